@@ -1,0 +1,56 @@
+// The console: one text command a line, answered by its output lines and one
+// final line "ok" or "error: <why>". Read from stdin in headless mode and
+// typed into an overlay in the window. Layers add their own commands with
+// add(); a handler reports a bad argument by throwing ConsoleError (any
+// other std::exception is reported the same way, never a crash).
+// docs/console.md lists every command.
+#pragma once
+#include <functional>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Runtime;
+class Object;
+class Component;
+
+class ConsoleError : public std::runtime_error {
+ public:
+  explicit ConsoleError(const std::string& w) : std::runtime_error(w) {}
+};
+
+class Console {
+ public:
+  using Args = std::vector<std::string>;
+  using Handler = std::function<void(Runtime&, const Args& args, std::ostream& out)>;
+  explicit Console(Runtime& rt);
+  void add(const std::string& name, const std::string& usage, Handler h);
+  // Runs one line; returns the whole answer, each line ending in '\n'.
+  std::string run(const std::string& line);
+  // Splits a command line into words; "double quotes" group words.
+  static Args split(const std::string& line);
+  bool quitRequested() const { return quit_; }
+  void requestQuit() { quit_ = true; }
+
+  // Helpers for handlers.
+  Object& object(const std::string& path) const;              // ConsoleError when missing
+  Component& component(Object& o, const std::string& type) const;
+  static int toInt(const std::string& s);
+  static double toNumber(const std::string& s);
+
+ private:
+  struct Command {
+    std::string usage;
+    Handler fn;
+  };
+  void addBuiltins();
+  Runtime& rt_;
+  std::map<std::string, Command> commands_;
+  bool quit_ = false;
+};
+
+}  // namespace eng
