@@ -1,0 +1,7 @@
+#include "engine/audio/NullBackend.h"
+
+namespace eng {
+
+NullBackend::NullBackend(std::vector<AudioClip> clips) : AudioBackend(std::move(clips)) {}
+
+}  // namespace eng

@@ -1,0 +1,31 @@
+// The audio backend on SDL2_mixer. It opens the default device (44.1 kHz,
+// 16-bit stereo; the device may choose another rate) and hooks the shared
+// Mixer in as SDL_mixer's music player, so the device's thread pulls the
+// mix. When no device opens (no driver, no /dev/snd) it writes one line to
+// the log and behaves exactly like NullBackend. Only one instance can hold
+// the device at a time; a second one runs silent.
+#pragma once
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/ClipSynth.h"
+
+namespace eng {
+
+class SdlMixerBackend : public AudioBackend {
+ public:
+  explicit SdlMixerBackend(LogFn log, std::vector<AudioClip> clips = ClipSynth::all());
+  ~SdlMixerBackend() override;
+
+  const char* name() const override { return open_ ? "sdl_mixer" : "sdl_mixer (silent)"; }
+  bool audible() const override { return open_; }
+  void update(double realSeconds) override;
+  // The device's output rate and channels; 0 when silent.
+  int deviceRate() const { return rate_; }
+  int deviceChannels() const { return channels_; }
+
+ private:
+  static void feed(void* self, unsigned char* stream, int len);
+  bool open_ = false;
+  int rate_ = 0, channels_ = 0;
+};
+
+}  // namespace eng
