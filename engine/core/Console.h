@@ -29,6 +29,14 @@ class Console {
   using Handler = std::function<void(Runtime&, const Args& args, std::ostream& out)>;
   explicit Console(Runtime& rt);
   void add(const std::string& name, const std::string& usage, Handler h);
+  // Extra words for `get PATH WORD` and `set PATH WORD VALUE` (e.g. "text", "value").
+  using Getter = std::function<void(Runtime&, Object&, std::ostream&)>;
+  using Setter = std::function<void(Runtime&, Object&, const std::string& value, std::ostream&)>;
+  void addGetter(const std::string& word, Getter g) { getters_[word] = std::move(g); }
+  void addSetter(const std::string& word, Setter s) { setters_[word] = std::move(s); }
+  // How `frames` advances one frame (the app installs its main-loop step).
+  void setFrameStep(std::function<void()> step) { frameStep_ = std::move(step); }
+  void stepFrame();
   // Runs one line; returns the whole answer, each line ending in '\n'.
   std::string run(const std::string& line);
   // Splits a command line into words; "double quotes" group words.
@@ -50,6 +58,9 @@ class Console {
   void addBuiltins();
   Runtime& rt_;
   std::map<std::string, Command> commands_;
+  std::map<std::string, Getter> getters_;
+  std::map<std::string, Setter> setters_;
+  std::function<void()> frameStep_;
   bool quit_ = false;
 };
 

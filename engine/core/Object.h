@@ -84,6 +84,12 @@ class Object : public Lifetime {
 
   bool surviveLoads() const { return survive_; }
   bool destroyed() const { return !isAlive(); }
+  // Part of the live scene (its top object is a root of the runtime)?
+  bool inScene() const;
+
+  // For the content loader: build a detached tree without running any lifecycle.
+  void attachChildForLoad(std::unique_ptr<Object> c) { attachChild(std::move(c), children_.size()); }
+  void setActiveForLoad(bool on) { activeSelf_ = on; }
 
  private:
   friend class Runtime;
@@ -96,7 +102,7 @@ class Object : public Lifetime {
   uint64_t id_;
   bool activeSelf_ = true;
   bool survive_ = false;
-  bool everActive_ = false;  // components were created (awake) already
+  bool rooted_ = false;      // a root of the runtime's scene
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -47,6 +47,7 @@ class AsyncLoad {
 
  private:
   friend class Runtime;
+  friend class ContentLibrary;
   std::string scene_;
   float progress_ = 0;
   bool done_ = false;

@@ -124,7 +124,28 @@ class TypeRegistry {
   const TypeInfo* of(const Component& c) const;
   std::vector<std::string> names() const;
 
+  // Static fields of game classes ("General.CurrentLevel"), for the console.
+  struct StaticInfo {
+    std::function<std::string()> get;
+    std::function<void(const std::string&, Runtime&)> set;
+  };
+  template <class V>
+  void addStatic(const std::string& name, V* ptr) {
+    statics_[name] = StaticInfo{[ptr] { return Codec<V>::write(*ptr); },
+                                [ptr](const std::string& s, Runtime& rt) { Codec<V>::parse(s, *ptr, rt); }};
+  }
+  const StaticInfo* findStatic(std::string_view name) const {
+    auto it = statics_.find(name);
+    return it == statics_.end() ? nullptr : &it->second;
+  }
+  std::vector<std::string> staticNames() const {
+    std::vector<std::string> out;
+    for (auto& [n, s] : statics_) out.push_back(n);
+    return out;
+  }
+
  private:
+  std::map<std::string, StaticInfo, std::less<>> statics_;
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::unordered_map<std::type_index, TypeInfo*> byType_;
 };

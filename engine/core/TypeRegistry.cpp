@@ -1,0 +1,34 @@
+#include "engine/core/TypeRegistry.h"
+
+#include <typeinfo>
+
+namespace eng {
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+  auto it = ops.find(n);
+  return it == ops.end() ? nullptr : &it->second;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::of(const Component& c) const {
+  auto it = byType_.find(std::type_index(typeid(c)));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+  std::vector<std::string> out;
+  for (auto& [n, t] : byName_) out.push_back(n);
+  return out;
+}
+
+}  // namespace eng
