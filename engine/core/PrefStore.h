@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,16 @@ class PrefStore {
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
 
+  // Reads never touch the disk. A key last written with the other type reads
+  // converted: a float read as an int truncates toward zero and saturates at
+  // the int32 range (NaN reads 0); an int read as a float is the nearest float.
   int32_t getInt(const std::string& key) const;
   float getFloat(const std::string& key) const;
   bool hasKey(const std::string& key) const;
+  // A set replaces the key's value and type. Unchanged means same type and the
+  // same value (floats compared bit for bit). If the write fails (disk full)
+  // one line goes to the log, the value is kept in memory and written again
+  // once a later write or checkpoint() succeeds.
   void setInt(const std::string& key, int32_t v);
   void setFloat(const std::string& key, float v);
 
@@ -48,7 +56,16 @@ class PrefStore {
 
  private:
   void open();
+  // 0 opened, 1 unreadable (move aside), 2 busy; reason says why.
+  int tryOpen(bool memory, std::string& reason);
+  int openChecked(bool memory, std::string& reason);
+  bool moveAside(std::string& movedTo, std::string& why);
+  void closeDb();
+  void logLine(const std::string& line) const;
+  bool isMemory() const;
   void write(const Entry& e);
+  bool upsertRow(const Entry& e);
+  void flushUnsaved();
   std::string path_;
   Log* log_;
   sqlite3* db_ = nullptr;
@@ -56,6 +73,8 @@ class PrefStore {
   std::map<std::string, Entry, std::less<>> cache_;
   std::string movedAside_;
   uint64_t writes_ = 0;
+  bool writeFailing_ = false;  // a failed write was logged; quiet until one succeeds
+  std::set<std::string> unsaved_;  // keys whose last value has not reached SQLite
 };
 
 }  // namespace eng

@@ -1,0 +1,508 @@
+// The preference store. All values live in an in-memory map that is the only
+// thing reads ever touch; a set that changes a value is written through to
+// SQLite before it returns, in its own autocommit transaction.
+//
+// On disk: one table, prefs(key, kind, ival, fval), kind 0 for an int (ival
+// holds it, fval is NULL) and 1 for a float (fval holds it, ival is NULL). WAL
+// journal with synchronous=FULL, so a returned set survives a crash or a power
+// cut; WAL auto-checkpoint is off because it stalls a write for a frame or
+// more, and the game calls checkpoint() at scene loads and when it quits.
+//
+// Not thread-safe: the store belongs to the main thread.
+#include "engine/core/PrefStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kKindInt = 0;
+constexpr int kKindFloat = 1;
+
+const char* const kCreateSql =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+    " ival INTEGER, fval REAL) WITHOUT ROWID";
+const char* const kUpsertSql =
+    "INSERT INTO prefs(key, kind, ival, fval) VALUES(?1, ?2, ?3, ?4)"
+    " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind,"
+    " ival = excluded.ival, fval = excluded.fval";
+
+uint32_t bitsOf(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+bool fileExists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Creates every missing folder above `file`, owner-only. Folders that already
+// exist are left as they are.
+void makeParentFolders(const std::string& file) {
+  std::string::size_type pos = 0;
+  while ((pos = file.find('/', pos + 1)) != std::string::npos) {
+    std::string dir = file.substr(0, pos);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;  // open() reports it
+  }
+}
+
+// Creates the file owner-only before SQLite sees it: SQLite gives the -wal and
+// -shm files the mode of the database file. A file we own that is readable by
+// others is narrowed to the owner.
+void prepareFile(const std::string& path) {
+  makeParentFolders(path);
+  bool existed = fileExists(path);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // SQLite fails to open it too and the store is moved aside
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 0777) != 0600) {
+    ::fchmod(fd, 0600);
+  }
+  ::close(fd);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string side = path + suffix;
+    struct stat sst;
+    if (::lstat(side.c_str(), &sst) == 0 && S_ISREG(sst.st_mode) && sst.st_uid == ::geteuid() &&
+        (sst.st_mode & 0777) != 0600) {
+      ::chmod(side.c_str(), 0600);
+    }
+  }
+  if (!existed) {
+    // Make the new directory entry durable along with the first write.
+    std::string::size_type slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+  }
+}
+
+// Why opening failed. Busy means another process holds the file; that is not
+// a reason to throw the player's progress away.
+enum class OpenResult { ok, unreadable, busy };
+
+struct OpenError {
+  OpenResult result = OpenResult::ok;
+  std::string reason;
+};
+
+OpenError failure(sqlite3* db, int rc, const std::string& what) {
+  OpenError e;
+  int primary = rc & 0xff;
+  e.result = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? OpenResult::busy
+                                                                  : OpenResult::unreadable;
+  e.reason = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return e;
+}
+
+// SQLite's integrity report spans lines; the log gets one short line.
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= 160) {
+      out += "...";
+      break;
+    }
+    if (c == '\n' || c == '\r') {
+      if (!out.empty() && out.back() != ' ') out += "; ";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+OpenError unreadable(const std::string& reason) { return {OpenResult::unreadable, reason}; }
+
+// Runs a statement that returns one text value in its first row.
+int queryText(sqlite3* db, const char* sql, std::string& out) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(st, 0);
+    out = t ? reinterpret_cast<const char*>(t) : "";
+    rc = SQLITE_OK;
+  } else if (rc == SQLITE_DONE) {
+    out.clear();
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  return rc;
+}
+
+// Checks that the file holds either nothing or our prefs table. Sets `empty`
+// when the table still has to be created.
+OpenError checkSchema(sqlite3* db, bool& empty) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st,
+                              nullptr);
+  if (rc != SQLITE_OK) return failure(db, rc, "reading its schema failed");
+  bool hasPrefs = false;
+  int tables = 0;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    ++tables;
+    const unsigned char* n = sqlite3_column_text(st, 0);
+    if (n && std::strcmp(reinterpret_cast<const char*>(n), "prefs") == 0) hasPrefs = true;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return failure(db, rc, "reading its schema failed");
+  empty = tables == 0;
+  if (empty) return {};
+  if (!hasPrefs) return unreadable("it has no prefs table");
+
+  rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1,
+                          &st, nullptr);
+  if (rc != SQLITE_OK) return failure(db, rc, "reading its schema failed");
+  static const char* const expected[] = {"key", "kind", "ival", "fval"};
+  int col = 0;
+  bool match = true;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* n = sqlite3_column_text(st, 0);
+    int pk = sqlite3_column_int(st, 1);
+    if (col >= 4 || !n || std::strcmp(reinterpret_cast<const char*>(n), expected[col]) != 0 ||
+        (pk != 0) != (col == 0)) {
+      match = false;
+    }
+    ++col;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return failure(db, rc, "reading its schema failed");
+  if (!match || col != 4) return unreadable("its prefs table has unexpected columns");
+  return {};
+}
+
+int32_t toInt(float f) {
+  // Truncates toward zero, saturating; NaN reads 0.
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  if (f <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(f);
+}
+
+}  // namespace
+
+PrefStore::PrefStore(const std::string& path, Log* log) : path_(path), log_(log) { open(); }
+
+PrefStore::~PrefStore() { closeDb(); }
+
+void PrefStore::closeDb() {
+  if (upsert_) sqlite3_finalize(upsert_);
+  upsert_ = nullptr;
+  if (db_) sqlite3_close_v2(db_);  // the last connection folds the WAL in and removes it
+  db_ = nullptr;
+}
+
+void PrefStore::logLine(const std::string& line) const {
+  if (log_) {
+    log_->write(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+bool PrefStore::isMemory() const { return path_ == ":memory:" || path_.empty(); }
+
+// Opens path_ (or memory) into db_/upsert_/cache_. On failure everything is
+// closed again and the reason is returned.
+int PrefStore::tryOpen(bool memory, std::string& reason) {
+  cache_.clear();
+  const std::string target = memory ? std::string(":memory:") : path_;
+  if (!memory) prepareFile(target);
+
+  int rc = sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  OpenError err;
+  if (rc != SQLITE_OK) {
+    err = failure(db_, rc, "opening it failed");
+  } else {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+    // Until the file has passed the checks, closing must not fold its WAL into
+    // it: a store that is moved aside is kept as it was found.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    std::string why;
+    int r = openChecked(memory, why);
+    err = {static_cast<OpenResult>(r), why};
+  }
+  if (err.result != OpenResult::ok) {
+    closeDb();
+    cache_.clear();
+  }
+  reason = err.reason;
+  return static_cast<int>(err.result);
+}
+
+int PrefStore::openChecked(bool memory, std::string& reason) {
+  auto toStatus = [&reason](const OpenError& e) {
+    reason = e.reason;
+    return static_cast<int>(e.result);
+  };
+  std::string text;
+  // Read-only checks first, so a damaged file is moved aside untouched.
+  int rc = queryText(db_, "PRAGMA quick_check", text);
+  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "checking it failed"));
+  if (text != "ok") return toStatus(unreadable("its integrity check failed: " + oneLine(text)));
+  bool empty = false;
+  OpenError err = checkSchema(db_, empty);
+  if (err.result != OpenResult::ok) return toStatus(err);
+
+  // Every row is checked before anything is written, for the same reason.
+  sqlite3_stmt* st = nullptr;
+  rc = sqlite3_prepare_v2(db_, empty ? "SELECT 1 WHERE 0" : "SELECT key, kind, ival, fval FROM prefs",
+                          -1, &st, nullptr);
+  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "reading it failed"));
+  std::string bad;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Entry e;
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+      bad = "a key that is not text";
+      break;
+    }
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    e.key.assign(k, static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    int kind = sqlite3_column_type(st, 1) == SQLITE_INTEGER ? sqlite3_column_int(st, 1) : -1;
+    if (kind == kKindInt) {
+      sqlite3_int64 v = sqlite3_column_int64(st, 2);
+      if (sqlite3_column_type(st, 2) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
+          v > std::numeric_limits<int32_t>::max()) {
+        bad = "a bad int value for key \"" + e.key + "\"";
+        break;
+      }
+      e.isFloat = false;
+      e.i = static_cast<int32_t>(v);
+      e.f = 0.0f;
+    } else if (kind == kKindFloat) {
+      int t = sqlite3_column_type(st, 3);
+      e.isFloat = true;
+      e.i = 0;
+      if (t == SQLITE_NULL) {
+        e.f = std::numeric_limits<float>::quiet_NaN();  // SQLite stores NaN as NULL
+      } else if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) {
+        e.f = static_cast<float>(sqlite3_column_double(st, 3));
+      } else {
+        bad = "a bad float value for key \"" + e.key + "\"";
+        break;
+      }
+    } else {
+      bad = "an unknown value kind for key \"" + e.key + "\"";
+      break;
+    }
+    std::string key = e.key;
+    cache_.emplace(std::move(key), std::move(e));
+  }
+  sqlite3_finalize(st);
+  if (!bad.empty()) return toStatus(unreadable("it holds " + bad));
+  if (rc != SQLITE_DONE) return toStatus(failure(db_, rc, "reading it failed"));
+
+  if (!memory) {
+    rc = queryText(db_, "PRAGMA journal_mode=WAL", text);
+    if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "switching it to WAL failed"));
+    // If WAL is unavailable the store keeps the rollback journal, which is just
+    // as durable with synchronous=FULL, only slower.
+  }
+  rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "setting it up failed"));
+  sqlite3_wal_autocheckpoint(db_, 0);
+  if (empty) {
+    rc = sqlite3_exec(db_, kCreateSql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "creating its table failed"));
+  }
+
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  rc = sqlite3_prepare_v3(db_, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "preparing its writes failed"));
+  return 0;
+}
+
+// Renames path_ and its -wal/-shm files to <path>.corrupt-<unix time> (with a
+// counter if that name is taken). Returns false if the main file could not be
+// moved.
+bool PrefStore::moveAside(std::string& movedTo, std::string& why) {
+  std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string target = base;
+  for (int n = 2; fileExists(target) || fileExists(target + "-wal"); ++n) {
+    target = base + "-" + std::to_string(n);
+  }
+  if (fileExists(path_) && std::rename(path_.c_str(), target.c_str()) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  // The WAL keeps its name relative to the database so the moved copy opens
+  // with its last transactions; the -shm index is rebuilt from the WAL.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string side = path_ + suffix;
+    if (fileExists(side)) std::rename(side.c_str(), (target + suffix).c_str());
+  }
+  movedTo = target;
+  return true;
+}
+
+void PrefStore::open() {
+  const bool memory = isMemory();
+  std::string reason, ignored;
+  const int result = tryOpen(memory, reason);
+  if (result == static_cast<int>(OpenResult::ok)) return;
+
+  if (memory) {
+    logLine("Preferences store could not be created in memory (" + reason +
+            "); preferences will not be kept.");
+    return;
+  }
+  if (result == static_cast<int>(OpenResult::busy)) {
+    logLine("Preferences store at " + path_ + " is in use by another process (" + reason +
+            "); changes will not be saved this session.");
+    tryOpen(true, ignored);
+    return;
+  }
+  std::string movedTo, why;
+  if (!moveAside(movedTo, why)) {
+    logLine("Preferences store at " + path_ + " was unreadable (" + reason +
+            ") and could not be moved aside (" + why +
+            "); changes will not be saved this session.");
+    tryOpen(true, ignored);
+    return;
+  }
+  movedAside_ = movedTo;
+  std::string freshReason;
+  if (tryOpen(false, freshReason) == static_cast<int>(OpenResult::ok)) {
+    logLine("Preferences store at " + path_ + " was unreadable (" + reason +
+            ") and was moved to " + movedTo + "; starting fresh.");
+    return;
+  }
+  logLine("Preferences store at " + path_ + " was unreadable (" + reason +
+          ") and was moved to " + movedTo + ", but a fresh one could not be created (" +
+          freshReason + "); changes will not be saved this session.");
+  tryOpen(true, ignored);
+}
+
+int32_t PrefStore::getInt(const std::string& key) const {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return 0;
+  return it->second.isFloat ? toInt(it->second.f) : it->second.i;
+}
+
+float PrefStore::getFloat(const std::string& key) const {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return 0.0f;
+  return it->second.isFloat ? it->second.f : static_cast<float>(it->second.i);
+}
+
+bool PrefStore::hasKey(const std::string& key) const { return cache_.find(key) != cache_.end(); }
+
+void PrefStore::setInt(const std::string& key, int32_t v) {
+  auto it = cache_.find(key);
+  if (it != cache_.end()) {
+    Entry& e = it->second;
+    if (!e.isFloat && e.i == v) return;
+    e.isFloat = false;
+    e.i = v;
+    e.f = 0.0f;
+    write(e);
+    return;
+  }
+  Entry& e = cache_.emplace(key, Entry{key, false, v, 0.0f}).first->second;
+  write(e);
+}
+
+void PrefStore::setFloat(const std::string& key, float v) {
+  auto it = cache_.find(key);
+  if (it != cache_.end()) {
+    Entry& e = it->second;
+    if (e.isFloat && bitsOf(e.f) == bitsOf(v)) return;
+    e.isFloat = true;
+    e.i = 0;
+    e.f = v;
+    write(e);
+    return;
+  }
+  Entry& e = cache_.emplace(key, Entry{key, true, 0, v}).first->second;
+  write(e);
+}
+
+bool PrefStore::upsertRow(const Entry& e) {
+  sqlite3_bind_text(upsert_, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
+  sqlite3_bind_int(upsert_, 2, e.isFloat ? kKindFloat : kKindInt);
+  if (e.isFloat) {
+    sqlite3_bind_null(upsert_, 3);
+    sqlite3_bind_double(upsert_, 4, static_cast<double>(e.f));
+  } else {
+    sqlite3_bind_int(upsert_, 3, e.i);
+    sqlite3_bind_null(upsert_, 4);
+  }
+  int rc = sqlite3_step(upsert_);
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);
+  if (rc != SQLITE_DONE) return false;
+  ++writes_;
+  return true;
+}
+
+// The cache already holds the new value. A failed write leaves it there so the
+// game goes on with what the player did, says so once, and keeps the key to
+// be written again with the next write that succeeds (or the next checkpoint).
+void PrefStore::write(const Entry& e) {
+  if (!upsert_) return;  // running in memory after a failed open, already logged
+  if (upsertRow(e)) {
+    if (writeFailing_) {
+      unsaved_.erase(e.key);
+      flushUnsaved();
+    }
+    return;
+  }
+  unsaved_.insert(e.key);
+  if (!writeFailing_) {
+    writeFailing_ = true;
+    logLine("Preferences could not be saved to " + path_ + " (" + sqlite3_errmsg(db_) +
+            "); changes are kept in memory and saved when writing works again.");
+  }
+}
+
+void PrefStore::flushUnsaved() {
+  while (!unsaved_.empty()) {
+    auto it = unsaved_.begin();
+    auto entry = cache_.find(*it);
+    if (entry != cache_.end() && !upsertRow(entry->second)) return;  // still failing
+    unsaved_.erase(it);
+  }
+  writeFailing_ = false;
+  logLine("Preferences are being saved to " + path_ + " again.");
+}
+
+std::vector<PrefStore::Entry> PrefStore::dump() const {
+  std::vector<Entry> out;
+  out.reserve(cache_.size());
+  for (const auto& [key, e] : cache_) out.push_back(e);
+  return out;
+}
+
+void PrefStore::checkpoint() {
+  if (!db_ || isMemory()) return;
+  if (writeFailing_ && upsert_) flushUnsaved();
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+    logLine("Preferences store at " + path_ + " could not be checkpointed (" +
+            sqlite3_errmsg(db_) + ").");
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,487 @@
+#include "engine/core/PrefStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+using eng::Log;
+using eng::PrefStore;
+
+namespace {
+
+class PrefStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-prefs-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    path_ = dir_ + "/prefs.db";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<PrefStore> open() { return std::make_unique<PrefStore>(path_, &log_); }
+
+  static uintmax_t sizeOf(const std::string& p) {
+    std::error_code ec;
+    auto n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+  }
+  static std::string readAll(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void writeAll(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static unsigned modeOf(const std::string& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
+  }
+  std::string dir_;
+  std::string path_;
+  Log log_;
+};
+
+struct Value {
+  std::string key;
+  bool isFloat;
+  int32_t i;
+  float f;
+};
+
+const Value kValues[] = {
+    {"TotalScore", false, 27000, 0},
+    {"privace_once", false, 1, 0},
+    {"lvl_lockstate12", false, -1, 0},
+    {"min", false, std::numeric_limits<int32_t>::min(), 0},
+    {"max", false, std::numeric_limits<int32_t>::max(), 0},
+    {"zero", false, 0, 0},
+    {"", false, 7, 0},
+    {"key with spaces and \xc3\xa9", false, 42, 0},
+    {std::string(300, 'k'), false, 3, 0},
+    {std::string("nul\0inside", 10), false, 9, 0},
+    {"Volume", true, 0, 0.35f},
+    {"Music", true, 0, 1.0f},
+    {"tiny", true, 0, std::numeric_limits<float>::denorm_min()},
+    {"huge", true, 0, -std::numeric_limits<float>::max()},
+    {"inf", true, 0, std::numeric_limits<float>::infinity()},
+    {"third", true, 0, 1.0f / 3.0f},
+};
+
+void expectValues(const PrefStore& s) {
+  for (const Value& v : kValues) {
+    SCOPED_TRACE(v.key);
+    EXPECT_TRUE(s.hasKey(v.key));
+    if (v.isFloat) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(s.getFloat(v.key)), std::bit_cast<uint32_t>(v.f));
+    } else {
+      EXPECT_EQ(s.getInt(v.key), v.i);
+    }
+  }
+}
+
+TEST_F(PrefStoreTest, ValuesRoundTripAndPersistAcrossReopen) {
+  {
+    auto s = open();
+    for (const Value& v : kValues) {
+      if (v.isFloat) {
+        s->setFloat(v.key, v.f);
+      } else {
+        s->setInt(v.key, v.i);
+      }
+    }
+    expectValues(*s);
+    EXPECT_EQ(s->writes(), std::size(kValues));
+  }
+  auto s = open();
+  expectValues(*s);
+  EXPECT_EQ(s->movedAside(), "");
+  EXPECT_TRUE(log_.all().empty());
+
+  auto d = s->dump();
+  ASSERT_EQ(d.size(), std::size(kValues));
+  for (size_t n = 1; n < d.size(); ++n) EXPECT_LT(d[n - 1].key, d[n].key);
+  for (const auto& e : d) {
+    if (e.key == "Volume") {
+      EXPECT_TRUE(e.isFloat);
+      EXPECT_EQ(e.f, 0.35f);
+    }
+    if (e.key == "TotalScore") {
+      EXPECT_FALSE(e.isFloat);
+      EXPECT_EQ(e.i, 27000);
+    }
+  }
+}
+
+TEST_F(PrefStoreTest, MissingKeysReadZeroAndKeysAreCaseSensitive) {
+  auto s = open();
+  EXPECT_FALSE(s->hasKey("FirstTime"));
+  EXPECT_EQ(s->getInt("FirstTime"), 0);
+  EXPECT_EQ(s->getFloat("FirstTime"), 0.0f);
+  s->setInt("FirstTime", 1);
+  s->setFloat("Volume", 0.5f);
+  EXPECT_TRUE(s->hasKey("FirstTime"));
+  EXPECT_FALSE(s->hasKey("firsttime"));
+  EXPECT_FALSE(s->hasKey("FirstTime "));
+  EXPECT_EQ(s->getInt("FIRSTTIME"), 0);
+  EXPECT_EQ(s->getFloat("volume"), 0.0f);
+  EXPECT_EQ(s->dump().size(), 2u);
+}
+
+TEST_F(PrefStoreTest, ReadingTheOtherTypeConverts) {
+  auto s = open();
+  struct Case {
+    float stored;
+    int32_t asInt;
+  } floats[] = {{2.9f, 2},
+                {-2.9f, -2},
+                {0.5f, 0},
+                {1e20f, std::numeric_limits<int32_t>::max()},
+                {-1e20f, std::numeric_limits<int32_t>::min()},
+                {std::numeric_limits<float>::infinity(), std::numeric_limits<int32_t>::max()},
+                {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const Case& c : floats) {
+    s->setFloat("f", c.stored);
+    EXPECT_EQ(s->getInt("f"), c.asInt) << c.stored;
+  }
+  s->setInt("i", 16777217);  // not representable: nearest float
+  EXPECT_EQ(s->getFloat("i"), 16777216.0f);
+  s->setInt("i", -3);
+  EXPECT_EQ(s->getFloat("i"), -3.0f);
+
+  // A set replaces the type too, even when the number is the same, and the
+  // type survives a reopen.
+  s->setInt("Volume", 1);
+  uint64_t before = s->writes();
+  s->setFloat("Volume", 1.0f);
+  EXPECT_EQ(s->writes(), before + 1);
+  s.reset();
+  s = open();
+  auto d = s->dump();
+  auto it = std::find_if(d.begin(), d.end(), [](const auto& e) { return e.key == "Volume"; });
+  ASSERT_NE(it, d.end());
+  EXPECT_TRUE(it->isFloat);
+  EXPECT_EQ(it->f, 1.0f);
+}
+
+TEST_F(PrefStoreTest, UnchangedSetDoesNoWrite) {
+  auto s = open();
+  s->setInt("TotalScore", 100);
+  s->setFloat("Volume", 0.25f);
+  s->setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+  s->setFloat("zero", 0.0f);
+  EXPECT_EQ(s->writes(), 4u);
+  const auto walSize = sizeOf(path_ + "-wal");
+  const auto dbSize = sizeOf(path_);
+  EXPECT_GT(walSize, 0u);
+
+  for (int n = 0; n < 100; ++n) {
+    s->setInt("TotalScore", 100);
+    s->setFloat("Volume", 0.25f);
+    s->setFloat("nan", std::numeric_limits<float>::quiet_NaN());  // same bits
+    s->setFloat("zero", 0.0f);
+  }
+  EXPECT_EQ(s->writes(), 4u);
+  EXPECT_EQ(sizeOf(path_ + "-wal"), walSize);
+  EXPECT_EQ(sizeOf(path_), dbSize);
+
+  // Changes that compare equal as numbers are still changes.
+  s->setFloat("zero", -0.0f);
+  EXPECT_EQ(s->writes(), 5u);
+  s->setInt("TotalScore", 101);
+  EXPECT_EQ(s->writes(), 6u);
+  EXPECT_GT(sizeOf(path_ + "-wal"), walSize);
+
+  // Values loaded at open count as known: setting them again costs nothing.
+  s.reset();
+  s = open();
+  s->setInt("TotalScore", 101);
+  s->setFloat("Volume", 0.25f);
+  s->setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(s->writes(), 0u);
+  EXPECT_TRUE(std::isnan(s->getFloat("nan")));
+}
+
+TEST_F(PrefStoreTest, CheckpointFoldsTheLogIntoTheDatabase) {
+  auto s = open();
+  for (int n = 0; n < 50; ++n) s->setInt("lvl_lockstate" + std::to_string(n), 1);
+  EXPECT_GT(sizeOf(path_ + "-wal"), 0u);
+  s->checkpoint();
+  EXPECT_EQ(sizeOf(path_ + "-wal"), 0u);
+  s->setInt("lvl_lockstate0", 0);  // still writable after a checkpoint
+  s->checkpoint();
+  s.reset();
+  fs::remove(path_ + "-wal");
+  fs::remove(path_ + "-shm");
+  s = open();
+  EXPECT_EQ(s->getInt("lvl_lockstate0"), 0);
+  EXPECT_EQ(s->getInt("lvl_lockstate49"), 1);
+  EXPECT_TRUE(log_.all().empty());
+}
+
+TEST_F(PrefStoreTest, ReportedWritesSurviveSigkill) {
+  struct Report {
+    int32_t index;
+  };
+  std::mt19937 rng(1234);
+  int32_t lastCounter = -1;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      Log quiet;
+      PrefStore s(path_, &quiet);
+      for (int32_t i = 0;; ++i) {
+        s.setInt("r" + std::to_string(round) + "_" + std::to_string(i), i);
+        s.setInt("counter", round * 1000000 + i);
+        Report r{i};
+        if (::write(fds[1], &r, sizeof r) != sizeof r) ::_exit(3);
+      }
+    }
+    ::close(fds[1]);
+    const int killAfter = 20 + static_cast<int>(rng() % 150);
+    std::vector<int32_t> reported;
+    Report r;
+    while (::read(fds[0], &r, sizeof r) == sizeof r) {
+      reported.push_back(r.index);
+      if (static_cast<int>(reported.size()) == killAfter) ::kill(pid, SIGKILL);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended early";
+    ASSERT_GE(static_cast<int>(reported.size()), killAfter);
+
+    log_.clear();
+    PrefStore s(path_, &log_);
+    EXPECT_EQ(s.movedAside(), "");
+    EXPECT_TRUE(log_.all().empty());
+    const std::string prefix = "r" + std::to_string(round) + "_";
+    for (int32_t i : reported) ASSERT_EQ(s.getInt(prefix + std::to_string(i)), i);
+    // At most the one write in flight at the kill got further than reported.
+    const int32_t last = reported.back();
+    EXPECT_FALSE(s.hasKey(prefix + std::to_string(last + 2)));
+    const int32_t counter = s.getInt("counter");
+    EXPECT_GE(counter, round * 1000000 + last);
+    EXPECT_LE(counter, round * 1000000 + last + 1);
+    EXPECT_GT(counter, lastCounter);
+    lastCounter = counter;
+    // Earlier rounds are all still there.
+    for (int earlier = 0; earlier < round; ++earlier) {
+      EXPECT_TRUE(s.hasKey("r" + std::to_string(earlier) + "_0"));
+    }
+    if (round % 2 == 1) s.checkpoint();  // kill both with and without a fresh log
+  }
+}
+
+// Each case writes a file the store cannot use. The file must be kept byte for
+// byte under the new name, one line logged, and a working fresh store used.
+struct CorruptCase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+void garbage(const std::string& p) {
+  std::mt19937 rng(7);
+  std::string bytes(8192, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+void textFile(const std::string& p) { std::ofstream(p) << "TotalScore=5000\nVolume=1\n"; }
+void otherSchema(const std::string& p) {
+  sqlite3* db = nullptr;
+  sqlite3_open(p.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, value TEXT); INSERT INTO prefs VALUES('a','b')",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+void foreignDatabase(const std::string& p) {
+  sqlite3* db = nullptr;
+  sqlite3_open(p.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE scores(v INTEGER); INSERT INTO scores VALUES(1)", nullptr, nullptr,
+               nullptr);
+  sqlite3_close(db);
+}
+void badKind(const std::string& p) {
+  sqlite3* db = nullptr;
+  sqlite3_open(p.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, fval REAL)"
+               " WITHOUT ROWID; INSERT INTO prefs VALUES('TotalScore', 7, 5, NULL)",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+void intOutOfRange(const std::string& p) {
+  sqlite3* db = nullptr;
+  sqlite3_open(p.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, fval REAL)"
+               " WITHOUT ROWID; INSERT INTO prefs VALUES('TotalScore', 0, 9999999999, NULL)",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+void damagedPage(const std::string& p) {
+  {
+    PrefStore s(p);
+    for (int n = 0; n < 400; ++n) s.setInt("lvl_lockstate" + std::to_string(n), n);
+    s.checkpoint();
+  }
+  std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4096);  // the table's root page
+  f << std::string(64, '\x5a');
+}
+
+const CorruptCase kCorrupt[] = {
+    {"garbage", garbage},         {"text", textFile},
+    {"otherSchema", otherSchema}, {"foreignDatabase", foreignDatabase},
+    {"badKind", badKind},         {"intOutOfRange", intOutOfRange},
+    {"damagedPage", damagedPage},
+};
+
+TEST_F(PrefStoreTest, UnreadableStoreIsMovedAsideAndAFreshOneUsed) {
+  for (const CorruptCase& c : kCorrupt) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.make(path_);
+    writeAll(path_ + "-wal", "");  // stray side files go with it
+    const std::string original = readAll(path_);
+    log_.clear();
+    {
+      auto s = open();
+      const std::string moved = s->movedAside();
+      ASSERT_EQ(moved.rfind(path_ + ".corrupt-", 0), 0u) << moved;
+      EXPECT_TRUE(readAll(moved) == original) << "moved file differs from the original";
+      EXPECT_TRUE(fs::exists(moved + "-wal"));
+      ASSERT_EQ(log_.all().size(), 1u);
+      const std::string& line = log_.all()[0];
+      EXPECT_EQ(line.rfind("Preferences store at " + path_ + " was unreadable", 0), 0u) << line;
+      EXPECT_NE(line.find("moved to " + moved + "; starting fresh."), std::string::npos) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+
+      EXPECT_FALSE(s->hasKey("TotalScore"));
+      EXPECT_EQ(s->getInt("TotalScore"), 0);
+      s->setInt("TotalScore", 500);
+      EXPECT_EQ(s->writes(), 1u);
+    }
+    auto s = open();
+    EXPECT_EQ(s->movedAside(), "");
+    EXPECT_EQ(s->getInt("TotalScore"), 500);
+    EXPECT_EQ(log_.all().size(), 1u);
+  }
+}
+
+TEST_F(PrefStoreTest, SecondCorruptionInTheSameSecondKeepsTheFirst) {
+  textFile(path_);
+  std::string first = open()->movedAside();
+  writeAll(path_, "second");
+  std::string second = open()->movedAside();
+  ASSERT_NE(first, "");
+  ASSERT_NE(second, "");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(readAll(first), "TotalScore=5000\nVolume=1\n");
+  EXPECT_EQ(readAll(second), "second");
+}
+
+TEST_F(PrefStoreTest, FilesAreOwnerOnlyAndMissingFoldersAreCreated) {
+  const mode_t old = ::umask(0);
+  path_ = dir_ + "/a/b/prefs.db";
+  {
+    auto s = open();
+    s->setInt("TotalScore", 1);
+    EXPECT_EQ(modeOf(dir_ + "/a"), 0700u);
+    EXPECT_EQ(modeOf(dir_ + "/a/b"), 0700u);
+    EXPECT_EQ(modeOf(path_), 0600u);
+    EXPECT_EQ(modeOf(path_ + "-wal"), 0600u);
+    EXPECT_EQ(modeOf(path_ + "-shm"), 0600u);
+  }
+  // A store left readable by others is narrowed when opened.
+  ::chmod(path_.c_str(), 0644);
+  {
+    auto s = open();
+    EXPECT_EQ(s->getInt("TotalScore"), 1);
+    EXPECT_EQ(modeOf(path_), 0600u);
+  }
+  ::umask(old);
+}
+
+TEST_F(PrefStoreTest, MemoryStoreKeepsNothingOnDisk) {
+  PrefStore s(":memory:", &log_);
+  s.setInt("TotalScore", 3);
+  s.setInt("TotalScore", 3);
+  EXPECT_EQ(s.getInt("TotalScore"), 3);
+  EXPECT_EQ(s.writes(), 1u);
+  s.checkpoint();
+  EXPECT_FALSE(fs::exists(":memory:"));
+  EXPECT_TRUE(log_.all().empty());
+}
+
+// A write that cannot reach the disk (here: the file size limit, which fails
+// like a full disk) logs once, keeps the value, and is written later when
+// writing works again. Runs in a child so the limit stays there.
+TEST_F(PrefStoreTest, FailedWritesAreLoggedOnceAndRetried) {
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 0;
+    auto check = [&code](bool ok, int bit) {
+      if (!ok) code |= bit;
+    };
+    {
+      Log log;
+      PrefStore s(path_, &log);
+      s.setInt("TotalScore", 1);
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit old{};
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      rlimit lim = old;
+      lim.rlim_cur = static_cast<rlim_t>(std::max(sizeOf(path_ + "-wal"), sizeOf(path_)));
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+      s.setInt("TotalScore", 2);
+      s.setFloat("Volume", 0.5f);
+      check(s.getInt("TotalScore") == 2 && s.getFloat("Volume") == 0.5f, 1);
+      check(s.writes() == 1, 2);
+      check(log.all().size() == 1 && log.all()[0].find("could not be saved") != std::string::npos,
+            4);
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      s.setInt("Env", 1);  // succeeds and brings the two unsaved values with it
+      check(s.writes() == 4, 8);
+      check(log.all().size() == 2 && log.all()[1].find("again") != std::string::npos, 16);
+    }
+    PrefStore again(path_);
+    check(again.getInt("TotalScore") == 2 && again.getFloat("Volume") == 0.5f &&
+              again.getInt("Env") == 1,
+          32);
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "child crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bit mask)";
+}
+
+}  // namespace
