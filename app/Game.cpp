@@ -1,0 +1,48 @@
+#include "app/Game.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/PrefStore.h"
+#include "engine/platform/HeadlessPlatform.h"
+
+#ifndef FURROW_CONTENT_DIR
+#define FURROW_CONTENT_DIR "content"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+std::string defaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "furrow").string();
+  if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local" / "share" / "furrow").string();
+  return "furrow-data";
+}
+
+std::string defaultContentDir() { return FURROW_CONTENT_DIR; }
+
+void registerAllTypes(eng::TypeRegistry& types) {
+  (void)types;
+}
+
+std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) {
+  eng::RuntimeConfig cfg;
+  cfg.contentDir = o.contentDir.empty() ? defaultContentDir() : o.contentDir;
+  cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+  std::error_code ec;
+  fs::create_directories(cfg.dataDir, ec);
+  fs::permissions(cfg.dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  std::unique_ptr<eng::Platform> platform;
+  if (o.headless) {
+    platform = std::make_unique<eng::HeadlessPlatform>();
+  } else {
+    error = "this build has no window yet; run with --headless";
+    return nullptr;
+  }
+  auto rt = std::make_unique<eng::Runtime>(cfg, std::move(platform));
+  registerAllTypes(rt->types());
+  return rt;
+}
+
+}  // namespace app

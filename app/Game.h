@@ -1,0 +1,23 @@
+// Puts the game together: the runtime with its platform, every layer's types
+// and systems, and the game's own components.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/core/Runtime.h"
+
+namespace app {
+
+// The data folder: --data-dir, else $XDG_DATA_HOME/furrow, else ~/.local/share/furrow.
+std::string defaultDataDir();
+std::string defaultContentDir();
+
+// Registers the component types of every layer and of the game.
+void registerAllTypes(eng::TypeRegistry& types);
+
+// A runtime for the options; window platform unless headless. Returns null
+// with a message in `error` when the window cannot be opened.
+std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error);
+
+}  // namespace app

@@ -1,0 +1,88 @@
+// build/furrow: the game in a window, or headless for tests, scripts and the autopilot.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/Game.h"
+#include "app/Options.h"
+#include "engine/core/Console.h"
+#include "engine/core/Content.h"
+#include "engine/platform/HeadlessPlatform.h"
+
+#ifndef FURROW_VERSION
+#define FURROW_VERSION "0.1.0"
+#endif
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// One headless frame: 1/60 s of real time.
+void headlessFrame(eng::Runtime& rt) {
+  if (auto* hp = dynamic_cast<eng::HeadlessPlatform*>(&rt.platform())) hp->advance(kFrame);
+  rt.platform().pollEvents(rt);
+  rt.frame(kFrame);
+}
+
+int runConsole(eng::Runtime& rt) {
+  rt.console().setFrameStep([&rt] { headlessFrame(rt); });
+  std::string line;
+  while (!rt.console().quitRequested() && std::getline(std::cin, line)) {
+    std::cout << rt.console().run(line) << std::flush;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::Options o = app::parseOptions(argc, argv);
+  if (!o.error.empty()) {
+    std::fprintf(stderr, "furrow: %s\n%s", o.error.c_str(), app::usage().c_str());
+    return 2;
+  }
+  if (o.help) {
+    std::printf("%s", app::usage().c_str());
+    return 0;
+  }
+  if (o.version) {
+    std::printf("furrow %s\n", FURROW_VERSION);
+    return 0;
+  }
+  if (o.checkContent) o.headless = true;
+
+  std::string error;
+  auto rt = app::makeRuntime(o, error);
+  if (!rt) {
+    std::fprintf(stderr, "furrow: %s\n", error.c_str());
+    return 1;
+  }
+  if (o.checkContent) {
+    std::string err = rt->content().checkAll();
+    if (!err.empty()) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 1;
+    }
+    std::printf("content ok\n");
+    return 0;
+  }
+  rt->log().setEcho(!o.console);
+
+  std::string start = o.scene;
+  if (start.empty() && rt->sceneCount() > 0) start = rt->sceneNames()[0];
+  if (!start.empty()) {
+    std::string err = rt->loadSceneNow(start);
+    if (!err.empty() && !o.console) {
+      std::fprintf(stderr, "furrow: %s\n", err.c_str());
+      return 1;
+    }
+  }
+
+  if (o.console) return runConsole(*rt);
+  if (o.headless) {
+    double seconds = o.seconds >= 0 ? o.seconds : 10.0;
+    while (!rt->quitRequested() && rt->realTime() + 1e-9 < seconds) headlessFrame(*rt);
+    return 0;
+  }
+  return 0;
+}
