@@ -226,6 +226,7 @@ bool PrefStore::isMemory() const { return path_ == ":memory:" || path_.empty(); 
 // closed again and the reason is returned.
 int PrefStore::tryOpen(bool memory, std::string& reason) {
   cache_.clear();
+  index_.clear();
   const std::string target = memory ? std::string(":memory:") : path_;
   if (!memory) prepareFile(target);
 
@@ -247,6 +248,7 @@ int PrefStore::tryOpen(bool memory, std::string& reason) {
   if (err.result != OpenResult::ok) {
     closeDb();
     cache_.clear();
+    index_.clear();
   }
   reason = err.reason;
   return static_cast<int>(err.result);
@@ -307,8 +309,7 @@ int PrefStore::openChecked(bool memory, std::string& reason) {
       bad = "an unknown value kind for key \"" + e.key + "\"";
       break;
     }
-    std::string key = e.key;
-    cache_.emplace(std::move(key), std::move(e));
+    insert(std::move(e));
   }
   sqlite3_finalize(st);
   if (!bad.empty()) return toStatus(unreadable("it holds " + bad));
@@ -395,48 +396,50 @@ void PrefStore::open() {
   tryOpen(true, ignored);
 }
 
+PrefStore::Entry* PrefStore::find(const std::string& key) const {
+  auto it = index_.find(std::string_view(key));
+  return it == index_.end() ? nullptr : it->second;
+}
+
+PrefStore::Entry& PrefStore::insert(Entry e) {
+  std::string key = e.key;
+  auto [it, added] = cache_.insert_or_assign(std::move(key), std::move(e));
+  if (added) index_.emplace(std::string_view(it->first), &it->second);
+  return it->second;
+}
+
 int32_t PrefStore::getInt(const std::string& key) const {
-  auto it = cache_.find(key);
-  if (it == cache_.end()) return 0;
-  return it->second.isFloat ? toInt(it->second.f) : it->second.i;
+  const Entry* e = find(key);
+  if (!e) return 0;
+  return e->isFloat ? toInt(e->f) : e->i;
 }
 
 float PrefStore::getFloat(const std::string& key) const {
-  auto it = cache_.find(key);
-  if (it == cache_.end()) return 0.0f;
-  return it->second.isFloat ? it->second.f : static_cast<float>(it->second.i);
+  const Entry* e = find(key);
+  if (!e) return 0.0f;
+  return e->isFloat ? e->f : static_cast<float>(e->i);
 }
 
-bool PrefStore::hasKey(const std::string& key) const { return cache_.find(key) != cache_.end(); }
+bool PrefStore::hasKey(const std::string& key) const { return find(key) != nullptr; }
 
 void PrefStore::setInt(const std::string& key, int32_t v) {
-  auto it = cache_.find(key);
-  if (it != cache_.end()) {
-    Entry& e = it->second;
-    if (!e.isFloat && e.i == v) return;
-    e.isFloat = false;
-    e.i = v;
-    e.f = 0.0f;
-    write(e);
-    return;
-  }
-  Entry& e = cache_.emplace(key, Entry{key, false, v, 0.0f}).first->second;
-  write(e);
+  Entry* e = find(key);
+  if (e && !e->isFloat && e->i == v) return;
+  if (!e) e = &insert(Entry{key, false, v, 0.0f});
+  e->isFloat = false;
+  e->i = v;
+  e->f = 0.0f;
+  write(*e);
 }
 
 void PrefStore::setFloat(const std::string& key, float v) {
-  auto it = cache_.find(key);
-  if (it != cache_.end()) {
-    Entry& e = it->second;
-    if (e.isFloat && bitsOf(e.f) == bitsOf(v)) return;
-    e.isFloat = true;
-    e.i = 0;
-    e.f = v;
-    write(e);
-    return;
-  }
-  Entry& e = cache_.emplace(key, Entry{key, true, 0, v}).first->second;
-  write(e);
+  Entry* e = find(key);
+  if (e && e->isFloat && bitsOf(e->f) == bitsOf(v)) return;
+  if (!e) e = &insert(Entry{key, true, 0, v});
+  e->isFloat = true;
+  e->i = 0;
+  e->f = v;
+  write(*e);
 }
 
 bool PrefStore::upsertRow(const Entry& e) {
@@ -480,8 +483,8 @@ void PrefStore::write(const Entry& e) {
 void PrefStore::flushUnsaved() {
   while (!unsaved_.empty()) {
     auto it = unsaved_.begin();
-    auto entry = cache_.find(*it);
-    if (entry != cache_.end() && !upsertRow(entry->second)) return;  // still failing
+    const Entry* entry = find(*it);
+    if (entry && !upsertRow(*entry)) return;  // still failing
     unsaved_.erase(it);
   }
   writeFailing_ = false;

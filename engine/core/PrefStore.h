@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -65,12 +67,18 @@ class PrefStore {
   bool isMemory() const;
   void write(const Entry& e);
   bool upsertRow(const Entry& e);
+  Entry* find(const std::string& key) const;
+  Entry& insert(Entry e);
   void flushUnsaved();
   std::string path_;
   Log* log_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   std::map<std::string, Entry, std::less<>> cache_;
+  // Hash index over cache_'s keys (std::map nodes never move): the per-frame
+  // reads and unchanged sets cost one hash instead of a walk through keys that
+  // share long prefixes.
+  std::unordered_map<std::string_view, Entry*> index_;
   std::string movedAside_;
   uint64_t writes_ = 0;
   bool writeFailing_ = false;  // a failed write was logged; quiet until one succeeds
