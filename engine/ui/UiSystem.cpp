@@ -1,0 +1,347 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/core/Input.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
+
+namespace eng {
+
+namespace {
+
+// What an element hands down to its children.
+struct Frame {
+  Vec2 lrPos, lrSize;  // the parent's rect before any scaling
+  Vec2 pivotPt;        // the parent's pivot, same frame
+  Vec2 xs{1, 1}, xt{0, 0};  // unscaled canvas space -> screen: p * xs + xt
+  float alpha = 1;
+  bool interactable = true;
+  bool blocks = true;
+  float rotation = 0;
+  int canvasRoot = 0;
+};
+
+template <class T>
+T* enabledComponent(const Object& o) {
+  T* c = o.getComponent<T>();
+  return c && c->enabled() ? c : nullptr;
+}
+
+bool handles(const Object& o) {
+  return enabledComponent<Button>(o) || enabledComponent<Scrollbar>(o) || enabledComponent<PointerEvents>(o);
+}
+
+float wrapDegrees(float d) {
+  d = std::fmod(d, 360.0f);
+  if (d >= 180) d -= 360;
+  if (d < -180) d += 360;
+  return d;
+}
+
+void visit(Object& o, const Frame& p, std::vector<UiNode>& out) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  Vec2 pos, size, pivotPt;
+  if (auto* r = o.getComponent<RectTransform>()) {
+    Vec2 aMin = p.lrPos + r->anchorMin * p.lrSize;
+    Vec2 aMax = p.lrPos + r->anchorMax * p.lrSize;
+    size = (aMax - aMin) + r->size;
+    pivotPt = aMin + (aMax - aMin) * r->pivot + r->offset;
+    pos = pivotPt - r->pivot * size;
+  } else {
+    pos = p.lrPos;
+    size = p.lrSize;
+    pivotPt = p.pivotPt;
+  }
+  Vec3 s3 = o.localScale();
+  Vec2 sc(s3.x, s3.y);
+  Frame f;
+  f.lrPos = pos;
+  f.lrSize = size;
+  f.pivotPt = pivotPt;
+  f.xs = sc * p.xs;
+  f.xt = p.xt + p.xs * pivotPt * (Vec2(1, 1) - sc);
+  f.alpha = p.alpha;
+  f.interactable = p.interactable;
+  f.blocks = p.blocks;
+  f.canvasRoot = p.canvasRoot;
+  f.rotation = wrapDegrees(p.rotation + o.localEulerAngles().z);
+  if (auto* g = enabledComponent<CanvasGroup>(o)) {
+    f.alpha *= g->alpha;
+    f.interactable = f.interactable && g->interactable;
+    f.blocks = f.blocks && g->blocksRaycasts;
+  }
+
+  UiNode n;
+  n.object = &o;
+  Vec2 a = pos * f.xs + f.xt, b = (pos + size) * f.xs + f.xt;
+  n.pos = glm::min(a, b);
+  n.size = glm::abs(b - a);
+  n.scale = glm::abs(f.xs);
+  n.rotation = f.rotation;
+  n.alpha = f.alpha;
+  n.groupInteractable = f.interactable;
+  n.canvasRoot = f.canvasRoot;
+  n.image = enabledComponent<Image>(o);
+  n.text = enabledComponent<Text>(o);
+  bool stops = handles(o) || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+  n.stopsPointer = stops && f.blocks;
+  if (auto* sb = enabledComponent<Scrollbar>(o)) sb->updateHandle();  // before the handle is laid out
+  out.push_back(n);
+
+  for (size_t i = 0; i < o.childCount(); ++i) visit(o.child(i), f, out);
+}
+
+}  // namespace
+
+// ---- layout
+
+const std::vector<UiNode>& UiSystem::layout(Runtime& rt) {
+  struct Layer {
+    int sortOrder;
+    std::vector<UiNode> nodes;
+  };
+  std::vector<Layer> layers;
+  std::vector<Object*> stack;
+  // Find the outermost active canvases in scene order.
+  std::function<void(Object&)> find = [&](Object& o) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    if (auto* c = o.getComponent<Canvas>()) {
+      if (!c->enabled()) return;
+      Layer l;
+      l.sortOrder = c->sortOrder;
+      Frame root;
+      root.lrPos = {0, 0};
+      root.lrSize = {refWidth, refHeight};
+      root.pivotPt = root.lrSize * 0.5f;
+      // The canvas itself fills the screen whatever its own rect and scale.
+      UiNode n;
+      n.object = &o;
+      n.pos = root.lrPos;
+      n.size = root.lrSize;
+      if (auto* g = enabledComponent<CanvasGroup>(o)) {
+        root.alpha = g->alpha;
+        root.interactable = g->interactable;
+        root.blocks = g->blocksRaycasts;
+      }
+      n.alpha = root.alpha;
+      n.groupInteractable = root.interactable;
+      n.image = enabledComponent<Image>(o);
+      n.text = enabledComponent<Text>(o);
+      n.stopsPointer = root.blocks && (handles(o) || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget));
+      l.nodes.push_back(n);
+      for (size_t i = 0; i < o.childCount(); ++i) visit(o.child(i), root, l.nodes);
+      layers.push_back(std::move(l));
+      return;
+    }
+    for (size_t i = 0; i < o.childCount(); ++i) find(o.child(i));
+  };
+  for (auto& r : rt.roots()) find(*r);
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.sortOrder < b.sortOrder; });
+
+  nodes_.clear();
+  for (auto& l : layers) {
+    int base = static_cast<int>(nodes_.size());
+    for (auto& n : l.nodes) {
+      n.canvasRoot = base;
+      nodes_.push_back(n);
+    }
+  }
+  return nodes_;
+}
+
+bool UiSystem::rectOf(const Object& o, Vec2& pos, Vec2& size) const {
+  for (auto& n : nodes_)
+    if (n.object == &o) {
+      pos = n.pos;
+      size = n.size;
+      return true;
+    }
+  return false;
+}
+
+// ---- hit testing
+
+UiSystem::Hit UiSystem::findHit(Vec2 p) const {
+  Hit h;
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    const UiNode& n = nodes_[i];
+    if (!n.stopsPointer || !n.contains(p) || n.object->destroyed()) continue;
+    h.element = n.object;
+    const Object* root = nodes_[static_cast<size_t>(n.canvasRoot)].object;
+    for (Object* o = n.object; o; o = o->parent()) {
+      if (handles(*o)) {
+        h.handler = o;
+        break;
+      }
+      if (o == root) break;
+    }
+    break;
+  }
+  return h;
+}
+
+UiSystem::Hit UiSystem::hitTest(Runtime& rt, Vec2 p) {
+  layout(rt);
+  return findHit(p);
+}
+
+// ---- scrollbar dragging
+
+bool UiSystem::barTrack(const Scrollbar& sb, Vec2& pos, Vec2& size) const {
+  if (Object* h = sb.handle.raw(); h && h->parent() && rectOf(*h->parent(), pos, size)) return true;
+  return rectOf(sb.object(), pos, size);
+}
+
+// Distance of p from the start of the bar, along its direction.
+float UiSystem::barAlong(const Scrollbar& sb, Vec2 p, Vec2 tpos, Vec2 tsize) const {
+  switch (sb.direction) {
+    case Scrollbar::RightToLeft: return tpos.x + tsize.x - p.x;
+    case Scrollbar::BottomToTop: return tpos.y + tsize.y - p.y;
+    case Scrollbar::TopToBottom: return p.y - tpos.y;
+    default: return p.x - tpos.x;
+  }
+}
+
+void UiSystem::dragBar(Scrollbar& sb, Vec2 p, float grab) {
+  Vec2 tpos, tsize;
+  if (!barTrack(sb, tpos, tsize)) return;
+  bool vertical = sb.direction == Scrollbar::BottomToTop || sb.direction == Scrollbar::TopToBottom;
+  float len = vertical ? tsize.y : tsize.x;
+  float handleLen = sb.size * len;
+  float travel = len - handleLen;
+  if (travel <= 0) return;
+  float along = barAlong(sb, p, tpos, tsize);
+  sb.setValue((along - grab - handleLen * 0.5f) / travel);
+}
+
+// ---- pointer routing
+
+void UiSystem::handlePointer(Runtime& rt, const PointerEvent& e) {
+  auto it = presses_.find(e.id);
+  if (e.type == PointerEvent::Move) {
+    if (it == presses_.end()) {
+      unhandled_.push_back(e);
+      return;
+    }
+    if (Scrollbar* sb = it->second.bar.raw(); sb && sb->isActiveAndEnabled()) {
+      layout(rt);
+      dragBar(*sb, e.pos, it->second.grab);
+    }
+    return;
+  }
+
+  if (e.type == PointerEvent::Down) {
+    if (it != presses_.end()) presses_.erase(it);  // a lost release: start over
+    Hit h = hitTest(rt, e.pos);
+    if (!h.element) {
+      unhandled_.push_back(e);
+      return;
+    }
+    if (!h.handler) return;  // covered by a plain image: swallowed
+    bool groupOk = true;
+    for (auto& n : nodes_)
+      if (n.object == h.handler) groupOk = n.groupInteractable;
+    Press pr;
+    pr.handler = Ref<Object>(h.handler);
+    auto life = h.handler->lifeToken();
+    if (auto* b = enabledComponent<Button>(*h.handler); b && b->effectiveInteractable()) {
+      b->setPressed(true);
+      pr.button = Ref<Button>(b);
+    }
+    if (auto* sb = enabledComponent<Scrollbar>(*h.handler); sb && sb->interactable && groupOk) {
+      pr.bar = Ref<Scrollbar>(sb);
+      Vec2 tpos, tsize;
+      if (barTrack(*sb, tpos, tsize)) {
+        bool vertical = sb->direction == Scrollbar::BottomToTop || sb->direction == Scrollbar::TopToBottom;
+        float len = vertical ? tsize.y : tsize.x;
+        float handleLen = sb->size * len;
+        float centre = sb->value() * (len - handleLen) + handleLen * 0.5f;
+        float along = barAlong(*sb, e.pos, tpos, tsize);
+        pr.grab = std::abs(along - centre) <= handleLen * 0.5f ? along - centre : 0.0f;
+      }
+    }
+    if (auto* pe = enabledComponent<PointerEvents>(*h.handler)) pr.pointer = Ref<PointerEvents>(pe);
+    presses_[e.id] = pr;
+    if (PointerEvents* pe = pr.pointer.raw()) pe->pointerDown();
+    if (Scrollbar* sb = pr.bar.raw(); sb && life->alive && sb->isActiveAndEnabled()) dragBar(*sb, e.pos, pr.grab);
+    return;
+  }
+
+  // Release.
+  if (it == presses_.end()) {
+    unhandled_.push_back(e);
+    return;
+  }
+  Press pr = it->second;
+  presses_.erase(it);
+  if (Button* b = pr.button.raw()) {
+    b->setPressed(false);
+    Hit h = hitTest(rt, e.pos);
+    if (h.handler == &b->object() && b->isActiveAndEnabled() && b->effectiveInteractable()) b->click();
+  }
+  if (PointerEvents* pe = pr.pointer.raw()) {
+    if (pe->isActiveAndEnabled()) pe->pointerUp();
+    else pe->cancel();
+  }
+}
+
+void UiSystem::frameBegin(Runtime& rt) {
+  unhandled_.clear();
+  auto events = rt.input().takePointerEvents();
+  for (auto& e : events) handlePointer(rt, e);
+}
+
+void UiSystem::sceneUnloading(Runtime&) { presses_.clear(); }
+
+// ---- drawing
+
+void UiSystem::buildDrawList(Runtime& rt) {
+  layout(rt);
+  draw_.clear();
+  for (const UiNode& n : nodes_) {
+    if (n.size.x <= 0 || n.size.y <= 0) continue;
+    if (Image* img = n.image) {
+      DrawRect r;
+      r.pos = n.pos;
+      r.size = n.size;
+      r.color = img->color;
+      if (auto* b = enabledComponent<Button>(*n.object)) {
+        if (!b->effectiveInteractable() || !n.groupInteractable) r.color *= b->disabledTint;
+        else if (b->pressed()) r.color *= b->pressedTint;
+      }
+      r.color.a *= n.alpha;
+      r.radius = img->radius * std::min(n.scale.x, n.scale.y);
+      r.fill = img->fillMethod;
+      r.fillAmount = img->fillAmount;
+      r.icon = img->icon;
+      r.rotation = n.rotation;
+      if (r.color.a > 0) draw_.rect(r);
+    }
+    if (Text* t = n.text; t && !t->text.empty()) {
+      DrawText d;
+      d.pos = n.pos;
+      d.size = n.size;
+      d.text = t->text;
+      d.fontSize = t->fontSize * n.scale.y;
+      d.color = t->color;
+      d.color.a *= n.alpha;
+      d.align = t->align;
+      d.bold = t->bold;
+      if (d.color.a > 0 && d.fontSize > 0) draw_.text(d);
+    }
+  }
+}
+
+void UiSystem::frameEnd(Runtime& rt) { buildDrawList(rt); }
+
+}  // namespace eng
