@@ -5,6 +5,7 @@
 
 #include "engine/core/PrefStore.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "game/GameTypes.h"
 
 #ifndef FURROW_CONTENT_DIR
 #define FURROW_CONTENT_DIR "content"
@@ -23,7 +24,7 @@ std::string defaultDataDir() {
 std::string defaultContentDir() { return FURROW_CONTENT_DIR; }
 
 void registerAllTypes(eng::TypeRegistry& types) {
-  (void)types;
+  furrow::registerGameTypes(types);
 }
 
 std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) {
@@ -42,6 +43,7 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   }
   auto rt = std::make_unique<eng::Runtime>(cfg, std::move(platform));
   registerAllTypes(rt->types());
+  furrow::installGameServices(*rt);
   return rt;
 }
 

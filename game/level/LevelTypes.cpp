@@ -1,0 +1,10 @@
+#include "engine/core/TypeRegistry.h"
+#include "game/GameTypes.h"
+
+namespace furrow {
+
+void registerLevelTypes(eng::TypeRegistry& t) {
+  (void)t;
+}
+
+}  // namespace furrow
