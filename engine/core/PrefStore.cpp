@@ -344,7 +344,7 @@ bool PrefStore::moveAside(std::string& movedTo, std::string& why) {
   for (int n = 2; fileExists(target) || fileExists(target + "-wal"); ++n) {
     target = base + "-" + std::to_string(n);
   }
-  if (fileExists(path_) && std::rename(path_.c_str(), target.c_str()) != 0) {
+  if (std::rename(path_.c_str(), target.c_str()) != 0) {
     why = std::strerror(errno);
     return false;
   }
@@ -371,6 +371,12 @@ void PrefStore::open() {
   }
   if (result == static_cast<int>(OpenResult::busy)) {
     logLine("Preferences store at " + path_ + " is in use by another process (" + reason +
+            "); changes will not be saved this session.");
+    tryOpen(true, ignored);
+    return;
+  }
+  if (!fileExists(path_)) {
+    logLine("Preferences store at " + path_ + " could not be created (" + reason +
             "); changes will not be saved this session.");
     tryOpen(true, ignored);
     return;

@@ -239,6 +239,46 @@ TEST_F(PrefStoreTest, CheckpointFoldsTheLogIntoTheDatabase) {
   EXPECT_TRUE(log_.all().empty());
 }
 
+// WAL auto-checkpoint would stall a write every 1000 pages; with it off the
+// log only grows until checkpoint() (each commit appends at least one page).
+TEST_F(PrefStoreTest, LogIsNotCheckpointedAutomatically) {
+  auto s = open();
+  const int commits = 1100;
+  for (int n = 0; n < commits; ++n) s->setInt("TotalScore", n + 1);
+  EXPECT_GE(sizeOf(path_ + "-wal"), static_cast<uintmax_t>(commits) * 4096);
+  EXPECT_EQ(s->writes(), static_cast<uint64_t>(commits));
+}
+
+TEST_F(PrefStoreTest, StoreAlreadyOpenElsewhereIsNotMovedAside) {
+  auto first = open();
+  first->setInt("TotalScore", 10);
+  auto second = open();
+  EXPECT_EQ(second->movedAside(), "");
+  EXPECT_EQ(second->getInt("TotalScore"), 10);
+  second->setInt("Env", 1);
+  first->setInt("TotalScore", 11);
+  first.reset();
+  second.reset();
+  auto s = open();
+  EXPECT_EQ(s->getInt("TotalScore"), 11);
+  EXPECT_EQ(s->getInt("Env"), 1);
+  EXPECT_TRUE(log_.all().empty());
+}
+
+TEST_F(PrefStoreTest, UncreatableStoreRunsInMemory) {
+  writeAll(dir_ + "/file", "not a folder");
+  path_ = dir_ + "/file/prefs.db";
+  auto s = open();
+  EXPECT_EQ(s->movedAside(), "");
+  ASSERT_EQ(log_.all().size(), 1u);
+  EXPECT_NE(log_.all()[0].find("could not be created"), std::string::npos) << log_.all()[0];
+  s->setInt("TotalScore", 4);
+  s->checkpoint();
+  EXPECT_EQ(s->getInt("TotalScore"), 4);
+  EXPECT_EQ(readAll(dir_ + "/file"), "not a folder");
+  EXPECT_EQ(log_.all().size(), 1u);
+}
+
 TEST_F(PrefStoreTest, ReportedWritesSurviveSigkill) {
   struct Report {
     int32_t index;
