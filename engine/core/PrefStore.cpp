@@ -453,6 +453,9 @@ bool PrefStore::upsertRow(const Entry& e) {
   sqlite3_bind_int(upsert_, 2, e.isFloat ? kKindFloat : kKindInt);
   if (e.isFloat) {
     sqlite3_bind_null(upsert_, 3);
+    // Every float is exact as a double. SQLite keeps NaN as NULL (read back as
+    // NaN) and -0.0 as 0, so those two come back as quiet NaN and +0.0 after a
+    // reopen; within a session the cache holds the exact bits.
     sqlite3_bind_double(upsert_, 4, static_cast<double>(e.f));
   } else {
     sqlite3_bind_int(upsert_, 3, e.i);
