@@ -1,0 +1,65 @@
+// A headless runtime with the UI layer installed and a scene built from
+// inline JSON; shared by the UI tests.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Codec.h"
+#include "engine/core/Console.h"
+#include "engine/core/Content.h"
+#include "engine/core/PrefStore.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
+
+// Records the operations that bindings call on it.
+class Recorder : public eng::Component {
+ public:
+  std::vector<int> hits;
+  void Hit(int n) { hits.push_back(n); }
+};
+
+class UiFixture : public ::testing::Test {
+ protected:
+  UiFixture() : rt(eng::RuntimeConfig{}, std::make_unique<eng::HeadlessPlatform>()), ui(eng::installUi(rt)) {
+    rt.types().add<Recorder>("Recorder").op("Hit", &Recorder::Hit);
+  }
+  void load(const std::string& objectsJson) {
+    auto d = rt.content().parseScene("test", "test.json", "{\"objects\": " + objectsJson + "}");
+    rt.instantiateScene(*d);
+  }
+  eng::Object& at(const std::string& path) {
+    eng::Object* o = eng::resolveObjectPath(rt, path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  template <class T>
+  T& comp(const std::string& path) {
+    T* c = at(path).getComponent<T>();
+    if (!c) throw std::runtime_error("no component at " + path);
+    return *c;
+  }
+  void frame() { rt.frame(1.0 / 60); }
+  void pointer(eng::PointerEvent::Type t, float x, float y, int id = 0) { rt.input().pushPointer({t, {x, y}, id}); }
+  void tap(float x, float y) {
+    pointer(eng::PointerEvent::Down, x, y);
+    pointer(eng::PointerEvent::Up, x, y);
+    frame();
+  }
+  std::string cmd(const std::string& line) { return rt.console().run(line); }
+  std::vector<int>& hits(const std::string& path = "Log") { return comp<Recorder>(path).hits; }
+
+  eng::Runtime rt;
+  eng::UiSystem& ui;
+};
