@@ -29,6 +29,13 @@ class SineTable {
     float fr = static_cast<float>(x - i);
     return t_[i] + (t_[i + 1] - t_[i]) * fr;
   }
+  // Phase as a 32-bit fraction of a cycle: wraps by itself, no floor.
+  float at(uint32_t phase) const {
+    uint32_t i = phase >> 20;  // 12 bits of table index
+    float fr = static_cast<float>(phase & 0xFFFFF) * (1.0f / 1048576.0f);
+    return t_[i] + (t_[i + 1] - t_[i]) * fr;
+  }
+  static uint32_t increment(double hz) { return static_cast<uint32_t>(hz / kRate * 4294967296.0); }
 
  private:
   std::array<float, kSize + 1> t_{};
@@ -94,7 +101,8 @@ void addTone(AudioClip& c, size_t start, const Tone& t, bool wrap) {
   const size_t attackN = std::max<size_t>(1, static_cast<size_t>(t.attack * kRate));
   const size_t releaseN = std::min<size_t>(n / 4, static_cast<size_t>(0.01 * kRate));  // fade the cut
   float env = 1.0f;
-  double phase = 0;
+  uint32_t phase = 0;
+  const uint32_t inc = SineTable::increment(t.hz);
   for (size_t i = 0; i < n; ++i) {
     size_t at = start + i;
     if (at >= len) {
@@ -106,11 +114,12 @@ void addTone(AudioClip& c, size_t start, const Tone& t, bool wrap) {
     if (i + releaseN >= n && releaseN > 0) a *= static_cast<float>(n - i) / releaseN;
     float v = 0;
     for (int h = 0; h < 4; ++h)
-      if (t.harmonics[h] != 0) v += t.harmonics[h] * sn(phase * (h + 1));
+      if (t.harmonics[h] != 0) v += t.harmonics[h] * sn.at(phase * static_cast<uint32_t>(h + 1));
     c.samples[at] += a * v;
-    double hz = t.hz;
-    if (t.vibratoDepth > 0) hz *= 1.0 + t.vibratoDepth * sn(t.vibratoHz * i * dt);
-    phase += hz * dt;
+    if (t.vibratoDepth > 0)
+      phase += static_cast<uint32_t>(inc * (1.0 + t.vibratoDepth * sn(t.vibratoHz * i * dt)));
+    else
+      phase += inc;
     env *= decayPerSample;
   }
 }
@@ -133,6 +142,11 @@ std::vector<AudioClip> ClipSynth::all() {
   v.push_back(coin());
   v.push_back(fail());
   return v;
+}
+
+const std::vector<AudioClip>& ClipSynth::cached() {
+  static const std::vector<AudioClip> clips = all();
+  return clips;
 }
 
 AudioClip ClipSynth::click() {

@@ -19,8 +19,10 @@ namespace eng {
 class ClipSynth {
  public:
   static constexpr int kRate = 22050;
-  // All of the game's clips, in the order listed above.
+  // All of the game's clips, in the order listed above, synthesised now.
   static std::vector<AudioClip> all();
+  // The same, synthesised once per process (thread-safe); backends copy it.
+  static const std::vector<AudioClip>& cached();
   // The names of the built-in clips, in the same order.
   static const std::vector<std::string>& names();
 

@@ -8,7 +8,7 @@ namespace eng {
 
 class NullBackend : public AudioBackend {
  public:
-  explicit NullBackend(std::vector<AudioClip> clips = ClipSynth::all());
+  explicit NullBackend(std::vector<AudioClip> clips = ClipSynth::cached());
   const char* name() const override { return "null"; }
   bool audible() const override { return false; }
   void update(double realSeconds) override { advanceByClock(realSeconds); }

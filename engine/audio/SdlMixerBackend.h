@@ -12,7 +12,7 @@ namespace eng {
 
 class SdlMixerBackend : public AudioBackend {
  public:
-  explicit SdlMixerBackend(LogFn log, std::vector<AudioClip> clips = ClipSynth::all());
+  explicit SdlMixerBackend(LogFn log, std::vector<AudioClip> clips = ClipSynth::cached());
   ~SdlMixerBackend() override;
 
   const char* name() const override { return open_ ? "sdl_mixer" : "sdl_mixer (silent)"; }
