@@ -13,6 +13,7 @@
 #pragma once
 #include <string>
 
+#include "engine/audio/ClipName.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Component.h"
 
@@ -22,7 +23,7 @@ class AudioSystem;
 
 class AudioSource : public Component {
  public:
-  std::string clip;          // name of a built-in clip: click, tick, engine, work, music, coin, fail
+  ClipName clip;             // a built-in clip: click, tick, engine, work, music, coin, fail
   float volume = 1;          // 0..1, scaled by the listener volume
   bool loop = false;         // start again at the end
   bool playOnAwake = false;  // play whenever the source becomes active

@@ -203,6 +203,8 @@ TEST_F(AudioSourceTest, RegisteredFieldsAndOperations) {
   t->field("loop")->parse(s, "true", rt);
   t->field("volume")->parse(s, "0.25", rt);
   EXPECT_THROW(t->field("volume")->parse(s, "loud", rt), FieldError);
+  EXPECT_THROW(t->field("clip")->parse(s, "trumpet", rt), FieldError);
+  EXPECT_EQ(t->field("clip")->write(s), "work");  // unchanged by the rejected name
   EXPECT_TRUE(rt.callOperation(s, "Play", ArgKind::None, 0, ""));
   EXPECT_TRUE(s.isPlaying());
   EXPECT_EQ(audio->mixer().voice(s.voice())->clip, "work");
@@ -263,7 +265,7 @@ class AudioContentTest : public AudioSourceTest {
   static std::string makeContent() {
     fs::path dir = fs::path(::testing::TempDir()) / ("furrow_audio_content_" + std::to_string(::getpid()));
     fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["Menu", "Bad"]})";
+    std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["Menu", "Bad", "Misspelt"]})";
     std::ofstream(dir / "scenes" / "Menu.json") << R"({"objects": [
       {"name": "AudioSource", "components": [
         {"type": "AudioSource", "clip": "music", "loop": true, "playOnAwake": true, "volume": 0.8}]},
@@ -273,6 +275,8 @@ class AudioContentTest : public AudioSourceTest {
     ]})";
     std::ofstream(dir / "scenes" / "Bad.json") << R"({"objects": [
       {"name": "X", "components": [{"type": "AudioSource", "clip": "music", "volume": "loud"}]}]})";
+    std::ofstream(dir / "scenes" / "Misspelt.json") << R"({"objects": [
+      {"name": "X", "components": [{"type": "AudioSource", "clip": "musik"}]}]})";
     return dir.string();
   }
   AudioContentTest() : AudioSourceTest(makeContent()) {}
@@ -294,6 +298,9 @@ TEST_F(AudioContentTest, SceneFileSourcesPlayOnLoadAndABadFieldFailsTheLoad) {
   std::string err = rt.loadSceneNow("Bad");
   EXPECT_NE(err.find("volume"), std::string::npos) << err;
   EXPECT_NE(err.find("expected a number"), std::string::npos) << err;
+  err = rt.loadSceneNow("Misspelt");
+  EXPECT_NE(err.find("no clip named 'musik' (clips: click, tick, engine, work, music, coin, fail)"), std::string::npos)
+      << err;
 }
 
 }  // namespace
