@@ -1,0 +1,34 @@
+// A linked GLSL program. Shader bodies are written once in the subset that
+// both GLSL 3.30 core and GLSL ES 3.00 accept; the version line is chosen
+// for the context at compile time.
+#pragma once
+#include <string>
+
+#include <epoxy/gl.h>
+
+namespace eng {
+
+class GlShader {
+ public:
+  GlShader() = default;
+  ~GlShader();
+  GlShader(const GlShader&) = delete;
+  GlShader& operator=(const GlShader&) = delete;
+
+  // Compiles and links; on failure returns false and error() says why.
+  // es chooses "#version 300 es"; otherwise "#version 330 core".
+  bool build(const std::string& name, const char* vertexBody, const char* fragmentBody, bool es);
+  bool build(const std::string& name, const char* vertexBody, const char* fragmentBody) {
+    return build(name, vertexBody, fragmentBody, !epoxy_is_desktop_gl());
+  }
+  const std::string& error() const { return error_; }
+  GLuint id() const { return program_; }
+  void use() const { glUseProgram(program_); }
+  GLint uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+
+ private:
+  GLuint program_ = 0;
+  std::string error_;
+};
+
+}  // namespace eng

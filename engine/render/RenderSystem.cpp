@@ -1,0 +1,128 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Screenshot.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace eng {
+
+bool RenderSystem::init() {
+  tried_ = true;
+  if (ready_) return true;
+  if (!SDL_GL_GetCurrentContext()) {
+    error_ = "no GL context is current";
+    return false;
+  }
+  if (!scene_.init()) {
+    error_ = scene_.error();
+    return false;
+  }
+  if (!ui_.init()) {
+    error_ = ui_.error();
+    return false;
+  }
+  ready_ = true;
+  return true;
+}
+
+namespace {
+struct Gatherer {
+  FrameScene& out;
+  float dt;
+  bool night;
+  const Camera* best = nullptr;
+  Mat4 bestWorld{1.0f};
+
+  void walk(const Object& o, const Mat4& parent) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    Mat4 world = parent * o.localMatrix();
+    for (auto& c : o.components()) {
+      if (!c->isActiveAndEnabled()) continue;
+      Component* p = c.get();
+      if (auto* mr = dynamic_cast<MeshRenderer*>(p)) {
+        out.instances.push_back({mr->mesh, mr->material, world});
+      } else if (auto* cam = dynamic_cast<Camera*>(p)) {
+        if (!best || cam->depth > best->depth) {
+          best = cam;
+          bestWorld = world;
+        }
+      } else if (auto* l = dynamic_cast<Light*>(p)) {
+        if (l->nightOnly && !night) continue;
+        FrameLight f;
+        f.type = l->type;
+        f.position = Vec3(world[3]);
+        Vec3 fwd = Vec3(world[2]);
+        f.direction = glm::length(l->direction) > 1e-6f ? l->direction
+                      : glm::length(fwd) > 1e-6f        ? glm::normalize(fwd)
+                                                        : Vec3(0, 0, 1);
+        f.color = Vec3(l->color);
+        f.intensity = l->intensity;
+        f.range = l->range;
+        f.spotAngle = l->spotAngle;
+        out.lights.push_back(f);
+      } else if (auto* pe = dynamic_cast<ParticleEmitter*>(p)) {
+        pe->simulate(dt, world);
+        pe->appendTo(out.particles);
+      }
+    }
+    for (auto& ch : o.children()) walk(*ch, world);
+  }
+};
+}  // namespace
+
+void RenderSystem::gather(Runtime& rt, FrameScene& out, float dt) {
+  out.clear();
+  if (auto* settings = RenderSettings::find(rt)) out.sky = settings->skybox();
+  else out.sky = Skybox::day();
+  Gatherer g{out, dt, out.sky.stars};
+  for (auto& r : rt.roots()) g.walk(*r, Mat4(1.0f));
+  if (g.best) {
+    FrameView& v = out.view;
+    v.position = Vec3(g.bestWorld[3]);
+    Vec3 f = Vec3(g.bestWorld[2]), u = Vec3(g.bestWorld[1]);
+    v.forward = glm::length(f) > 1e-6f ? glm::normalize(f) : Vec3(0, 0, 1);
+    v.up = glm::length(u) > 1e-6f ? glm::normalize(u) : Vec3(0, 1, 0);
+    v.fovY = g.best->fov;
+    v.nearPlane = g.best->nearPlane;
+    v.farPlane = g.best->farPlane;
+    v.clear = g.best->clear;
+    v.background = g.best->background;
+    out.hasView = true;
+  }
+}
+
+void RenderSystem::render(Runtime& rt) {
+  if (!ready_) {
+    if (tried_) return;  // failed once already; said so in the log
+    if (!init()) {
+      rt.log().write("RenderSystem: " + error_);
+      return;
+    }
+  }
+  SDL_Window* win = SDL_GL_GetCurrentWindow();
+  if (!win) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(win, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  gather(rt, frame_, static_cast<float>(rt.deltaTime()));
+  scene_.draw(frame_, w, h);
+  if (uiSource_) {
+    if (const DrawList* list = uiSource_()) ui_.draw(*list, w, h);
+  }
+  if (!screenshotPath_.empty()) {
+    std::string path = std::move(screenshotPath_);
+    screenshotPath_.clear();
+    bool ok = saveScreenshot(path);
+    lastScreenshot_ = ok ? path : std::string();
+    rt.log().write(ok ? "screenshot saved: " + path : "screenshot failed: " + path);
+  }
+}
+
+}  // namespace eng

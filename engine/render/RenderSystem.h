@@ -1,0 +1,55 @@
+// The renderer as a runtime system: each frame it gathers the active camera
+// (highest depth), lights, mesh renderers and particle emitters from the
+// scene, draws them with the sky from RenderSettings, then draws the UI's
+// DrawList on top. The app adds it only with a window; headless runs leave
+// it out (the components still load and keep their fields).
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/System.h"
+#include "engine/render/FrameScene.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/UiRenderer.h"
+
+namespace eng {
+
+class Runtime;
+struct DrawList;
+
+class RenderSystem : public System {
+ public:
+  RenderSystem() = default;
+  // Builds GL resources; needs the window's GL context to be current. Also
+  // run by the first render() when not called before.
+  bool init();
+  const std::string& error() const { return error_; }
+
+  // Where the UI's draw list comes from (the UI system), read every frame.
+  void setUiSource(std::function<const DrawList*()> source) { uiSource_ = std::move(source); }
+
+  void render(Runtime& rt) override;
+
+  // Saves the next rendered frame as a PNG (before it is presented).
+  void requestScreenshot(const std::string& pngPath) { screenshotPath_ = pngPath; }
+  // Result of the last screenshot: its path, or empty when it failed.
+  const std::string& lastScreenshot() const { return lastScreenshot_; }
+
+  // Collects what the scene shows; advances particles by dt game seconds.
+  static void gather(Runtime& rt, FrameScene& out, float dt);
+
+  const FrameScene& lastFrame() const { return frame_; }
+  SceneRenderer& sceneRenderer() { return scene_; }
+  UiRenderer& uiRenderer() { return ui_; }
+
+ private:
+  bool tried_ = false, ready_ = false;
+  std::string error_;
+  SceneRenderer scene_;
+  UiRenderer ui_;
+  FrameScene frame_;
+  std::function<const DrawList*()> uiSource_;
+  std::string screenshotPath_, lastScreenshot_;
+};
+
+}  // namespace eng

@@ -1,0 +1,328 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/ProceduralTextures.h"
+#include "engine/render/Shaders.h"
+
+namespace eng {
+
+namespace {
+constexpr int kInstanceFloats = 20;  // model matrix (16) + colour (4)
+
+// Instances that can share one draw call.
+struct BatchKey {
+  MeshKind mesh;
+  TextureKind texture;
+  Vec2 tiling;
+  float emissive;
+  bool mirrored;
+  bool sameBatch(const BatchKey& o) const {
+    return mesh == o.mesh && texture == o.texture && tiling == o.tiling && emissive == o.emissive && mirrored == o.mirrored;
+  }
+  bool operator<(const BatchKey& o) const {
+    if (mesh != o.mesh) return mesh < o.mesh;
+    if (texture != o.texture) return texture < o.texture;
+    if (mirrored != o.mirrored) return mirrored < o.mirrored;
+    if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
+    if (tiling.y != o.tiling.y) return tiling.y < o.tiling.y;
+    return emissive < o.emissive;
+  }
+};
+
+BatchKey keyOf(const FrameInstance& i) {
+  return {i.mesh, i.material.texture, i.material.tiling, i.material.emissive, glm::determinant(glm::mat3(i.world)) < 0};
+}
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+  if (!ready_) return;
+  for (auto& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  glDeleteBuffers(1, &instanceVbo_);
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &particleQuad_);
+  glDeleteBuffers(1, &particleVbo_);
+}
+
+bool SceneRenderer::init() {
+  if (ready_) return true;
+  if (!lit_.build(kLitShader.name, kLitShader.vertex, kLitShader.fragment) ||
+      !sky_.build(kSkyShader.name, kSkyShader.vertex, kSkyShader.fragment) ||
+      !particle_.build(kParticleShader.name, kParticleShader.vertex, kParticleShader.fragment)) {
+    error_ = !lit_.error().empty() ? lit_.error() : !sky_.error().empty() ? sky_.error() : particle_.error();
+    return false;
+  }
+  glGenBuffers(1, &instanceVbo_);
+  for (size_t k = 0; k < meshes_.size(); ++k) {
+    MeshData d = buildMesh(static_cast<MeshKind>(k));
+    GpuMesh& m = meshes_[k];
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(d.indices.size());
+    // Per-instance attributes; their offsets are set per batch.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint a = 3; a <= 7; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+  glBindVertexArray(0);
+
+  glGenTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  for (size_t k = 0; k < textures_.size(); ++k) {
+    glBindTexture(GL_TEXTURE_2D, textures_[k]);
+    if (static_cast<TextureKind>(k) == TextureKind::None) {
+      const uint8_t white[4] = {255, 255, 255, 255};
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    } else {
+      auto px = makeTexture(static_cast<TextureKind>(k));
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+
+  glGenVertexArrays(1, &skyVao_);
+
+  const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleQuad_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleQuad_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribDivisor(2, 1);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  ready_ = true;
+  return true;
+}
+
+void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
+  stats_ = {};
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const FrameView& v = scene.view;
+  Vec4 bg = scene.hasView && v.clear == ClearMode::Color ? v.background : Vec4(scene.sky.horizon, 1);
+  if (!scene.hasView) bg = Vec4(0.06f, 0.07f, 0.09f, 1);
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClearDepthf(1.0f);
+  if (!scene.hasView || v.clear != ClearMode::Nothing) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  else glClear(GL_DEPTH_BUFFER_BIT);
+  if (!ready_ || !scene.hasView || width <= 0 || height <= 0) return;
+
+  float aspect = float(width) / float(height);
+  Mat4 proj = glm::perspective(glm::radians(v.fovY), aspect, v.nearPlane, v.farPlane);
+  Vec3 fwd = glm::length(v.forward) > 1e-6f ? glm::normalize(v.forward) : Vec3(0, 0, 1);
+  Vec3 up = std::fabs(glm::dot(fwd, glm::normalize(v.up))) > 0.999f ? Vec3(0, 0, 1) : v.up;
+  Mat4 view = glm::lookAt(v.position, v.position + fwd, up);
+  Mat4 viewProj = proj * view;
+
+  // The sun: the scene's first directional light, dimmed or brightened by the sky.
+  Vec3 sunDir = glm::normalize(scene.sky.sunDirection);
+  Vec3 sunColor = scene.sky.sunColor * scene.sky.sunIntensity;
+  for (auto& l : scene.lights)
+    if (l.type == FrameLight::Type::Directional) {
+      if (glm::length(l.direction) > 1e-6f) sunDir = -glm::normalize(l.direction);
+      sunColor = l.color * l.intensity * scene.sky.sunIntensity;
+      break;
+    }
+
+  if (v.clear == ClearMode::Skybox) drawSky(scene, viewProj, sunDir, sunColor);
+  drawMeshes(scene, viewProj, sunDir, sunColor);
+  drawParticles(scene, viewProj);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  sky_.use();
+  Mat4 inv = glm::inverse(viewProj);
+  glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(sky_.uniform("uTop"), 1, glm::value_ptr(scene.sky.top));
+  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(scene.sky.horizon));
+  glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(scene.sky.ground));
+  glUniform3fv(sky_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+  Vec3 disc = scene.sky.stars ? sunColor * 0.5f : sunColor;
+  glUniform3fv(sky_.uniform("uSunColor"), 1, glm::value_ptr(disc));
+  glUniform1i(sky_.uniform("uStars"), scene.sky.stars ? 1 : 0);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor) {
+  const auto& inst = scene.instances;
+  if (inst.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+
+  order_.resize(inst.size());
+  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::vector<BatchKey> keys;
+  keys.reserve(inst.size());
+  for (auto& i : inst) keys.push_back(keyOf(i));
+  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+
+  instanceData_.resize(inst.size() * kInstanceFloats);
+  for (size_t n = 0; n < order_.size(); ++n) {
+    const FrameInstance& i = inst[order_[n]];
+    float* dst = &instanceData_[n * kInstanceFloats];
+    std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
+    std::memcpy(dst + 16, glm::value_ptr(i.material.color), 4 * sizeof(float));
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(), GL_STREAM_DRAW);
+
+  lit_.use();
+  glUniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(lit_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+  glUniform3fv(lit_.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
+  const Skybox& sky = scene.sky;
+  Vec3 ambUp = glm::mix(sky.horizon, Vec3(1.0f), 0.5f) * sky.ambient;
+  Vec3 ambDown = glm::mix(sky.ground, sky.horizon, 0.3f) * sky.ambient;
+  glUniform3fv(lit_.uniform("uAmbientUp"), 1, glm::value_ptr(ambUp));
+  glUniform3fv(lit_.uniform("uAmbientDown"), 1, glm::value_ptr(ambDown));
+  glUniform3fv(lit_.uniform("uCamPos"), 1, glm::value_ptr(scene.view.position));
+  glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(sky.fogColor));
+  glUniform1f(lit_.uniform("uFogDensity"), sky.fogDensity);
+  glUniform1i(lit_.uniform("uTex"), 0);
+
+  // Local lights: the nearest ones to the camera.
+  std::vector<const FrameLight*> locals;
+  for (auto& l : scene.lights)
+    if (l.type != FrameLight::Type::Directional && l.intensity > 0 && l.range > 0) locals.push_back(&l);
+  if (locals.size() > kMaxLocalLights) {
+    auto d2 = [&](const FrameLight* l) { return glm::dot(l->position - scene.view.position, l->position - scene.view.position); };
+    std::partial_sort(locals.begin(), locals.begin() + kMaxLocalLights, locals.end(),
+                      [&](auto* a, auto* b) { return d2(a) < d2(b); });
+    locals.resize(kMaxLocalLights);
+  }
+  float pos[kMaxLocalLights * 4] = {}, col[kMaxLocalLights * 4] = {}, dir[kMaxLocalLights * 4] = {};
+  for (size_t n = 0; n < locals.size(); ++n) {
+    const FrameLight& l = *locals[n];
+    Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+    float halfAngle = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+    float p[4] = {l.position.x, l.position.y, l.position.z, l.range};
+    float c[4] = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity,
+                  l.type == FrameLight::Type::Spot ? 1.0f : 0.0f};
+    float q[4] = {d.x, d.y, d.z, std::cos(halfAngle)};
+    std::memcpy(pos + n * 4, p, sizeof p);
+    std::memcpy(col + n * 4, c, sizeof c);
+    std::memcpy(dir + n * 4, q, sizeof q);
+  }
+  glUniform1i(lit_.uniform("uLightCount"), static_cast<GLint>(locals.size()));
+  glUniform4fv(lit_.uniform("uLightPos"), kMaxLocalLights, pos);
+  glUniform4fv(lit_.uniform("uLightColor"), kMaxLocalLights, col);
+  glUniform4fv(lit_.uniform("uLightDir"), kMaxLocalLights, dir);
+  GLint uTiling = lit_.uniform("uTiling"), uEmissive = lit_.uniform("uEmissive");
+  glActiveTexture(GL_TEXTURE0);
+
+  size_t start = 0;
+  while (start < order_.size()) {
+    const BatchKey& k = keys[order_[start]];
+    size_t end = start + 1;
+    while (end < order_.size() && keys[order_[end]].sameBatch(k)) ++end;
+    const GpuMesh& m = meshes_[static_cast<size_t>(k.mesh)];
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    size_t base = start * kInstanceFloats * sizeof(float);
+    for (GLuint a = 0; a < 5; ++a)
+      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(k.texture)]);
+    glUniform2f(uTiling, k.tiling.x, k.tiling.y);
+    glUniform1f(uEmissive, std::clamp(k.emissive, 0.0f, 1.0f));
+    glFrontFace(k.mirrored ? GL_CW : GL_CCW);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
+    ++stats_.drawCalls;
+    start = end;
+  }
+  stats_.instances = static_cast<int>(inst.size());
+  glFrontFace(GL_CCW);
+}
+
+void SceneRenderer::drawParticles(const FrameScene& scene, const Mat4& viewProj) {
+  const auto& ps = scene.particles;
+  if (ps.empty()) return;
+  particleData_.resize(ps.size() * 8);
+  for (size_t i = 0; i < ps.size(); ++i) {
+    float* d = &particleData_[i * 8];
+    d[0] = ps[i].position.x;
+    d[1] = ps[i].position.y;
+    d[2] = ps[i].position.z;
+    d[3] = ps[i].size;
+    d[4] = ps[i].color.r;
+    d[5] = ps[i].color.g;
+    d[6] = ps[i].color.b;
+    d[7] = ps[i].color.a;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(), GL_STREAM_DRAW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  particle_.use();
+  Vec3 fwd = glm::normalize(scene.view.forward);
+  Vec3 right = glm::cross(fwd, scene.view.up);
+  if (glm::length(right) < 1e-4f) right = Vec3(1, 0, 0);
+  right = glm::normalize(right);
+  Vec3 up = glm::cross(right, fwd);
+  glUniformMatrix4fv(particle_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(particle_.uniform("uRight"), 1, glm::value_ptr(right));
+  glUniform3fv(particle_.uniform("uUp"), 1, glm::value_ptr(up));
+  glBindVertexArray(particleVao_);
+  glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(ps.size()));
+  ++stats_.drawCalls;
+  stats_.particles = static_cast<int>(ps.size());
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace eng

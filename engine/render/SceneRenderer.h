@@ -1,0 +1,63 @@
+// Draws a FrameScene with OpenGL: the sky, the meshes (grouped by mesh and
+// material look and drawn instanced, so a field of 300 patches is a handful
+// of draw calls), then the particles. Needs a current GL 3.3 core or
+// GLES 3.0 context from init() on.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/FrameScene.h"
+#include "engine/render/GlShader.h"
+
+namespace eng {
+
+class SceneRenderer {
+ public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Builds shaders, meshes and textures. False with error() on failure.
+  bool init();
+  const std::string& error() const { return error_; }
+  // Draws into the bound framebuffer's (0, 0, width, height).
+  void draw(const FrameScene& scene, int width, int height);
+
+  struct Stats {
+    int drawCalls = 0;
+    int instances = 0;
+    int particles = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
+  // Largest number of lights other than the sun that light one frame.
+  static constexpr int kMaxLocalLights = 8;
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+  };
+  void drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
+  void drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
+  void drawParticles(const FrameScene& scene, const Mat4& viewProj);
+
+  std::string error_;
+  bool ready_ = false;
+  GlShader lit_, sky_, particle_;
+  std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> meshes_{};
+  std::array<GLuint, static_cast<size_t>(TextureKind::Count)> textures_{};
+  GLuint instanceVbo_ = 0;
+  GLuint skyVao_ = 0;
+  GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
+  std::vector<float> instanceData_;
+  std::vector<uint32_t> order_;
+  std::vector<float> particleData_;
+  Stats stats_;
+};
+
+}  // namespace eng

@@ -1,0 +1,214 @@
+#include "engine/render/Shaders.h"
+
+namespace eng {
+
+const ShaderSource kLitShader{"lit", R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vUv = aUv * uTiling;
+  vColor = iColor;
+  gl_Position = uViewProj * w;
+}
+)",
+                                R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientUp;
+uniform vec3 uAmbientDown;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uEmissive;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz position, w range
+uniform vec4 uLightColor[8];  // rgb colour * intensity, w: 0 point, 1 spot
+uniform vec4 uLightDir[8];    // xyz travel direction, w cosine of the half angle
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 base = vColor.rgb * texture(uTex, vUv).rgb;
+  vec3 light = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5);
+  light += uSunColor * max(dot(n, uSunDir), 0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 d = uLightPos[i].xyz - vWorld;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+    fall *= fall;
+    if (uLightColor[i].w > 0.5) {
+      float c = dot(-l, uLightDir[i].xyz);
+      fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+    }
+    light += uLightColor[i].rgb * fall * max(dot(n, l), 0.0);
+  }
+  vec3 lit = mix(base * light, base, uEmissive);
+  float dist = length(vWorld - uCamPos);
+  float f = exp(-(uFogDensity * dist) * (uFogDensity * dist));
+  fragColor = vec4(mix(uFogColor, lit, f), vColor.a);
+}
+)"};
+
+const ShaderSource kSkyShader{"sky", R"(
+uniform mat4 uInvViewProj;
+out vec3 vNear;
+out vec3 vFar;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vNear = a.xyz / a.w;
+  vFar = b.xyz / b.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)",
+                                R"(
+in vec3 vNear;
+in vec3 vFar;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uStars;
+out vec4 fragColor;
+float hash3(vec3 p) {
+  p = fract(p * 0.3183099 + 0.1);
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+void main() {
+  vec3 d = normalize(vFar - vNear);
+  vec3 c;
+  if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(d.y, 0.6));
+  else c = mix(uHorizon, uGround, pow(min(-d.y * 4.0, 1.0), 0.5));
+  float s = max(dot(d, uSunDir), 0.0);
+  c += uSunColor * (pow(s, 900.0) * 4.0 + pow(s, 12.0) * 0.15);
+  if (uStars != 0 && d.y > 0.02) {
+    vec3 g = d * 180.0;
+    vec3 cell = floor(g);
+    float h = hash3(cell);
+    if (h > 0.985) {
+      vec3 centre = cell + 0.5 + (vec3(hash3(cell + 1.7), hash3(cell + 3.1), hash3(cell + 5.3)) - 0.5) * 0.6;
+      float k = 1.0 - smoothstep(0.05, 0.22, length(g - centre));
+      c += vec3(0.9, 0.92, 1.0) * k * (h - 0.985) / 0.015 * smoothstep(0.02, 0.2, d.y);
+    }
+  }
+  fragColor = vec4(c, 1.0);
+}
+)"};
+
+const ShaderSource kParticleShader{"particle", R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vLocal;
+out vec4 vColor;
+void main() {
+  vec3 p = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+  vLocal = aCorner * 2.0;
+  vColor = iColor;
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)",
+                                     R"(
+in vec2 vLocal;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float r = length(vLocal);
+  float a = vColor.a * (1.0 - smoothstep(0.5, 1.0, r));
+  if (a <= 0.003) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)"};
+
+const ShaderSource kUiShader{"ui", R"(
+layout(location = 0) in vec2 aPos;     // pixels, origin top-left
+layout(location = 1) in vec2 aLocal;   // pixels from the shape's centre, unrotated
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;   // half width, half height, corner radius, ring width (0: solid)
+layout(location = 5) in vec4 aFill;    // method (0 none, 1 horizontal, 2 vertical, 3 radial), amount, textured
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vFill;
+void main() {
+  vLocal = aLocal;
+  vUv = aUv;
+  vColor = aColor;
+  vShape = aShape;
+  vFill = aFill;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)",
+                               R"(
+in vec2 vLocal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vFill;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  vec2 half_ = vShape.xy;
+  vec2 t = vLocal / max(half_, vec2(1e-4)) * 0.5 + 0.5;  // 0..1, y down
+  int method = int(vFill.x + 0.5);
+  float amount = vFill.y;
+  if (method == 1 && t.x > amount) discard;
+  if (method == 2 && 1.0 - t.y > amount) discard;
+  if (method == 3) {
+    float ang = atan(vLocal.x, -vLocal.y);
+    if (ang < 0.0) ang += 6.2831853;
+    if (ang / 6.2831853 > amount) discard;
+  }
+  float alpha;
+  if (vFill.z > 0.5) {
+    alpha = texture(uTex, vUv).a;
+  } else {
+    float r = min(vShape.z, min(half_.x, half_.y));
+    vec2 q = abs(vLocal) - (half_ - vec2(r));
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+    alpha = clamp(0.5 - d, 0.0, 1.0);
+    if (vShape.w > 0.0) alpha *= clamp(0.5 + d + vShape.w, 0.0, 1.0);
+  }
+  float a = vColor.a * alpha;
+  if (a <= 0.002) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)"};
+
+const std::vector<ShaderSource>& allShaders() {
+  static const std::vector<ShaderSource> all{kLitShader, kSkyShader, kParticleShader, kUiShader};
+  return all;
+}
+
+}  // namespace eng

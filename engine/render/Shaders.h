@@ -1,0 +1,22 @@
+// Every shader of the renderer, as bodies without a version line (GlShader
+// adds "#version 330 core" or "#version 300 es"). Listed so that a test can
+// compile each one under both profiles.
+#pragma once
+#include <vector>
+
+namespace eng {
+
+struct ShaderSource {
+  const char* name;
+  const char* vertex;
+  const char* fragment;
+};
+
+extern const ShaderSource kLitShader;       // instanced meshes with sun, ambient, local lights, fog
+extern const ShaderSource kSkyShader;       // full-screen gradient, sun disc, stars
+extern const ShaderSource kParticleShader;  // instanced camera-facing soft discs
+extern const ShaderSource kUiShader;        // rounded rectangles, rings, fills and textured quads
+
+const std::vector<ShaderSource>& allShaders();
+
+}  // namespace eng

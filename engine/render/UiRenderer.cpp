@@ -1,0 +1,306 @@
+#include "engine/render/UiRenderer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/platform/Letterbox.h"
+#include "engine/render/Shaders.h"
+
+namespace eng {
+
+namespace {
+constexpr float kDeg = 3.14159265f / 180.0f;
+Vec4 shade(const Vec4& c, float k) { return Vec4(Vec3(c) * k, c.a); }
+Vec2 rotate(Vec2 v, float rot) {
+  float c = std::cos(rot), s = std::sin(rot);
+  return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);  // clockwise on a y-down screen
+}
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+  if (!ready_) return;
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteTextures(1, &white_);
+}
+
+bool UiRenderer::init() {
+  if (ready_) return true;
+  if (!shader_.build(kUiShader.name, kUiShader.vertex, kUiShader.fragment)) {
+    error_ = shader_.error();
+    return false;
+  }
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = sizeof(Vertex);
+  const int sizes[6] = {2, 2, 2, 4, 4, 4};
+  const size_t offs[6] = {offsetof(Vertex, pos), offsetof(Vertex, local), offsetof(Vertex, uv),
+                          offsetof(Vertex, color), offsetof(Vertex, shape), offsetof(Vertex, fill)};
+  for (GLuint a = 0; a < 6; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offs[a]));
+  }
+  glBindVertexArray(0);
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  const uint8_t px[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  ready_ = true;
+  return true;
+}
+
+void UiRenderer::quad(Vec2 centre, Vec2 half, float rot, const Vertex& proto) {
+  const Vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  // One pixel of margin so the antialiased edge is not cut off.
+  Vec2 grown = half + Vec2(1.0f);
+  for (auto& k : corners) {
+    Vertex v = proto;
+    Vec2 local = k * grown;
+    Vec2 p = centre + rotate(local, rot);
+    v.pos[0] = p.x;
+    v.pos[1] = p.y;
+    v.local[0] = local.x;
+    v.local[1] = local.y;
+    Vec2 uv = (local / half) * 0.5f + 0.5f;
+    v.uv[0] = uv.x;
+    v.uv[1] = uv.y;
+    verts_.push_back(v);
+  }
+}
+
+void UiRenderer::shape(Vec2 centre, Vec2 half, float radius, float ring, const Vec4& color, float rot,
+                       FillMethod fill, float amount) {
+  if (half.x <= 0 || half.y <= 0 || color.a <= 0) return;
+  Vertex v{};
+  std::memcpy(v.color, &color[0], sizeof v.color);
+  const float shp[4] = {half.x, half.y, radius, ring};
+  std::memcpy(v.shape, shp, sizeof shp);
+  v.fill[0] = static_cast<float>(fill);
+  v.fill[1] = std::clamp(amount, 0.0f, 1.0f);
+  v.fill[2] = 0;
+  quad(centre, half, rot, v);
+}
+
+void UiRenderer::textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color, float rot, FillMethod fill,
+                          float amount) {
+  if (tex != boundTex_) {
+    flush();
+    boundTex_ = tex;
+  }
+  Vertex v{};
+  std::memcpy(v.color, &color[0], sizeof v.color);
+  v.shape[0] = half.x;
+  v.shape[1] = half.y;
+  v.fill[0] = static_cast<float>(fill);
+  v.fill[1] = std::clamp(amount, 0.0f, 1.0f);
+  v.fill[2] = 1;
+  // Textured quads are not grown: the texture's edge is the quad's edge.
+  const Vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (auto& k : corners) {
+    Vertex q = v;
+    Vec2 local = k * half;
+    Vec2 p = centre + rotate(local, rot);
+    q.pos[0] = p.x;
+    q.pos[1] = p.y;
+    q.local[0] = local.x;
+    q.local[1] = local.y;
+    q.uv[0] = k.x * 0.5f + 0.5f;
+    q.uv[1] = k.y * 0.5f + 0.5f;
+    verts_.push_back(q);
+  }
+}
+
+void UiRenderer::glyph(const char* utf8, Vec2 centre, float height, const Vec4& color, float rot) {
+  // The font's pixel size is its line height roughly; glyphs fill about 80 % of it.
+  int px = static_cast<int>(std::lround(height * 1.15f));
+  const TextCache::Entry* e = text_.get(utf8, px, false);
+  if (!e) return;
+  textured(e->texture, centre, Vec2(e->width, e->height) * 0.5f, color, rot);
+}
+
+void UiRenderer::icon(const DrawRect& r, Vec2 c, float s, float rot) {
+  const Vec4& col = r.color;
+  const Vec4 dark = Vec4(0.12f, 0.08f, 0.05f, col.a);
+  // Offsets in units of the icon's size, rotated with the icon.
+  auto at = [&](float x, float y) { return c + rotate(Vec2(x, y) * s, rot); };
+  auto sh = [&](float x, float y, float hw, float hh, float rad, float ring, const Vec4& k, float extra = 0,
+                FillMethod f = FillMethod::None, float amount = 1) {
+    shape(at(x, y), Vec2(hw, hh) * s, rad * s, ring * s, k, rot + extra, f, amount);
+  };
+  auto gl = [&](const char* g, float x, float y, float h, const Vec4& k, float extra = 0) {
+    glyph(g, at(x, y), h * s, k, rot + extra);
+  };
+  auto eyes = [&] {
+    sh(-0.15f, -0.1f, 0.06f, 0.07f, 0.06f, 0, dark);
+    sh(0.15f, -0.1f, 0.06f, 0.07f, 0.06f, 0, dark);
+  };
+  switch (r.icon) {
+    case Icon::None: break;
+    case Icon::Star: gl("\xE2\x98\x85", 0, 0, 1.0f, col); break;       // ★
+    case Icon::StarEmpty: gl("\xE2\x98\x86", 0, 0, 1.0f, col); break;  // ☆
+    case Icon::Check: gl("\xE2\x9C\x93", 0, 0, 0.9f, col); break;      // ✓
+    case Icon::Cross: gl("\xE2\x9C\x97", 0, 0, 0.9f, col); break;      // ✗
+    case Icon::Settings:
+    case Icon::Gear: gl("\xE2\x9A\x99", 0, 0, 1.0f, col); break;       // ⚙
+    case Icon::Home: gl("\xE2\x8C\x82", 0, 0, 1.0f, col); break;       // ⌂
+    case Icon::Restart: gl("\xE2\x86\xBB", 0, 0, 1.0f, col); break;    // ↻
+    case Icon::Play:
+    case Icon::ArrowRight: gl("\xE2\x96\xB6", 0, 0, 0.9f, col); break; // ▶
+    case Icon::ArrowLeft: gl("\xE2\x97\x80", 0, 0, 0.9f, col); break;  // ◀
+    case Icon::ArrowUp: gl("\xE2\x96\xB2", 0, 0, 0.9f, col); break;    // ▲
+    case Icon::ArrowDown: gl("\xE2\x96\xBC", 0, 0, 0.9f, col); break;  // ▼
+    case Icon::Music: gl("\xE2\x99\xAB", 0, 0, 1.0f, col); break;      // ♫
+    case Icon::Lock:
+      sh(0, -0.14f, 0.2f, 0.22f, 0.2f, 0.075f, col);
+      sh(0, 0.15f, 0.32f, 0.24f, 0.06f, 0, col);
+      sh(0, 0.12f, 0.055f, 0.08f, 0.05f, 0, shade(col, 0.35f));
+      break;
+    case Icon::Coin:
+      sh(0, 0, 0.45f, 0.45f, 0.45f, 0, col);
+      sh(0, 0, 0.34f, 0.34f, 0.34f, 0.05f, shade(col, 0.72f));
+      sh(0, 0, 0.07f, 0.18f, 0.05f, 0, shade(col, 0.72f));
+      break;
+    case Icon::Pause:
+      sh(-0.16f, 0, 0.09f, 0.36f, 0.03f, 0, col);
+      sh(0.16f, 0, 0.09f, 0.36f, 0.03f, 0, col);
+      break;
+    case Icon::Sound:
+      sh(-0.3f, 0, 0.09f, 0.13f, 0.02f, 0, col);
+      gl("\xE2\x97\x80", -0.14f, 0, 0.62f, col);
+      sh(-0.02f, 0, 0.22f, 0.22f, 0.22f, 0.055f, col, 30 * kDeg, FillMethod::Radial, 1.0f / 3);
+      sh(-0.02f, 0, 0.38f, 0.38f, 0.38f, 0.055f, col, 30 * kDeg, FillMethod::Radial, 1.0f / 3);
+      break;
+    case Icon::FaceHappy:
+    case Icon::FaceLove:
+      sh(0, 0, 0.45f, 0.45f, 0.45f, 0, col);
+      if (r.icon == Icon::FaceLove) {
+        gl("\xE2\x99\xA5", -0.16f, -0.1f, 0.26f, Vec4(0.85f, 0.1f, 0.15f, col.a));
+        gl("\xE2\x99\xA5", 0.16f, -0.1f, 0.26f, Vec4(0.85f, 0.1f, 0.15f, col.a));
+      } else {
+        eyes();
+      }
+      sh(0, 0.02f, 0.26f, 0.26f, 0.26f, 0.055f, dark, 90 * kDeg, FillMethod::Radial, 0.5f);
+      break;
+    case Icon::FaceOk:
+      sh(0, 0, 0.45f, 0.45f, 0.45f, 0, col);
+      eyes();
+      sh(0, 0.02f, 0.24f, 0.24f, 0.24f, 0.055f, dark, 120 * kDeg, FillMethod::Radial, 1.0f / 3);
+      break;
+    case Icon::FaceMeh:
+      sh(0, 0, 0.45f, 0.45f, 0.45f, 0, col);
+      eyes();
+      sh(0, 0.19f, 0.17f, 0.035f, 0.035f, 0, dark);
+      break;
+    case Icon::FaceSad:
+      sh(0, 0, 0.45f, 0.45f, 0.45f, 0, col);
+      eyes();
+      sh(0, 0.4f, 0.22f, 0.22f, 0.22f, 0.055f, dark, -60 * kDeg, FillMethod::Radial, 1.0f / 3);
+      break;
+    case Icon::SteeringWheel:
+      sh(0, 0, 0.46f, 0.46f, 0.46f, 0.09f, col);
+      sh(0, 0, 0.12f, 0.12f, 0.12f, 0, col);
+      sh(-0.26f, 0, 0.17f, 0.045f, 0.02f, 0, col);
+      sh(0.26f, 0, 0.17f, 0.045f, 0.02f, 0, col);
+      sh(0, 0.26f, 0.045f, 0.17f, 0.02f, 0, col);
+      break;
+    case Icon::Hand:
+      sh(0, 0.14f, 0.22f, 0.22f, 0.08f, 0, col);
+      for (int i = 0; i < 4; ++i) sh(-0.165f + 0.11f * i, -0.15f, 0.045f, 0.2f, 0.045f, 0, col);
+      sh(-0.3f, 0.06f, 0.045f, 0.15f, 0.045f, 0, col, -40 * kDeg);
+      break;
+    case Icon::Tractor:
+      sh(0.06f, 0.0f, 0.32f, 0.12f, 0.03f, 0, col);
+      sh(-0.12f, -0.24f, 0.14f, 0.15f, 0.03f, 0.05f, col);
+      sh(0.2f, -0.22f, 0.03f, 0.1f, 0.01f, 0, col);
+      sh(-0.2f, 0.2f, 0.23f, 0.23f, 0.23f, 0.1f, col);
+      sh(0.28f, 0.27f, 0.15f, 0.15f, 0.15f, 0.07f, col);
+      break;
+    case Icon::Plough:
+      sh(0, -0.22f, 0.42f, 0.05f, 0.03f, 0, col, -8 * kDeg);
+      for (int i = 0; i < 3; ++i) {
+        sh(-0.26f + 0.26f * i, -0.1f, 0.03f, 0.12f, 0.01f, 0, col);
+        gl("\xE2\x96\xBC", -0.26f + 0.26f * i, 0.12f, 0.34f, col);
+      }
+      break;
+    case Icon::Eye:
+      sh(0, 0, 0.44f, 0.24f, 0.24f, 0.06f, col);
+      sh(0, 0, 0.13f, 0.13f, 0.13f, 0, col);
+      break;
+  }
+}
+
+void UiRenderer::text(const DrawText& t) {
+  if (t.text.empty() || t.color.a <= 0) return;
+  int px = std::max(4, static_cast<int>(std::lround(t.fontSize * scale_)));
+  float boxW = t.size.x * scale_, boxH = t.size.y * scale_;
+  Vec2 topLeft = t.pos * scale_ + offset_;
+  auto align = t.align == DrawText::Align::Center  ? TextCache::Align::Center
+               : t.align == DrawText::Align::Right ? TextCache::Align::Right
+                                                   : TextCache::Align::Left;
+  int wrap = 0;
+  if (boxW >= 1 && (t.text.find('\n') != std::string::npos || text_.measure(t.text, px, t.bold) > boxW))
+    wrap = static_cast<int>(boxW);
+  const TextCache::Entry* e = text_.get(t.text, px, t.bold, wrap, align);
+  if (!e) return;
+  float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
+  float x = topLeft.x;
+  if (t.align == DrawText::Align::Center) x += (boxW - w) * 0.5f;
+  else if (t.align == DrawText::Align::Right) x += boxW - w;
+  float y = topLeft.y + (boxH - h) * 0.5f;
+  // Whole pixels keep the glyphs sharp.
+  Vec2 centre(std::round(x) + w * 0.5f, std::round(y) + h * 0.5f);
+  textured(e->texture, centre, Vec2(w, h) * 0.5f, t.color);
+}
+
+void UiRenderer::flush() {
+  if (verts_.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : white_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+  ++drawCalls_;
+  verts_.clear();
+}
+
+void UiRenderer::draw(const DrawList& list, int width, int height) {
+  drawCalls_ = 0;
+  if (!ready_ || width <= 0 || height <= 0) return;
+  Letterbox box = Letterbox::fit(static_cast<float>(width), static_cast<float>(height));
+  scale_ = box.scale;
+  offset_ = box.offset;
+  if (!list.items.empty()) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shader_.use();
+    glUniform2f(shader_.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(shader_.uniform("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    boundTex_ = 0;
+    for (const DrawItem& item : list.items) {
+      if (item.kind == DrawItem::Kind::Text) {
+        text(item.text);
+        continue;
+      }
+      const DrawRect& r = item.rect;
+      Vec2 half = r.size * 0.5f * scale_;
+      Vec2 centre = (r.pos + r.size * 0.5f) * scale_ + offset_;
+      float rot = -r.rotation * kDeg;  // counter-clockwise in the list, clockwise here
+      if (r.icon != Icon::None) icon(r, centre, std::min(half.x, half.y) * 2, rot);
+      else shape(centre, half, r.radius * scale_, 0, r.color, rot, r.fill, r.fillAmount);
+    }
+    flush();
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+  }
+  text_.endFrame();
+}
+
+}  // namespace eng
