@@ -13,8 +13,9 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::
   if (!backend_) backend_ = std::make_unique<NullBackend>();
 }
 
-std::unique_ptr<AudioSystem> AudioSystem::create(Runtime& rt) {
-  if (rt.platform().headless()) return std::make_unique<AudioSystem>(std::make_unique<NullBackend>());
+std::unique_ptr<AudioSystem> AudioSystem::create(Runtime& rt, Backend kind) {
+  if (kind == Backend::Auto) kind = rt.platform().headless() ? Backend::Null : Backend::Sdl;
+  if (kind == Backend::Null) return std::make_unique<AudioSystem>(std::make_unique<NullBackend>());
   Log* log = &rt.log();
   return std::make_unique<AudioSystem>(std::make_unique<SdlMixerBackend>([log](const std::string& s) { log->write(s); }));
 }

@@ -21,9 +21,11 @@ class Runtime;
 class AudioSystem : public System {
  public:
   explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
-  // SdlMixerBackend for a window platform, NullBackend when headless; the
-  // SDL backend reports a missing device in rt's log.
-  static std::unique_ptr<AudioSystem> create(Runtime& rt);
+  // Auto: SdlMixerBackend for a window platform, NullBackend when headless.
+  // Sdl also works headless (with SDL_AUDIODRIVER=disk a run's sound can be
+  // captured). The SDL backend reports a missing device in rt's log.
+  enum class Backend { Auto, Null, Sdl };
+  static std::unique_ptr<AudioSystem> create(Runtime& rt, Backend kind = Backend::Auto);
 
   AudioBackend& backend() { return *backend_; }
   Mixer& mixer() { return backend_->mixer(); }

@@ -51,9 +51,13 @@ class AudioSourceTest : public ::testing::Test {
   AudioSystem* audio = nullptr;
 };
 
-TEST_F(AudioSourceTest, HeadlessRuntimeGetsTheNullBackend) {
+TEST_F(AudioSourceTest, HeadlessRuntimeGetsTheNullBackendUnlessAskedForSdl) {
   EXPECT_STREQ(audio->backend().name(), "null");
   EXPECT_EQ(rt.system<AudioSystem>(), audio);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto sdl = AudioSystem::create(rt, AudioSystem::Backend::Sdl);
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_TRUE(sdl->backend().audible()) << sdl->backend().name();
 }
 
 TEST_F(AudioSourceTest, PlayStopAndOneShotEnd) {
