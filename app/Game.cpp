@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/PrefStore.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/GameTypes.h"
 
@@ -24,6 +28,7 @@ std::string defaultDataDir() {
 std::string defaultContentDir() { return FURROW_CONTENT_DIR; }
 
 void registerAllTypes(eng::TypeRegistry& types) {
+  eng::registerAudioTypes(types);
   furrow::registerGameTypes(types);
 }
 
@@ -43,6 +48,10 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   }
   auto rt = std::make_unique<eng::Runtime>(cfg, std::move(platform));
   registerAllTypes(rt->types());
+  // Systems, in frame order: UI takes the pointer first, audio follows the frame.
+  eng::installUi(*rt);
+  eng::addAudioConsoleCommands(rt->console());
+  rt->addSystem(eng::AudioSystem::create(*rt));
   furrow::installGameServices(*rt);
   return rt;
 }

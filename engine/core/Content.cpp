@@ -274,9 +274,9 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
       a.progress_ = 0.6f;
       break;
     case 2: {
-      // Check that the scene builds before it is allowed to replace the current one.
-      auto objs = build(*a.desc_);
-      (void)objs;
+      // The objects are built (detached, nothing runs yet) before the scene
+      // may replace the current one.
+      a.built_ = build(*a.desc_);
       a.progress_ = 0.9f;
       break;
     }

@@ -552,21 +552,19 @@ void Runtime::tickAsync() {
 }
 
 std::string Runtime::loadSceneNow(const std::string& name) {
-  std::shared_ptr<SceneDesc> desc;
+  // Everything that can fail (reading, parsing, building the objects) is done
+  // before the current scene goes, so a bad scene file leaves it in place.
+  std::vector<std::unique_ptr<Object>> built;
   try {
-    desc = content_->readScene(name);
+    auto desc = content_->readScene(name);
+    built = content_->build(*desc);
   } catch (const std::exception& e) {
     log_.write(std::string("Scene '") + name + "' could not be loaded: " + e.what());
     return e.what();
   }
   unloadScene();
   sceneName_ = name;
-  try {
-    instantiateScene(*desc);
-  } catch (const std::exception& e) {
-    log_.write(std::string("Scene '") + name + "' could not be built: " + e.what());
-    return e.what();
-  }
+  activateBuilt(std::move(built));
   return {};
 }
 
@@ -582,11 +580,7 @@ void Runtime::applySceneChange() {
   if (ready) {
     unloadScene();
     sceneName_ = ready->scene_;
-    try {
-      instantiateScene(*ready->desc_);
-    } catch (const std::exception& e) {
-      log_.write(std::string("Scene '") + ready->scene_ + "' could not be built: " + e.what());
-    }
+    activateBuilt(std::move(ready->built_));
     ready->progress_ = 1.0f;
     ready->done_ = true;
   }
@@ -609,8 +603,9 @@ void Runtime::unloadScene() {
   prefs_->checkpoint();
 }
 
-void Runtime::instantiateScene(const SceneDesc& desc) {
-  std::vector<std::unique_ptr<Object>> built = content_->build(desc);
+void Runtime::instantiateScene(const SceneDesc& desc) { activateBuilt(content_->build(desc)); }
+
+void Runtime::activateBuilt(std::vector<std::unique_ptr<Object>> built) {
   std::vector<Object*> order;
   for (auto& o : built) {
     order.push_back(o.get());

@@ -54,6 +54,7 @@ class AsyncLoad {
   int stage_ = 0;
   std::string error_;
   std::shared_ptr<SceneDesc> desc_;
+  std::vector<std::unique_ptr<Object>> built_;  // built at 0.9, attached on activation
 };
 
 struct RuntimeConfig {
@@ -174,6 +175,8 @@ class Runtime {
 
   // Builds the objects of a scene description as roots of the current scene.
   void instantiateScene(const SceneDesc& desc);
+  // Attaches objects built by the content library as roots and activates them in order.
+  void activateBuilt(std::vector<std::unique_ptr<Object>> built);
 
  private:
   struct Call;
