@@ -1,0 +1,18 @@
+// Moves its object between `from` and `to`: the anchored offset (x, y) of a
+// UI element with a RectTransform, otherwise the local position.
+#pragma once
+#include "engine/core/Math.h"
+#include "kits/tween/Tween.h"
+
+namespace eng {
+
+class PositionTween : public Tween {
+ public:
+  Vec3 from{0, 0, 0};
+  Vec3 to{0, 0, 0};
+
+ protected:
+  void applyAt(float u) override;
+};
+
+}  // namespace eng
