@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/PrefStore.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
 
 #ifndef FURROW_CONTENT_DIR
@@ -29,6 +32,8 @@ std::string defaultContentDir() { return FURROW_CONTENT_DIR; }
 
 void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerAudioTypes(types);
+  eng::registerRenderTypes(types);
+  eng::registerAnimationTypes(types);
   furrow::registerGameTypes(types);
 }
 
@@ -52,6 +57,8 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   eng::installUi(*rt);
   eng::addAudioConsoleCommands(rt->console());
   rt->addSystem(eng::AudioSystem::create(*rt));
+  eng::registerAnimationCommands(rt->console());
+  rt->addSystem(std::make_unique<eng::RenderSettings>());
   furrow::installGameServices(*rt);
   return rt;
 }

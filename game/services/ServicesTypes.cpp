@@ -1,10 +1,13 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/GameTypes.h"
+#include "game/services/glimwortSetup.h"
 
 namespace furrow {
 
 void registerServicesTypes(eng::TypeRegistry& t) {
-  (void)t;
+  t.add<glimwortSetup>("glimwortSetup")
+      .field("app", &glimwortSetup::app)
+      .op("OnDependencyStatus", &glimwortSetup::OnDependencyStatus);
 }
 
 }  // namespace furrow
