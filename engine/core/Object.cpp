@@ -33,6 +33,12 @@ void Object::collectHierarchyChange(bool wasActive) {
   if (!inScene()) return;
 
   struct Walk {
+    // Routines stop with their object, also those of a disabled component
+    // (which gets no onDisable: it is inactive already).
+    static void deactivate(Object& o, Component& c) {
+      if (c.active_) o.rt_->componentDeactivated(c);
+      else if (!c.destroyed()) o.rt_->stopRoutines(c);
+    }
     static void run(Object& o, bool activating) {
       if (!o.activeSelf_) return;  // this subtree keeps its own (inactive) state
       if (activating) {
@@ -54,8 +60,7 @@ void Object::collectHierarchyChange(bool wasActive) {
       } else {
         std::vector<Component*> cs;
         for (auto& c : o.components_) cs.push_back(c.get());
-        for (Component* c : cs)
-          if (c->active_) o.rt_->componentDeactivated(*c);
+        for (Component* c : cs) deactivate(o, *c);
         for (size_t i = 0; i < o.children_.size(); ++i) run(*o.children_[i], false);
       }
     }
@@ -70,8 +75,7 @@ void Object::collectHierarchyChange(bool wasActive) {
     // regardless of activeSelf on this object (it may be the one just switched off).
     std::vector<Component*> cs;
     for (auto& c : components_) cs.push_back(c.get());
-    for (Component* c : cs)
-      if (c->active_) rt_->componentDeactivated(*c);
+    for (Component* c : cs) Walk::deactivate(*this, *c);
     for (size_t i = 0; i < children_.size(); ++i) Walk::run(*children_[i], false);
   }
 }
