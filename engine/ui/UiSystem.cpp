@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 
 #include "engine/core/Input.h"
 #include "engine/core/Runtime.h"
@@ -41,6 +42,63 @@ bool handles(const Object& o) {
   return enabledComponent<Button>(o) || enabledComponent<Scrollbar>(o) || enabledComponent<PointerEvents>(o);
 }
 
+// The UI components of one object, found in one pass over its components
+// (the layout runs every frame over every element).
+struct Parts {
+  RectTransform* rect = nullptr;
+  CanvasGroup* group = nullptr;
+  Image* image = nullptr;
+  Text* text = nullptr;
+  Scrollbar* bar = nullptr;
+  Button* button = nullptr;
+  bool handler = false;
+};
+
+template <class T>
+bool take(Component* c, const std::type_info& t, T*& slot) {
+  // Identity of the type_info (or its name) only: no string compare. A miss
+  // falls back to dynamic_cast below, so this is only a shortcut.
+  if (&t != &typeid(T) && t.name() != typeid(T).name()) return false;
+  if (!slot) slot = static_cast<T*>(c);
+  return true;
+}
+
+Parts partsOf(const Object& o) {
+  Parts p;
+  for (auto& up : o.components()) {
+    Component* c = up.get();
+    if (c->destroyed()) continue;
+    const std::type_info& t = typeid(*c);
+    if (take(c, t, p.rect)) continue;
+    if (!c->enabled()) continue;
+    PointerEvents* pointer = nullptr;
+    // Exact types first (cheap); then subclasses of the UI types.
+    if (take(c, t, p.image) || take(c, t, p.text) || take(c, t, p.group)) continue;
+    if (take(c, t, p.bar) || take(c, t, p.button) || take(c, t, pointer)) {
+      p.handler = true;
+      continue;
+    }
+    if (auto* r = dynamic_cast<RectTransform*>(c)) {
+      if (!p.rect) p.rect = r;
+    } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
+      if (!p.group) p.group = g;
+    } else if (auto* i = dynamic_cast<Image*>(c)) {
+      if (!p.image) p.image = i;
+    } else if (auto* x = dynamic_cast<Text*>(c)) {
+      if (!p.text) p.text = x;
+    } else if (auto* sb = dynamic_cast<Scrollbar*>(c)) {
+      if (!p.bar) p.bar = sb;
+      p.handler = true;
+    } else if (auto* b = dynamic_cast<Button*>(c)) {
+      if (!p.button) p.button = b;
+      p.handler = true;
+    } else if (dynamic_cast<PointerEvents*>(c)) {
+      p.handler = true;
+    }
+  }
+  return p;
+}
+
 float wrapDegrees(float d) {
   d = std::fmod(d, 360.0f);
   if (d >= 180) d -= 360;
@@ -50,8 +108,9 @@ float wrapDegrees(float d) {
 
 void visit(Object& o, const Frame& p, std::vector<UiNode>& out) {
   if (!o.activeSelf() || o.destroyed()) return;
+  const Parts parts = partsOf(o);
   Vec2 pos, size, pivotPt;
-  if (auto* r = o.getComponent<RectTransform>()) {
+  if (RectTransform* r = parts.rect) {
     Vec2 aMin = p.lrPos + r->anchorMin * p.lrSize;
     Vec2 aMax = p.lrPos + r->anchorMax * p.lrSize;
     size = (aMax - aMin) + r->size;
@@ -74,8 +133,9 @@ void visit(Object& o, const Frame& p, std::vector<UiNode>& out) {
   f.interactable = p.interactable;
   f.blocks = p.blocks;
   f.canvasRoot = p.canvasRoot;
-  f.rotation = wrapDegrees(p.rotation + o.localEulerAngles().z);
-  if (auto* g = enabledComponent<CanvasGroup>(o)) {
+  f.rotation = p.rotation;
+  if (std::abs(o.localRotation().w) < 0.999999f) f.rotation = wrapDegrees(p.rotation + o.localEulerAngles().z);
+  if (CanvasGroup* g = parts.group) {
     f.alpha *= g->alpha;
     f.interactable = f.interactable && g->interactable;
     f.blocks = f.blocks && g->blocksRaycasts;
@@ -91,14 +151,15 @@ void visit(Object& o, const Frame& p, std::vector<UiNode>& out) {
   n.alpha = f.alpha;
   n.groupInteractable = f.interactable;
   n.canvasRoot = f.canvasRoot;
-  n.image = enabledComponent<Image>(o);
-  n.text = enabledComponent<Text>(o);
-  bool stops = handles(o) || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
+  n.image = parts.image;
+  n.text = parts.text;
+  n.button = parts.button;
+  bool stops = parts.handler || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
   n.stopsPointer = stops && f.blocks;
-  if (auto* sb = enabledComponent<Scrollbar>(o)) sb->updateHandle();  // before the handle is laid out
+  if (parts.bar) parts.bar->updateHandle();  // before the handle is laid out
   out.push_back(n);
 
-  for (size_t i = 0; i < o.childCount(); ++i) visit(o.child(i), f, out);
+  for (auto& ch : o.children()) visit(*ch, f, out);
 }
 
 }  // namespace
@@ -115,7 +176,10 @@ const std::vector<UiNode>& UiSystem::layout(Runtime& rt) {
   // Find the outermost active canvases in scene order.
   std::function<void(Object&)> find = [&](Object& o) {
     if (!o.activeSelf() || o.destroyed()) return;
-    if (auto* c = o.getComponent<Canvas>()) {
+    Canvas* c = nullptr;
+    for (auto& up : o.components())
+      if (!up->destroyed() && (c = dynamic_cast<Canvas*>(up.get()))) break;
+    if (c) {
       if (!c->enabled()) return;
       Layer l;
       l.sortOrder = c->sortOrder;
@@ -137,13 +201,14 @@ const std::vector<UiNode>& UiSystem::layout(Runtime& rt) {
       n.groupInteractable = root.interactable;
       n.image = enabledComponent<Image>(o);
       n.text = enabledComponent<Text>(o);
+      n.button = enabledComponent<Button>(o);
       n.stopsPointer = root.blocks && (handles(o) || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget));
       l.nodes.push_back(n);
-      for (size_t i = 0; i < o.childCount(); ++i) visit(o.child(i), root, l.nodes);
+      for (auto& ch : o.children()) visit(*ch, root, l.nodes);
       layers.push_back(std::move(l));
       return;
     }
-    for (size_t i = 0; i < o.childCount(); ++i) find(o.child(i));
+    for (auto& ch : o.children()) find(*ch);
   };
   for (auto& r : rt.roots()) find(*r);
   std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.sortOrder < b.sortOrder; });
@@ -315,8 +380,8 @@ void UiSystem::buildDrawList(Runtime& rt) {
       r.pos = n.pos;
       r.size = n.size;
       r.color = img->color;
-      if (auto* b = enabledComponent<Button>(*n.object)) {
-        if (!b->effectiveInteractable() || !n.groupInteractable) r.color *= b->disabledTint;
+      if (Button* b = n.button) {
+        if (!b->interactable || !n.groupInteractable) r.color *= b->disabledTint;
         else if (b->pressed()) r.color *= b->pressedTint;
       }
       r.color.a *= n.alpha;

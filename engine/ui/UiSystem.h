@@ -51,6 +51,7 @@ struct UiNode {
   int canvasRoot = 0;  // index of the canvas's root node
   Image* image = nullptr;
   Text* text = nullptr;
+  Button* button = nullptr;
   bool contains(Vec2 p) const {
     return size.x > 0 && size.y > 0 && p.x >= pos.x && p.y >= pos.y && p.x < pos.x + size.x && p.y < pos.y + size.y;
   }
