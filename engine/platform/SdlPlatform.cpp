@@ -56,7 +56,8 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   if (!gl_) return;
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
-  SDL_SetWindowMinimumSize(window_, 640, 360);
+  // Small enough for a laptop split screen; never above what was asked for.
+  SDL_SetWindowMinimumSize(window_, std::min(opt.width, 640), std::min(opt.height, 360));
   fullscreen_ = opt.fullscreen;
   if (padsUp_)
     for (int i = 0; i < SDL_NumJoysticks(); ++i)

@@ -1,4 +1,4 @@
-// A light. "directional" is the sun (the first active one counts; its
+// A light ("kind" in content, since "type" names the component). "directional" is the sun (the first active one counts; its
 // intensity is scaled by the sky's sunIntensity); "point" and "spot" light
 // what lies within range, such as a tractor's headlights. A nightOnly light
 // shines only under a night sky (one with stars).
@@ -11,7 +11,7 @@ namespace eng {
 
 class Light : public Component {
  public:
-  FrameLight::Type type = FrameLight::Type::Point;  // content: "directional", "point", "spot"
+  FrameLight::Type kind = FrameLight::Type::Point;  // content: "directional", "point", "spot"
   Vec4 color{1, 1, 1, 1};       // "#rrggbb" in content; alpha unused
   float intensity = 1;
   float range = 10;              // metres, point and spot

@@ -56,7 +56,7 @@ struct Gatherer {
       } else if (auto* l = dynamic_cast<Light*>(p)) {
         if (l->nightOnly && !night) continue;
         FrameLight f;
-        f.type = l->type;
+        f.type = l->kind;
         f.position = Vec3(world[3]);
         Vec3 fwd = Vec3(world[2]);
         f.direction = glm::length(l->direction) > 1e-6f ? l->direction

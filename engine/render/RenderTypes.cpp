@@ -22,7 +22,7 @@ void registerRenderTypes(TypeRegistry& types) {
       .field("clear", &Camera::clear)
       .field("background", &Camera::background);
   types.add<Light>("Light")
-      .field("type", &Light::type)
+      .field("kind", &Light::kind)
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("range", &Light::range)

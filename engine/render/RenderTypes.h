@@ -2,7 +2,7 @@
 // scene files carry these components in headless runs too.
 //   MeshRenderer  mesh, material
 //   Camera        fov, nearPlane, farPlane, depth, clear, background
-//   Light         type, color, intensity, range, spotAngle, direction, nightOnly
+//   Light         kind, color, intensity, range, spotAngle, direction, nightOnly
 //   ParticleEmitter kind, emitting, rate, sizeScale, tint
 //   SceneSky      skybox
 #pragma once

@@ -1,0 +1,274 @@
+// The renderer drawn into an offscreen window and read back.
+#include <SDL.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "RenderFixture.h"
+#include "engine/render/GlShader.h"
+#include "engine/render/Light.h"
+#include "engine/render/Shaders.h"
+#include "engine/ui/UiDrawList.h"
+
+using namespace rendertest;
+
+namespace {
+
+const Rgb kSky{0x33, 0x66, 0xcc};
+const Rgb kRed{255, 0, 0};
+
+// The flat sky, the given cameras and a red self-lit box at the origin;
+// objectKeys and rendererKeys are extra JSON members of the box and its renderer.
+std::string boxScene(const std::string& cameras, const std::string& objectKeys = "", const std::string& rendererKeys = "") {
+  return std::string("[") + kFlatSky + "," + cameras + R"(, {"name": "Box", )" + objectKeys +
+         R"( "components": [{"type": "MeshRenderer", "mesh": "box", "material": {"color": "#ff0000", "emissive": 1})" +
+         rendererKeys + "}]}]";
+}
+
+const char* kFrontCamera = R"({"name": "Cam", "position": [0, 0, -5], "components": [{"type": "Camera", "fov": 60}]})";
+
+}  // namespace
+
+TEST_F(RenderTest, BoxAtTheCentreSkyInTheCorners) {
+  if (!start()) return;
+  load(boxScene(kFrontCamera));
+  frame();
+  ASSERT_EQ(width, kWidth);
+  EXPECT_PRED3(near, at(width / 2, height / 2), kRed, 4) << at(width / 2, height / 2);
+  for (auto [x, y] : {std::pair{1, 1}, {width - 2, 1}, {1, height - 2}, {width - 2, height - 2}})
+    EXPECT_PRED3(near, at(x, y), kSky, 4) << at(x, y) << " at " << x << "," << y;
+}
+
+// What hides the box: a disabled renderer, an inactive object, a camera with
+// a lower depth than one looking away.
+TEST_F(RenderTest, HiddenBoxShowsSky) {
+  struct Case {
+    const char* what;
+    std::string scene;
+  } cases[] = {
+      {"disabled renderer", boxScene(kFrontCamera, "", R"(, "enabled": false)")},
+      {"inactive object", boxScene(kFrontCamera, R"("active": false,)")},
+      {"deeper camera looks away",
+       boxScene(std::string(kFrontCamera) +
+                        R"(, {"name": "Away", "position": [0, 0, -5], "rotation": [0, 180, 0],
+                              "components": [{"type": "Camera", "depth": 2}]})")},
+  };
+  if (!start()) return;
+  for (auto& c : cases) {
+    load(c.scene);
+    frame();
+    EXPECT_PRED3(near, at(width / 2, height / 2), kSky, 4) << c.what << ": " << at(width / 2, height / 2);
+  }
+  // The deeper camera looking at the box wins over a shallower one looking away.
+  load(boxScene(R"({"name": "Cam", "position": [0, 0, -5], "components": [{"type": "Camera", "depth": 3}]},
+                   {"name": "Away", "position": [0, 0, -5], "rotation": [0, 180, 0],
+                    "components": [{"type": "Camera", "depth": 2}]})"));
+  frame();
+  EXPECT_PRED3(near, at(width / 2, height / 2), kRed, 4) << at(width / 2, height / 2);
+}
+
+TEST_F(RenderTest, LitBoxIsShadedAndNightIsDarker) {
+  if (!start()) return;
+  load(R"([{"name": "Cam", "position": [0, 2, -5], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "kind": "directional"}]},
+      {"name": "Box", "components": [{"type": "MeshRenderer", "material": {"color": "#cc3322", "texture": "metal"}}]}])");
+  frame();
+  Rgb day = at(width / 2, height / 2);
+  EXPECT_GT(day.r, day.g + 30) << day;
+  EXPECT_GT(day.r, day.b + 30) << day;
+  Rgb daySky = at(2, 2);
+  settings->setSkybox(eng::Skybox::night());
+  frame();
+  Rgb night = at(width / 2, height / 2);
+  EXPECT_LT(night.r + night.g + night.b, (day.r + day.g + day.b) / 2) << night << " vs " << day;
+  Rgb nightSky = at(2, 2);
+  EXPECT_LT(nightSky.r + nightSky.g + nightSky.b, 60) << nightSky;
+  EXPECT_GT(daySky.b, 150) << daySky;
+}
+
+TEST_F(RenderTest, NightOnlyHeadlightLightsTheGroundAtNight) {
+  if (!start()) return;
+  load(R"([{"name": "Cam", "position": [0, 6, -6], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "scale": [40, 1, 40], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#808080"}]},
+      {"name": "Lamp", "position": [0, 2, -2], "rotation": [60, 0, 0],
+       "components": [{"type": "Light", "kind": "spot", "nightOnly": true, "intensity": 3, "range": 15, "spotAngle": 70}]}])");
+  settings->setSkybox(eng::Skybox::night());
+  frame();
+  Rgb lit = at(width / 2, height / 2);
+  settings->setSkybox([] {
+    eng::Skybox s = eng::Skybox::night();
+    s.stars = false;  // same darkness, but not a night sky: the night-only lamp is off
+    return s;
+  }());
+  frame();
+  Rgb unlit = at(width / 2, height / 2);
+  EXPECT_GT(lit.r, unlit.r + 40) << lit << " vs " << unlit;
+}
+
+TEST_F(RenderTest, FieldOfPatchesIsInstanced) {
+  if (!start()) return;
+  std::string objs = std::string("[") + kFlatSky + "," + kFrontCamera;
+  for (int i = 0; i < 300; ++i)
+    objs += R"(, {"name": "P)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i % 20 - 10) + ", -2, " +
+            std::to_string(i / 20) + R"(], "scale": [0.9, 0.1, 0.9], "components": [{"type": "MeshRenderer",
+              "material": {"color": "#775533", "texture": "furrows"}}]})";
+  load(objs + "]");
+  frame();
+  EXPECT_EQ(renderer->sceneRenderer().stats().instances, 300);
+  EXPECT_LE(renderer->sceneRenderer().stats().drawCalls, 2);  // the sky and one batch
+}
+
+namespace {
+struct UiCase {
+  int w, h;
+};
+}  // namespace
+
+// A red rectangle over the left half of the reference frame lands on the
+// left half of the letterboxed area, whatever the window's shape.
+TEST_F(RenderTest, RedRectLandsWhereTheLetterboxPutsIt) {
+  for (UiCase c : {UiCase{256, 144}, UiCase{256, 192}, UiCase{320, 144}}) {
+    TearDown();
+    SetUp();
+    if (!start(c.w, c.h)) return;
+    load(std::string("[") + kFlatSky + "," + kFrontCamera + "]");
+    eng::DrawList list;
+    list.rect({{0, 0}, {640, 720}, {1, 0, 0, 1}});
+    renderer->setUiSource([&list] { return &list; });
+    frame();
+    float s = std::min(width / 1280.f, height / 720.f);
+    float ox = (width - 1280 * s) / 2, oy = (height - 720 * s) / 2;
+    int cy = height / 2;
+    EXPECT_PRED3(near, at(int(ox + 320 * s), cy), kRed, 4) << c.w << "x" << c.h;
+    EXPECT_PRED3(near, at(int(ox + 960 * s), cy), kSky, 4) << c.w << "x" << c.h;
+    if (oy >= 2) {
+      EXPECT_PRED3(near, at(int(ox + 320 * s), 0), kSky, 4) << "bar above, " << c.w << "x" << c.h;
+    }
+    if (ox >= 2) {
+      EXPECT_PRED3(near, at(0, cy), kSky, 4) << "bar left, " << c.w << "x" << c.h;
+    }
+  }
+}
+
+TEST_F(RenderTest, FillsRoundedCornersAndText) {
+  if (!start(640, 360)) return;
+  load(std::string("[") + kFlatSky + "," + kFrontCamera + "]");
+  eng::DrawList list;
+  eng::DrawRect radial{{100, 100}, {200, 200}, {1, 0, 0, 1}};
+  radial.radius = 100;
+  radial.fill = eng::FillMethod::Radial;
+  radial.fillAmount = 0.25f;  // from twelve o'clock clockwise to three
+  list.rect(radial);
+  eng::DrawRect bar{{400, 100}, {400, 50}, {0, 1, 0, 1}};
+  bar.fill = eng::FillMethod::Horizontal;
+  bar.fillAmount = 0.5f;
+  list.rect(bar);
+  eng::DrawText label;
+  label.pos = {400, 400};
+  label.size = {600, 120};
+  label.text = "Furrow 123";
+  label.fontSize = 60;
+  label.color = {1, 1, 1, 1};
+  list.text(label);
+  renderer->setUiSource([&list] { return &list; });
+  frame();
+  auto px = [&](float rx, float ry) { return at(int(rx * width / 1280), int(ry * height / 720)); };
+  EXPECT_PRED3(near, px(240, 160), kRed, 4) << "top-right quarter filled";
+  EXPECT_PRED3(near, px(160, 240), kSky, 4) << "bottom-left quarter empty";
+  EXPECT_PRED3(near, px(105, 105), kSky, 4) << "rounded corner cut";
+  EXPECT_PRED3(near, px(450, 125), (Rgb{0, 255, 0}), 4);
+  EXPECT_PRED3(near, px(750, 125), kSky, 4) << "beyond the horizontal fill";
+  // Text: white pixels inside its box, none outside.
+  int inside = 0, outside = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      Rgb c = at(x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) {
+        float rx = x * 1280.f / width, ry = y * 720.f / height;
+        (rx >= 400 && rx < 1000 && ry >= 400 && ry < 520 ? inside : outside)++;
+      }
+    }
+  EXPECT_GT(inside, 200);
+  EXPECT_EQ(outside, 0);
+  // The string was rendered once and then served from the cache.
+  size_t renders = renderer->uiRenderer().text().renders();
+  frame();
+  frame();
+  EXPECT_EQ(renderer->uiRenderer().text().renders(), renders);
+}
+
+TEST_F(RenderTest, EveryIconDrawsSomething) {
+  if (!start(640, 360)) return;
+  load(std::string("[") + kFlatSky + "," + kFrontCamera + "]");
+  eng::DrawList list;
+  renderer->setUiSource([&list] { return &list; });
+  for (int i = 1; i <= static_cast<int>(eng::Icon::Eye); ++i) {
+    list.clear();
+    eng::DrawRect r{{540, 260}, {200, 200}, {1, 1, 0, 1}};
+    r.icon = static_cast<eng::Icon>(i);
+    list.rect(r);
+    frame();
+    int yellow = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        Rgb c = at(x, y);
+        if (c.r > 200 && c.g > 200 && c.b < 80) ++yellow;
+      }
+    EXPECT_GT(yellow, 150) << "icon " << i;
+  }
+}
+
+TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame) {
+  if (!start()) return;
+  load(boxScene(kFrontCamera));
+  std::string path = dir + "/shot.png";
+  renderer->requestScreenshot(path);
+  frame();
+  ASSERT_EQ(renderer->lastScreenshot(), path);
+  std::ifstream f(path, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+  auto be32 = [&](size_t o) { return uint32_t(png[o]) << 24 | uint32_t(png[o + 1]) << 16 | uint32_t(png[o + 2]) << 8 | png[o + 3]; };
+  EXPECT_EQ(be32(16), uint32_t(width));
+  EXPECT_EQ(be32(20), uint32_t(height));
+  // Inflate the image data with zlib and compare with the frame read back.
+  size_t idat = 33;
+  uint32_t len = be32(idat);
+  ASSERT_EQ(std::memcmp(&png[idat + 4], "IDAT", 4), 0);
+  std::vector<uint8_t> raw(static_cast<size_t>(height) * (width * 3 + 1));
+  uLongf rawLen = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &rawLen, &png[idat + 8], len), Z_OK);
+  ASSERT_EQ(rawLen, raw.size());
+  int cx = width / 2, cy = height / 2;
+  const uint8_t* p = &raw[cy * (width * 3 + 1) + 1 + cx * 3];
+  EXPECT_PRED3(near, (Rgb{p[0], p[1], p[2]}), kRed, 4);
+  // A folder that does not exist: reported, nothing written.
+  renderer->requestScreenshot(dir + "/missing/shot.png");
+  frame();
+  EXPECT_EQ(renderer->lastScreenshot(), "");
+}
+
+// Every shader compiles and links as GLSL ES 3.00 in an ES context and as GLSL 3.30 core.
+TEST(RenderShaders, CompileForGlesAndCore) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  for (bool es : {true, false}) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_Window* w = SDL_CreateWindow("shaders", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    ASSERT_NE(ctx, nullptr) << SDL_GetError();
+    EXPECT_EQ(epoxy_is_desktop_gl(), !es);
+    for (auto& s : eng::allShaders()) {
+      eng::GlShader sh;
+      EXPECT_TRUE(sh.build(s.name, s.vertex, s.fragment, es)) << (es ? "ES: " : "core: ") << sh.error();
+    }
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(w);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
