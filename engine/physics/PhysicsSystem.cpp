@@ -191,6 +191,8 @@ PhysicsSystem::PhysicsSystem(PhysicsSettings settings) : settings_(settings), w_
   // Only moving things get their bounds refreshed each step; static
   // colliders are refreshed when their object moves.
   w_->world.setForceUpdateAllAabbs(false);
+  // Joints (a trolley on its hitch) stay tight with more solver passes.
+  w_->world.getSolverInfo().m_numIterations = 20;
 }
 
 PhysicsSystem::~PhysicsSystem() {

@@ -95,13 +95,14 @@ TEST_F(PhysicsBodyTest, BallJointKeepsABodyAtItsAnchor) {
   auto& joint = bob.addComponent<BallJoint>();
   joint.connectedBody = post.getComponent<Rigidbody>();
   joint.anchor = Vec3(-2, 0, 0);  // at the post
-  float lowest = 10;
+  float lowest = 10, stretch = 0;
   for (int i = 0; i < 120; ++i) {
     frames(1);
     lowest = std::min(lowest, bob.position().y);
-    ASSERT_NEAR(glm::length(bob.position() - post.position()), 2.0f, 0.08f) << "step " << i;
+    stretch = std::max(stretch, std::abs(glm::length(bob.position() - post.position()) - 2.0f));
   }
   EXPECT_TRUE(joint.inWorld());
+  EXPECT_LT(stretch, 0.08f);  // m, at the bottom of the swing
   EXPECT_LT(lowest, 3.2f);  // swung down through the bottom
   joint.setEnabled(false);
   EXPECT_FALSE(joint.inWorld());
