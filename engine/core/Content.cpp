@@ -165,7 +165,7 @@ void buildNode(const json& node, Object* parent, BuildCtx& ctx, std::vector<std:
     for (size_t i = 0; i < comps.size(); ++i) {
       const json& cj = comps[i];
       std::string cwhere = where + "/components[" + std::to_string(i) + "]";
-      std::string cfile = cj.value("__file", file);
+      std::string cfile = cj.is_object() ? cj.value("__file", file) : file;
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
         fail(cfile, cwhere, "a component needs a \"type\"");
       std::string type = cj["type"].get<std::string>();
@@ -395,7 +395,7 @@ json ContentLibrary::expandNode(const json& node, const std::string& file, const
             json* comp = nullptr;
             if (target->contains("components"))
               for (auto& c : (*target)["components"])
-                if (c.value("type", "") == type) {
+                if (c.is_object() && c.value("type", "") == type) {
                   comp = &c;
                   break;
                 }

@@ -46,9 +46,12 @@ Quat lookRotation(const Vec3& dirIn, const Vec3& up) {
   float len = glm::length(dirIn);
   if (len < 1e-6f) return Quat(1, 0, 0, 0);
   Vec3 f = dirIn / len;
-  Vec3 u = up;
-  if (std::fabs(glm::dot(f, glm::normalize(u))) > 0.9999f) u = std::fabs(f.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
-  Vec3 x = glm::normalize(glm::cross(u, f));  // local +X
+  // Local +X. Only a direction (numerically) along up needs another helper
+  // axis: a wider fallback cone would flip the roll of directions just off
+  // the vertical (up came out below the horizon when looking steeply up).
+  Vec3 x = glm::cross(glm::normalize(up), f);
+  if (glm::length(x) < 1e-5f) x = glm::cross(std::fabs(f.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0), f);
+  x = glm::normalize(x);
   Vec3 y = glm::cross(f, x);
   glm::mat3 m(x, y, f);  // columns: local X, Y, Z in world
   return glm::normalize(glm::quat_cast(m));

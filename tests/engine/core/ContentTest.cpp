@@ -1,0 +1,263 @@
+// Content files: prefabs with overrides, repeat blocks, references by path,
+// event bindings, settings assets, the errors of bad files, and copies made
+// with instantiate.
+#include "CoreFixture.h"
+
+namespace coretest {
+namespace {
+
+class ContentTest : public CoreTest {
+ protected:
+  std::string load(const std::string& objects) {
+    scene("Test", objects);
+    if (!rt) start();
+    return rt->loadSceneNow("Test");
+  }
+};
+
+TEST_F(ContentTest, PrefabsWithOverridesAndRelativeReferences) {
+  write("prefabs/Crate.json", R"({"name": "Crate", "tag": "Box", "components": [
+      {"type": "Counter", "count": 1, "title": "crate", "target": "./Lid", "items": "./Slots/*"}],
+    "children": [
+      {"name": "Lid", "components": [{"type": "Counter", "count": 2}]},
+      {"name": "Slots", "children": [{"name": "S0"}, {"name": "S1"}]},
+      {"name": "Inner", "prefab": "Peg"}]})");
+  write("prefabs/Peg.json", R"({"name": "Peg", "components": [{"type": "Counter", "target": "./"}]})");
+  ASSERT_EQ(load(R"([
+    {"prefab": "Crate", "name": "C1", "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "override": {"": {"components": {"Counter": {"count": 10}}},
+                  "Lid": {"active": false, "components": {"Counter": {"title": "lid"}}},
+                  "#1/#0": {"name": "First"}}},
+    {"prefab": "Crate"}
+  ])"), "");
+  Counter& c1 = comp<Counter>("C1");
+  EXPECT_EQ(c1.count, 10);            // overridden
+  EXPECT_EQ(c1.title, "crate");       // kept from the prefab
+  EXPECT_EQ(at("C1").tag, "Box");
+  EXPECT_EQ(at("C1").position(), eng::Vec3(1, 2, 3));
+  EXPECT_NEAR(at("C1").eulerAngles().y, 90.0f, 1e-3f);
+  EXPECT_FALSE(at("C1/Lid").activeSelf());
+  EXPECT_EQ(at("C1/Lid").getComponent<Counter>()->title, "lid");
+  EXPECT_EQ(at("C1/Lid").getComponent<Counter>()->count, 2);
+  EXPECT_EQ(at("C1/Slots/#0").name, "First");
+  // "./" is relative to the root of its own prefab instance.
+  EXPECT_EQ(c1.target.raw(), &at("C1/Lid"));
+  Counter& c2 = comp<Counter>("Crate");
+  EXPECT_EQ(c2.target.raw(), &at("Crate/Lid"));
+  ASSERT_EQ(c1.items.size(), 2u);
+  EXPECT_EQ(c1.items[0].raw(), &at("C1/Slots/First"));
+  EXPECT_EQ(c1.items[1].raw(), &at("C1/Slots/S1"));
+  // A nested prefab's "./" is its own root.
+  EXPECT_EQ(comp<Counter>("C1/Inner").target.raw(), &at("C1/Inner"));
+  EXPECT_EQ(at("C1/Inner").name, "Inner");
+}
+
+TEST_F(ContentTest, RepeatBlocksLayOutRowsAndColumns) {
+  ASSERT_EQ(load(R"([
+    {"repeat": {"count": 5, "columns": 2, "step": [2, 0, 0], "rowStep": [0, 0, 3]},
+     "template": {"name": "Patch{i}", "position": [1, 0, 0], "components": [{"type": "Counter", "count": 7}]}},
+    {"name": "Field", "children": [
+      {"repeat": {"count": 3, "step": [0, 1, 0]}, "template": {"name": "Row{i}"}}]},
+    {"repeat": {"count": 0}, "template": {"name": "None"}}
+  ])"), "");
+  const eng::Vec3 want[] = {{1, 0, 0}, {3, 0, 0}, {1, 0, 3}, {3, 0, 3}, {1, 0, 6}};
+  for (int i = 0; i < 5; ++i) {
+    eng::Object& p = at("#" + std::to_string(i));
+    EXPECT_EQ(p.name, "Patch" + std::to_string(i));
+    EXPECT_EQ(p.position(), want[i]) << i;
+    EXPECT_EQ(p.getComponent<Counter>()->count, 7);
+  }
+  EXPECT_EQ(rt->roots().size(), 6u);
+  ASSERT_EQ(at("Field").childCount(), 3u);
+  EXPECT_EQ(at("Field/Row2").localPosition(), eng::Vec3(0, 2, 0));
+}
+
+TEST_F(ContentTest, ReferencesByPathIndexAndChildren) {
+  ASSERT_EQ(load(R"([
+    {"name": "A", "components": [{"type": "Counter", "target": "#2/#1", "peer": "B", "items": "C/*"}]},
+    {"name": "B", "components": [{"type": "Counter", "peer": "A", "target": null}]},
+    {"name": "C", "children": [{"name": "X"}, {"name": "Y"}, {"name": "Z"}]}
+  ])"), "");
+  Counter& a = comp<Counter>("A");
+  Counter& b = comp<Counter>("B");
+  EXPECT_EQ(a.target.raw(), &at("C/Y"));
+  EXPECT_EQ(a.peer.raw(), &b);    // a component reference: the named object's component
+  EXPECT_EQ(b.peer.raw(), &a);    // forward and backward references both resolve
+  EXPECT_FALSE(b.target.alive());
+  ASSERT_EQ(a.items.size(), 3u);
+  EXPECT_EQ(a.items[2].raw(), &at("C/Z"));
+  EXPECT_EQ(a.target.label(), "#2/#1");
+}
+
+TEST_F(ContentTest, EventBindingsCallOperationsWithTheirArguments) {
+  ASSERT_EQ(load(R"([
+    {"name": "Btn", "components": [{"type": "Counter", "onFire": [
+      {"target": "T", "component": "Counter", "op": "Add", "arg": 3},
+      {"target": "T", "component": "Counter", "op": "Say", "arg": "hello"},
+      {"target": "T", "component": "Counter", "op": "Bump"}]}]},
+    {"name": "T", "components": [{"type": "Counter"}]}
+  ])"), "");
+  comp<Counter>("Btn").Fire();
+  EXPECT_EQ(comp<Counter>("T").count, 4);
+  EXPECT_EQ(comp<Counter>("T").lastText, "hello");
+  EXPECT_EQ(cmd("get Btn Counter.onFire"), "[T:Counter.Add(3), T:Counter.Say(\"hello\"), T:Counter.Bump]\nok\n");
+}
+
+TEST_F(ContentTest, SettingsAssets) {
+  write("assets/Ad ids.json", R"({"banner": "b-1", "count": 2})");
+  start();
+  EXPECT_TRUE(rt->content().hasAsset("Ad ids"));
+  EXPECT_EQ(rt->content().readAsset("Ad ids")["banner"], "b-1");
+  EXPECT_FALSE(rt->content().hasAsset("Nope"));
+  EXPECT_THROW(rt->content().readAsset("Nope"), eng::ContentError);
+  EXPECT_THROW(rt->content().readAsset("../scenes/index"), eng::ContentError);
+}
+
+// Each bad file fails with one message naming the file, where and what;
+// the scene in place stays.
+struct BadCase {
+  const char* name;
+  const char* file;  // the scene's "objects" array, or the whole file when it starts with '!'
+  std::vector<std::string> want;
+};
+
+class ContentErrors : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ContentErrors, NameFileLocationAndCause) {
+  const BadCase& c = GetParam();
+  write("prefabs/Peg.json", R"({"name": "Peg"})");
+  write("prefabs/Loop.json", R"({"name": "L", "children": [{"prefab": "Loop"}]})");
+  scene("Good", R"([{"name": "Kept"}])");
+  std::string text = c.file;
+  if (text[0] == '!') write("scenes/Bad.json", text.substr(1));
+  else scene("Bad", text);
+  start();
+  ASSERT_EQ(rt->loadSceneNow("Good"), "");
+  faults();
+  std::string err = rt->loadSceneNow("Bad");
+  ASSERT_NE(err, "");
+  // The first word wanted is the file, relative to the content folder.
+  EXPECT_EQ(err.rfind(dir + "/" + c.want[0] + ": ", 0), 0u) << err;
+  for (auto& w : c.want) EXPECT_NE(err.find(w), std::string::npos) << "missing \"" << w << "\" in: " << err;
+  EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+  EXPECT_EQ(faults(), (Lines{"Scene 'Bad' could not be loaded: " + err}));
+  EXPECT_EQ(rt->sceneName(), "Good");
+  EXPECT_NO_THROW(at("Kept"));
+}
+
+const BadCase kBad[] = {
+    {"UnknownComponent", R"([{"name": "A", "components": [{"type": "Nope"}]}])",
+     {"scenes/Bad.json", "objects[0](A)/components[0](Nope)", "unknown component type 'Nope'"}},
+    {"UnknownField", R"([{"name": "A", "components": [{"type": "Counter", "cont": 1}]}])",
+     {"scenes/Bad.json", "objects[0](A)/components[0](Counter)", "unknown field 'cont' of Counter"}},
+    {"IntGivenString", R"([{"name": "A", "components": [{"type": "Counter", "count": "three"}]}])",
+     {"scenes/Bad.json", "objects[0](A)/components[0](Counter).count", "expected an integer, got \"three\""}},
+    {"IntGivenFraction", R"([{"name": "A", "components": [{"type": "Counter", "count": 1.5}]}])",
+     {"scenes/Bad.json", "Counter).count", "expected an integer"}},
+    {"BoolGivenNumber", R"([{"name": "A", "components": [{"type": "Counter", "flag": 1}]}])",
+     {"scenes/Bad.json", "Counter).flag", "expected true or false"}},
+    {"ShortVector", R"([{"name": "A", "components": [{"type": "Counter", "offset": [1, 2]}]}])",
+     {"scenes/Bad.json", "Counter).offset", "expected an array of 3 numbers"}},
+    {"BadPosition", R"([{"name": "A", "position": [0, "up", 0]}])", {"scenes/Bad.json", "objects[0](A)", "'position' must be an array of three numbers"}},
+    {"UnresolvedReference", R"([{"name": "A", "components": [{"type": "Counter", "target": "A/Nowhere"}]}])",
+     {"scenes/Bad.json", "objects[0](A)/components[0](Counter).target", "no object at 'A/Nowhere'"}},
+    {"ReferenceWithoutTheComponent", R"([{"name": "A", "components": [{"type": "Counter", "peer": "B"}]}, {"name": "B"}])",
+     {"scenes/Bad.json", "Counter).peer", "B has no component of the field's type"}},
+    {"ChildrenOfNothing", R"([{"name": "A", "components": [{"type": "Counter", "items": "Gone/*"}]}])",
+     {"scenes/Bad.json", "Counter).items", "no object at 'Gone'"}},
+    {"RelativeOutsideAPrefab", R"([{"name": "A", "components": [{"type": "Counter", "target": "./X"}]}])",
+     {"scenes/Bad.json", "Counter).target", "no object at './X'"}},
+    {"BadJson", "!{\"objects\": [\n  {\"name\": \"A\",}\n]}", {"scenes/Bad.json", "not valid JSON", "line 2"}},
+    {"NotAScene", "!{\"things\": []}", {"scenes/Bad.json", "a scene is an object with an array \"objects\""}},
+    {"UnknownKey", R"([{"name": "A", "colour": "red"}])", {"scenes/Bad.json", "objects[0]", "unknown key 'colour'"}},
+    {"ComponentNotAnObject", R"([{"name": "A", "components": ["Counter"]}])",
+     {"scenes/Bad.json", "objects[0](A)/components[0]", "a component needs a \"type\""}},
+    {"EventUnknownOperation",
+     R"([{"name": "A", "components": [{"type": "Counter", "onFire": [{"target": "A", "component": "Counter", "op": "Nope"}]}]}])",
+     {"scenes/Bad.json", "Counter).onFire", "call 0: Counter has no operation 'Nope'"}},
+    {"EventMissingArgument",
+     R"([{"name": "A", "components": [{"type": "Counter", "onFire": [{"target": "A", "component": "Counter", "op": "Add"}]}]}])",
+     {"scenes/Bad.json", "Counter).onFire", "Counter.Add takes an int"}},
+    {"EventTargetWithoutTheComponent",
+     R"([{"name": "A", "components": [{"type": "Counter", "onFire": [{"target": "B", "component": "Counter", "op": "Bump"}]}]}, {"name": "B"}])",
+     {"scenes/Bad.json", "Counter).onFire", "B has no Counter"}},
+    {"UnknownPrefab", R"([{"prefab": "Nope"}])", {"scenes/Bad.json", "objects[0]", "unknown prefab 'Nope'"}},
+    {"OverrideOfMissingChild", R"([{"prefab": "Peg", "override": {"Nope": {"name": "x"}}}])",
+     {"scenes/Bad.json", "override[Nope]", "no child 'Nope' in the prefab"}},
+    {"OverrideOfMissingComponent", R"([{"prefab": "Peg", "override": {"": {"components": {"Counter": {"count": 1}}}}}])",
+     {"scenes/Bad.json", "the prefab has no component 'Counter' there"}},
+    {"PrefabContainsItself", R"([{"prefab": "Loop"}])", {"prefabs/Loop.json", "prefab 'Loop' contains itself"}},
+    {"RepeatWithoutCount", R"([{"repeat": {"columns": 2}, "template": {"name": "X"}}])", {"scenes/Bad.json", "objects[0]", "integer \"count\""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentErrors, ::testing::ValuesIn(kBad),
+                         [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ContentTest, ErrorInsideAPrefabNamesThePrefabFile) {
+  write("prefabs/BadPrefab.json", R"({"name": "P", "children": [{"name": "Q", "components": [{"type": "Counter", "size": 1}]}]})");
+  std::string err = load(R"([{"prefab": "BadPrefab", "name": "X"}])");
+  EXPECT_NE(err.find(dir + "/prefabs/BadPrefab.json: "), std::string::npos) << err;
+  EXPECT_NE(err.find("children[0](Q)/components[0](Counter)"), std::string::npos) << err;
+  EXPECT_NE(err.find("unknown field 'size' of Counter"), std::string::npos) << err;
+  // A bad override value is the scene file's fault.
+  write("prefabs/Peg.json", R"({"name": "Peg", "components": [{"type": "Counter"}]})");
+  err = load(R"([{"prefab": "Peg", "override": {"": {"components": {"Counter": {"count": "x"}}}}}])");
+  EXPECT_NE(err.find(dir + "/scenes/Test.json: "), std::string::npos) << err;
+  EXPECT_NE(err.find("expected an integer"), std::string::npos) << err;
+}
+
+TEST_F(ContentTest, CheckAllPassesAGoodFolder) {
+  write("scenes/index.json", R"({"scenes": ["Test"]})");
+  write("prefabs/Peg.json", R"({"name": "Peg", "components": [{"type": "Counter", "target": "./"}]})");
+  write("assets/Settings.json", R"({"a": 1})");
+  ASSERT_EQ(load(R"([{"prefab": "Peg"}])"), "");
+  EXPECT_EQ(rt->content().checkAll(), "");
+  write("scenes/index.json", R"({"scenes": ["Test", "Gone"]})");
+  EXPECT_NE(rt->content().checkAll().find("Gone"), std::string::npos);
+  write("assets/Settings.json", R"({"a": )");
+  EXPECT_NE(rt->content().checkAll().find("assets/Settings.json"), std::string::npos);
+}
+
+TEST_F(ContentTest, InstantiateCopiesComponentsAndRemapsInnerReferences) {
+  ASSERT_EQ(load(R"([
+    {"name": "Tmpl", "position": [5, 0, 0], "components": [
+       {"type": "Counter", "count": 3, "title": "t", "target": "Tmpl/Kid", "peer": "Tmpl/Kid", "items": ["Tmpl/Kid", "Outside"],
+        "onFire": [{"target": "Tmpl/Kid", "component": "Counter", "op": "Bump"}]},
+       {"type": "Recorder", "enabled": false}],
+     "children": [{"name": "Kid", "components": [{"type": "Counter", "target": "Outside"}]},
+                  {"name": "Off", "active": false, "components": [{"type": "Recorder"}]}]},
+    {"name": "Outside", "components": [{"type": "Counter"}]}
+  ])"), "");
+  journal();
+  eng::Object& holder = rt->createObject("Holder");
+  holder.setPosition({0, 10, 0});
+  eng::Object& copy = rt->instantiate(at("Tmpl"), &holder);
+  EXPECT_EQ(copy.name, "Tmpl(Clone)");
+  EXPECT_EQ(copy.parent(), &holder);
+  EXPECT_EQ(copy.position(), eng::Vec3(5, 0, 0));  // the template's world pose
+  Counter& cc = *copy.getComponent<Counter>();
+  Counter& orig = comp<Counter>("Tmpl");
+  eng::Object& kid = copy.child(0);
+  EXPECT_NE(&cc, &orig);
+  EXPECT_EQ(cc.count, 3);
+  EXPECT_EQ(cc.title, "t");
+  EXPECT_EQ(cc.target.raw(), &kid);                        // inside the copy: the copy's
+  EXPECT_EQ(cc.peer.raw(), kid.getComponent<Counter>());   // components too
+  ASSERT_EQ(cc.items.size(), 2u);
+  EXPECT_EQ(cc.items[0].raw(), &kid);
+  EXPECT_EQ(cc.items[1].raw(), &at("Outside"));            // outside: unchanged
+  EXPECT_EQ(kid.getComponent<Counter>()->target.raw(), &at("Outside"));
+  EXPECT_EQ(orig.target.raw(), &at("Tmpl/Kid"));           // the template is untouched
+  cc.Fire();
+  EXPECT_EQ(kid.getComponent<Counter>()->count, 1);
+  EXPECT_EQ(at("Tmpl/Kid").getComponent<Counter>()->count, 0);
+  // Enabled and active flags are copied; the copy's lifecycle runs at once.
+  EXPECT_FALSE(copy.getComponent<Recorder>()->enabled());
+  EXPECT_FALSE(copy.child(1).activeSelf());
+  EXPECT_EQ(journal(), (Lines{"Tmpl(Clone) awake"}));
+  cc.count = 99;
+  EXPECT_EQ(orig.count, 3);
+}
+
+}  // namespace
+}  // namespace coretest
