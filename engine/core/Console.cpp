@@ -50,8 +50,10 @@ std::string Console::run(const std::string& line) {
     if (it == commands_.end()) throw ConsoleError("unknown command '" + a[0] + "' (try help)");
     Args rest(a.begin() + 1, a.end());
     it->second.fn(rt_, rest, out);
+    rt_.applyPendingSceneChange();
     out << "ok\n";
   } catch (const std::exception& e) {
+    rt_.applyPendingSceneChange();
     out << "error: " << e.what() << "\n";
   }
   return out.str();

@@ -444,7 +444,18 @@ void Runtime::runRoutines() {
 
 // ---------------------------------------------------------------- guarded calls
 
+namespace {
+// Counts the guarded calls under way, so that a scene change asked for by game
+// code outside a frame waits until no game code is on the stack.
+struct GuardDepth {
+  explicit GuardDepth(int& d) : d(d) { ++d; }
+  ~GuardDepth() { --d; }
+  int& d;
+};
+}  // namespace
+
 bool Runtime::guard(const Component* c, const char* operation, const std::function<void()>& fn) {
+  GuardDepth depth(guardDepth_);
   try {
     fn();
     return true;
@@ -456,6 +467,7 @@ bool Runtime::guard(const Component* c, const char* operation, const std::functi
 }
 
 bool Runtime::guard(const std::string& who, const std::function<void()>& fn) {
+  GuardDepth depth(guardDepth_);
   try {
     fn();
     return true;
@@ -506,7 +518,14 @@ int Runtime::buildIndex(const std::string& name) const {
 
 void Runtime::loadScene(const std::string& name) {
   pendingScene_ = name;
-  if (!inFrame_) applySceneChange();
+  // Outside a frame the change is applied now, unless game code asked for it:
+  // then it waits for applyPendingSceneChange() or the end of the next frame,
+  // so the caller's object is not freed under it.
+  if (!inFrame_ && guardDepth_ == 0) applySceneChange();
+}
+
+void Runtime::applyPendingSceneChange() {
+  if (!inFrame_ && guardDepth_ == 0 && !pendingScene_.empty()) applySceneChange();
 }
 
 void Runtime::loadScene(int index) {

@@ -134,13 +134,16 @@ class Runtime {
   int sceneCount() const { return static_cast<int>(sceneNames_.size()); }
   const std::vector<std::string>& sceneNames() const { return sceneNames_; }
   int buildIndex(const std::string& name) const;  // -1 when unknown
-  // Applied at the end of the frame.
+  // Applied at the end of the frame; outside a frame at once, except when
+  // asked for by game code (a guarded call), which waits for
+  // applyPendingSceneChange() (the console calls it after each command).
   void loadScene(const std::string& name);
   void loadScene(int buildIndex);
   std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
   std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
   // Loads now (outside a frame: start-up, console, tests). Returns an error text, empty on success.
   std::string loadSceneNow(const std::string& name);
+  void applyPendingSceneChange();
   const std::string& sceneName() const { return sceneName_; }
   int sceneBuildIndex() const { return buildIndex(sceneName_); }
 
@@ -213,6 +216,7 @@ class Runtime {
   uint64_t frame_ = 0, lastId_ = 0;
   bool quit_ = false;
   bool inFrame_ = false;
+  int guardDepth_ = 0;
 
   std::vector<std::string> sceneNames_;
   std::string sceneName_;
