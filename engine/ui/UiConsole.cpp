@@ -7,6 +7,9 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+
+#include <cmath>
 
 namespace eng {
 
@@ -147,6 +150,37 @@ void registerUiCommands(Console& console) {
                 Object& o = console.object(a[0]);
                 if (a.size() == 2) uiSet(rt, o, "value", a[1], out);
                 uiGet(rt, o, "value", out);
+              });
+
+  auto point = [](const std::string& xs, const std::string& ys) {
+    Vec2 p(static_cast<float>(Console::toNumber(xs)), static_cast<float>(Console::toNumber(ys)));
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw ConsoleError("a position is two finite numbers");
+    return p;
+  };
+  console.add("tap", "tap X Y (a press and release at X Y in 1280x720 reference units, routed next frame)",
+              [point](Runtime& rt, const Args& a, std::ostream&) {
+                if (a.size() != 2) throw ConsoleError("usage: tap X Y");
+                Vec2 p = point(a[0], a[1]);
+                rt.input().pushPointer({PointerEvent::Down, p, 0});
+                rt.input().pushPointer({PointerEvent::Up, p, 0});
+              });
+  console.add("pointer", "pointer down|move|up X Y [ID] (one pointer event, routed next frame)",
+              [point](Runtime& rt, const Args& a, std::ostream&) {
+                if (a.size() != 3 && a.size() != 4) throw ConsoleError("usage: pointer down|move|up X Y [ID]");
+                PointerEvent e{PointerEvent::Down, point(a[1], a[2]), a.size() == 4 ? Console::toInt(a[3]) : 0};
+                if (a[0] == "move") e.type = PointerEvent::Move;
+                else if (a[0] == "up") e.type = PointerEvent::Up;
+                else if (a[0] != "down") throw ConsoleError("pointer down, move or up");
+                rt.input().pushPointer(e);
+              });
+  console.add("hit", "hit X Y (what a press at X Y reaches: the element and the object that handles it)",
+              [point](Runtime& rt, const Args& a, std::ostream& out) {
+                if (a.size() != 2) throw ConsoleError("usage: hit X Y");
+                UiSystem* ui = rt.system<UiSystem>();
+                if (!ui) throw ConsoleError("no UI system");
+                UiSystem::Hit h = ui->hitTest(rt, point(a[0], a[1]));
+                out << "element " << (h.element ? h.element->path() : "-") << "\n";
+                out << "handler " << (h.handler ? h.handler->path() : "-") << "\n";
               });
 
   for (const char* w : {"text", "fill", "interactable", "value", "icon", "sprite"}) {

@@ -5,6 +5,9 @@
 //   fill PATH             the Image's fill amount
 //   interactable PATH     the Button's interactable flag
 //   value PATH [V]        the Scrollbar's value; with V sets it (notifying its handlers)
+//   tap X Y               a press and release at X Y (reference units), routed next frame
+//   pointer down|move|up X Y [ID]   one pointer event, routed next frame
+//   hit X Y               what a press at X Y reaches (element and handler paths)
 // and the words text, fill, interactable, value, icon and sprite for the
 // core's `get PATH WORD` and `set PATH WORD VALUE`.
 #pragma once

@@ -299,4 +299,21 @@ TEST_F(HitTest, ConsoleClickDownUpAndWords) {
   EXPECT_EQ(cmd("get Base/Cover interactable").rfind("error:", 0), 0u);
 }
 
+TEST_F(HitTest, ConsolePointerCommandsGoThroughHitTesting) {
+  EXPECT_EQ(cmd("hit 350 50"), "element Base/Grey\nhandler Base/Grey\nok\n");
+  EXPECT_EQ(cmd("hit 550 50"), "element Base/Cover\nhandler -\nok\n");
+  EXPECT_EQ(cmd("tap 50 250"), "ok\n");
+  EXPECT_TRUE(hits().empty());  // routed at the next frame
+  frame();
+  EXPECT_EQ(hits(), std::vector<int>{6});
+  EXPECT_EQ(cmd("tap 550 50"), "ok\n");  // covered: nothing
+  EXPECT_EQ(cmd("pointer down 50 450 3"), "ok\n");
+  frame();
+  EXPECT_EQ(cmd("pointer up 900 700 3"), "ok\n");
+  frame();
+  EXPECT_EQ(hits(), (std::vector<int>{6, 100, 101}));
+  for (const char* bad : {"tap 1", "tap x 2", "tap nan 2", "pointer sideways 1 2", "hit 1"})
+    EXPECT_EQ(cmd(bad).rfind("error:", 0), 0u) << bad;
+}
+
 }  // namespace
