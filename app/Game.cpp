@@ -9,6 +9,8 @@
 #include "engine/core/PrefStore.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
@@ -34,6 +36,7 @@ void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerAudioTypes(types);
   eng::registerRenderTypes(types);
   eng::registerAnimationTypes(types);
+  eng::registerPhysicsTypes(types);
   furrow::registerGameTypes(types);
 }
 
@@ -59,6 +62,8 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   rt->addSystem(eng::AudioSystem::create(*rt));
   eng::registerAnimationCommands(rt->console());
   rt->addSystem(std::make_unique<eng::RenderSettings>());
+  eng::addPhysicsConsoleCommands(rt->console());
+  rt->addSystem(std::make_unique<eng::PhysicsSystem>());
   furrow::installGameServices(*rt);
   return rt;
 }

@@ -162,7 +162,8 @@ void Console::addBuiltins() {
     if (op->arg != ArgKind::None && a.size() != 4) throw ConsoleError(a[2] + " needs an argument");
     if (op->arg == ArgKind::Int) iarg = toInt(a[3]);
     if (op->arg == ArgKind::String) sarg = a[3];
-    rt.callOperation(c, a[2], op->arg, iarg, sarg);
+    // A fault inside the operation is logged by the guard; the command reports it too.
+    if (!rt.callOperation(c, a[2], op->arg, iarg, sarg)) throw ConsoleError(rt.log().all().back());
   });
   add("get", "get PATH [active|activeInHierarchy|position|rotation|localPosition|scale|name|tag|children|COMPONENT.FIELD|WORD]",
       [this](Runtime& rt, const Args& a, std::ostream& out) {

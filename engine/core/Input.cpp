@@ -2,7 +2,9 @@
 
 namespace eng {
 
-void Input::beginFrame() {
+void Input::beginFrame() {}
+
+void Input::endFrame() {
   for (size_t i = 0; i < N; ++i) {
     down_[i] = false;
     up_[i] = false;

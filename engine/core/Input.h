@@ -21,8 +21,13 @@ struct PointerEvent {
 
 class Input {
  public:
-  // Called by the platform at the start of a frame.
+  // Called by the platform at the start of a frame, before it feeds the
+  // frame's events. Edges are not cleared here but by endFrame, so that keys
+  // set between frames (console commands) are seen by the next frame.
   void beginFrame();
+  // Called by the runtime at the end of every frame: this frame's down/up
+  // edges end, and keys pressed once are released (up edge next frame).
+  void endFrame();
   void setKey(Key k, bool down);
   void pressOnce(Key k);  // down this frame, released next frame
   bool keyDown(Key k) const { return down_[idx(k)]; }   // went down this frame

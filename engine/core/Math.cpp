@@ -10,7 +10,7 @@ namespace {
 float wrap360(float a) {
   a = std::fmod(a, 360.0f);
   if (a < 0) a += 360.0f;
-  if (a >= 359.9995f) a = 0;
+  if (a >= 359.9995f || a == 0) a = 0;  // also turns -0 into 0 (printed as "-0")
   return a;
 }
 }  // namespace

@@ -685,6 +685,7 @@ void Runtime::frame(double realDt) {
   inFrame_ = false;
   if (!platform_->minimised())
     for (auto& s : systems_) s->render(*this);
+  input_.endFrame();
 }
 
 }  // namespace eng
