@@ -12,9 +12,12 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
+#include "kits/tween/TweenTypes.h"
 
 #ifndef FURROW_CONTENT_DIR
 #define FURROW_CONTENT_DIR "content"
@@ -37,6 +40,7 @@ void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerRenderTypes(types);
   eng::registerAnimationTypes(types);
   eng::registerPhysicsTypes(types);
+  eng::registerTweenTypes(types);
   furrow::registerGameTypes(types);
 }
 
@@ -51,19 +55,32 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   if (o.headless) {
     platform = std::make_unique<eng::HeadlessPlatform>();
   } else {
-    error = "this build has no window yet; run with --headless";
-    return nullptr;
+    eng::SdlPlatformOptions wo;
+    wo.hidden = !o.screenshot.empty();
+    wo.vsync = o.screenshot.empty();
+    auto sdl = std::make_unique<eng::SdlPlatform>(wo);
+    if (!sdl->ok()) {
+      error = "cannot open the game window (" + sdl->error() +
+              "). Run it headless instead: furrow --headless --console";
+      return nullptr;
+    }
+    platform = std::move(sdl);
   }
   auto rt = std::make_unique<eng::Runtime>(cfg, std::move(platform));
   registerAllTypes(rt->types());
   // Systems, in frame order: UI takes the pointer first, audio follows the frame.
-  eng::installUi(*rt);
+  eng::UiSystem& ui = eng::installUi(*rt);
   eng::addAudioConsoleCommands(rt->console());
   rt->addSystem(eng::AudioSystem::create(*rt));
   eng::registerAnimationCommands(rt->console());
   rt->addSystem(std::make_unique<eng::RenderSettings>());
   eng::addPhysicsConsoleCommands(rt->console());
   rt->addSystem(std::make_unique<eng::PhysicsSystem>());
+  if (!o.headless) {
+    auto& render = rt->addSystem(std::make_unique<eng::RenderSystem>());
+    render.setUiSource([&ui]() -> const eng::DrawList* { return &ui.drawList(); });
+    if (!render.init()) rt->log().write("Renderer: " + render.error());
+  }
   furrow::installGameServices(*rt);
   return rt;
 }

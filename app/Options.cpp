@@ -58,6 +58,8 @@ Options parseOptions(int argc, char** argv) {
       o.error = "unknown option " + a;
     }
   }
+  if (o.error.empty() && !o.screenshot.empty() && o.headless)
+    o.error = "--screenshot renders a frame and needs the window platform (leave out --headless; SDL_VIDEODRIVER=offscreen works without a display)";
   return o;
 }
 

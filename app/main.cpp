@@ -8,6 +8,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Content.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/RenderSystem.h"
 
 #ifndef FURROW_VERSION
 #define FURROW_VERSION "0.1.0"
@@ -22,6 +23,51 @@ void headlessFrame(eng::Runtime& rt) {
   if (auto* hp = dynamic_cast<eng::HeadlessPlatform*>(&rt.platform())) hp->advance(kFrame);
   rt.platform().pollEvents(rt);
   rt.frame(kFrame);
+}
+
+// One frame in the window: events, the frame with its real duration
+// (clamped after a stall), then present.
+bool windowFrame(eng::Runtime& rt, double& last) {
+  if (!rt.platform().pollEvents(rt)) return false;
+  double now = rt.platform().now();
+  double dt = now - last;
+  last = now;
+  if (dt > 0.1) dt = 0.1;
+  if (dt < 0) dt = 0;
+  rt.frame(dt);
+  rt.platform().present();
+  return !rt.quitRequested();
+}
+
+// Renders a fixed-step run to a PNG after `after` seconds of frames.
+int runScreenshot(eng::Runtime& rt, const app::Options& o) {
+  auto* render = rt.system<eng::RenderSystem>();
+  if (!render) {
+    std::fprintf(stderr, "furrow: screenshots need the renderer\n");
+    return 1;
+  }
+  for (auto& c : o.consoleCommands) {
+    rt.console().setFrameStep([&rt] {
+      rt.platform().pollEvents(rt);
+      rt.frame(kFrame);
+    });
+    std::string out = rt.console().run(c);
+    std::fputs(out.c_str(), stdout);
+  }
+  double start = rt.realTime();
+  while (rt.realTime() - start + 1e-9 < o.after) {
+    rt.platform().pollEvents(rt);
+    rt.frame(kFrame);
+  }
+  render->requestScreenshot(o.screenshot);
+  rt.platform().pollEvents(rt);
+  rt.frame(kFrame);
+  if (render->lastScreenshot().empty()) {
+    std::fprintf(stderr, "furrow: could not write %s\n", o.screenshot.c_str());
+    return 1;
+  }
+  std::printf("%s\n", render->lastScreenshot().c_str());
+  return 0;
 }
 
 int runConsole(eng::Runtime& rt) {
@@ -78,11 +124,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!o.screenshot.empty()) return runScreenshot(*rt, o);
   if (o.console) return runConsole(*rt);
   if (o.headless) {
     double seconds = o.seconds >= 0 ? o.seconds : 10.0;
     while (!rt->quitRequested() && rt->realTime() + 1e-9 < seconds) headlessFrame(*rt);
     return 0;
+  }
+  double last = rt->platform().now();
+  while (windowFrame(*rt, last)) {
   }
   return 0;
 }
