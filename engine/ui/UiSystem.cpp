@@ -366,7 +366,14 @@ void UiSystem::frameBegin(Runtime& rt) {
   for (auto& e : events) handlePointer(rt, e);
 }
 
-void UiSystem::sceneUnloading(Runtime&) { presses_.clear(); }
+void UiSystem::sceneUnloading(Runtime&) {
+  // Elements that survive the load must not stay held by a press that ended with the old scene.
+  for (auto& [id, pr] : presses_) {
+    if (Button* b = pr.button.raw()) b->setPressed(false);
+    if (PointerEvents* pe = pr.pointer.raw()) pe->cancel();
+  }
+  presses_.clear();
+}
 
 // ---- drawing
 
