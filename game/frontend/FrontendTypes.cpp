@@ -7,6 +7,7 @@
 #include "game/frontend/Main_Menu.h"
 #include "game/frontend/MissionSelection.h"
 #include "game/frontend/RewardManager.h"
+#include "game/frontend/RewardedVideoButton.h"
 #include "game/frontend/Sensitivity.h"
 #include "game/frontend/Sound.h"
 #include "game/frontend/Splash.h"
@@ -31,7 +32,8 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
       .op("Close", &Splash::Close)
       .op("EnablePrivacy", &Splash::EnablePrivacy)
       .op("LoadMenu", &Splash::LoadMenu)
-      .op("setPlayerpref", &Splash::setPlayerpref);
+      .op("setPlayerpref", &Splash::setPlayerpref)
+      .op("OpenPrivacyPolicy", &Splash::OpenPrivacyPolicy);
 
   t.add<Main_Menu>("Main_Menu")
       .field("SelectionPanel", &Main_Menu::SelectionPanel)
@@ -161,6 +163,7 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
       .field("coinText", &RewardManager::coinText)
       .op("OnEndRewardedAds", &RewardManager::OnEndRewardedAds);
   t.addStatic("RewardManager.Instance", &RewardManager::Instance);
+  t.add<RewardedVideoButton>("RewardedVideoButton").op("ShowVideo", &RewardedVideoButton::ShowVideo);
   t.add<IdSetter>("IdSetter").field("ID", &IdSetter::ID).op("GetId", &IdSetter::GetId);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "game/frontend/Main_Menu.h"
+#include "kits/tween/PositionTween.h"
 #include "game/frontend/MissionSelection.h"
 #include "game/frontend/SceneHelpers.h"
 #include "game/progress/EnableRespectivePanel.h"
@@ -163,10 +164,5 @@ void Garrage::Back() {
 
 void Garrage::OnDisableTween() {
   // The first position tween of the interface kit on an active object, in scene order.
-  eng::Component* found = nullptr;
-  rt().forEachObject([&](eng::Object& o) {
-    if (found || !o.activeInHierarchy()) return;
-    found = o.getComponentByType("PositionTween");
-  });
-  if (found) rt().destroy(*found);
+  if (auto* tween = rt().findObjectOfType<eng::PositionTween>()) rt().destroy(*tween);
 }

@@ -1,14 +1,14 @@
 #include "game/frontend/RewardManager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "game/frontend/Garrage.h"
 #include "game/frontend/MissionSelection.h"
 #include "game/progress/PrefKeys.h"
-#if __has_include("game/level/UIScript.h")
 #include "game/level/UIScript.h"
-#define FURROW_HAS_UISCRIPT 1
-#endif
 
 using namespace furrow;
 
@@ -17,6 +17,12 @@ eng::Ref<RewardManager> RewardManager::Instance;
 namespace {
 
 // Which video-unlock record ("button" + k) a reward ID writes; 0 for none.
+// A coin balance plus a reward, held at the int range instead of wrapping.
+int32_t addCoins(int32_t balance, int64_t amount) {
+  int64_t r = static_cast<int64_t>(balance) + amount;
+  return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
 int videoRecordOf(int id) {
   if (id >= 2 && id <= 22) return id - 1;
   if (id == 26) return 22;
@@ -53,7 +59,7 @@ void RewardManager::OnEndRewardedAds() {
   eng::PrefStore& prefs = rt().prefs();
   const int id = _ID;
   if (id == 0) {
-    prefs.setInt(keys::TotalScore, prefs.getInt(keys::TotalScore) + 500);
+    prefs.setInt(keys::TotalScore, addCoins(prefs.getInt(keys::TotalScore), 500));
     coinText->text = std::to_string(prefs.getInt(keys::TotalScore));
     return;
   }
@@ -64,13 +70,11 @@ void RewardManager::OnEndRewardedAds() {
     return;
   }
   if (id == 23) {
-#ifdef FURROW_HAS_UISCRIPT
     // The amount comes from the level being played: without it nothing is written.
     if (!UIScript::instance.alive()) return;
     UIScript& ui = *UIScript::instance;
-    prefs.setInt(keys::TotalScore, prefs.getInt(keys::TotalScore) + 2 * ui.score);
+    prefs.setInt(keys::TotalScore, addCoins(prefs.getInt(keys::TotalScore), 2 * static_cast<int64_t>(ui.score)));
     ui.TotalEarning->text = std::to_string(prefs.getInt(keys::TotalScore));
-#endif
     return;
   }
   const int k = videoRecordOf(id);

@@ -3,6 +3,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
+#include "game/frontend/Links.h"
 #include "game/progress/PrefKeys.h"
 #include "game/progress/SceneObjects.h"
 
@@ -37,3 +38,8 @@ void Splash::Close() {
 }
 
 void Splash::LoadMenu() { rt().loadScene("Menu"); }
+
+void Splash::OpenPrivacyPolicy() {
+  playClick(rt());
+  rt().platform().openAddress(links::kPrivacyPage);
+}

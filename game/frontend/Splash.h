@@ -18,4 +18,6 @@ class Splash : public eng::Component {
   void EnablePrivacy();
   void LoadMenu();
   void setPlayerpref();
+  // The notice's link: opens the privacy policy in the browser.
+  void OpenPrivacyPolicy();
 };
