@@ -102,7 +102,7 @@ bool SceneRenderer::init() {
       auto px = makeTexture(static_cast<TextureKind>(k));
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -290,15 +290,17 @@ void SceneRenderer::drawParticles(const FrameScene& scene, const Mat4& viewProj)
   const auto& ps = scene.particles;
   if (ps.empty()) return;
   particleData_.resize(ps.size() * 8);
+  // Particles are not lit one by one; they take the scene's overall light level, so dust is dim at night.
+  const float level = std::min(1.0f, scene.sky.ambient * 1.2f + scene.sky.sunIntensity * 0.6f);
   for (size_t i = 0; i < ps.size(); ++i) {
     float* d = &particleData_[i * 8];
     d[0] = ps[i].position.x;
     d[1] = ps[i].position.y;
     d[2] = ps[i].position.z;
     d[3] = ps[i].size;
-    d[4] = ps[i].color.r;
-    d[5] = ps[i].color.g;
-    d[6] = ps[i].color.b;
+    d[4] = ps[i].color.r * level;
+    d[5] = ps[i].color.g * level;
+    d[6] = ps[i].color.b * level;
     d[7] = ps[i].color.a;
   }
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
