@@ -30,7 +30,8 @@ constexpr int kRayTriggers = g::StaticTrigger | g::BodyTrigger;
 struct MotionState : btMotionState {
   btTransform t = btTransform::getIdentity();
   void getWorldTransform(btTransform& out) const override { out = t; }
-  void setWorldTransform(const btTransform& in) override { t = in; }
+  // Bullet's interpolated pose is not used: the system sets t after each step.
+  void setWorldTransform(const btTransform&) override {}
 };
 
 struct ColliderRec;
@@ -107,20 +108,147 @@ struct World {
   Filter filter;
 };
 
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-  RayCallback(const btVector3& from, const btVector3& to, int mask, const btCollisionObject* ignore)
-      : ClosestRayResultCallback(from, to), mask(mask), ignore(ignore) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    if (!(p->m_collisionFilterGroup & mask)) return false;
-    return !ignore || ownerOf(static_cast<btCollisionObject*>(p->m_clientObject)) != ignore;
+// Ray tests are exact for our shapes: Bullet's general convex ray cast loses
+// centimetres (and misses) against large boxes such as the ground, which
+// makes wheel rays jitter. The broadphase finds the candidates; each shape is
+// then tested analytically in its own frame.
+struct RayProbe : btBroadphaseRayCallback {
+  RayProbe(const btVector3& from, const btVector3& to, int mask, const btCollisionObject* ignore)
+      : from(from), mask(mask), ignore(ignore) {
+    btVector3 d = to - from;
+    length = d.length();
+    dir = d / length;
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = length;
+    best = length;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  bool process(const btBroadphaseProxy* p) override {
+    if (!(p->m_collisionFilterGroup & mask)) return true;
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (ignore && ownerOf(o) == ignore) return true;
+    testShape(o, o->getCollisionShape(), o->getWorldTransform(), -1);
+    return true;
   }
+  void testShape(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& t, int child) {
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      auto* c = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < c->getNumChildShapes(); ++i) testShape(o, c->getChildShape(i), t * c->getChildTransform(i), i);
+      return;
+    }
+    // Into the shape's frame.
+    btVector3 p = t.invXform(from);
+    btVector3 d = t.getBasis().transpose() * dir;
+    float hitT = 0;
+    btVector3 n;
+    if (!intersect(shape, p, d, hitT, n) || hitT >= best) return;
+    best = hitT;
+    hitObject = o;
+    childIndex = child;
+    normal = t.getBasis() * n;
+  }
+  static bool intersect(const btCollisionShape* s, const btVector3& p, const btVector3& d, float& outT, btVector3& n) {
+    switch (s->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: {
+        btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+        float t0 = -BT_LARGE_FLOAT, t1 = BT_LARGE_FLOAT;
+        int axis = -1;
+        float sign = 0;
+        for (int i = 0; i < 3; ++i) {
+          if (std::abs(d[i]) < 1e-12f) {
+            if (p[i] < -h[i] || p[i] > h[i]) return false;
+            continue;
+          }
+          float a = (-h[i] - p[i]) / d[i], b = (h[i] - p[i]) / d[i];
+          float sg = -1;
+          if (a > b) {
+            std::swap(a, b);
+            sg = 1;
+          }
+          if (a > t0) {
+            t0 = a;
+            axis = i;
+            sign = sg;
+          }
+          t1 = std::min(t1, b);
+          if (t0 > t1) return false;
+        }
+        if (t0 < 0 || axis < 0) return false;  // starts inside: no hit, as with any convex shape
+        outT = t0;
+        n = btVector3(0, 0, 0);
+        n[axis] = sign;
+        return true;
+      }
+      case SPHERE_SHAPE_PROXYTYPE:
+        return sphere(p, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(s)->getRadius(), outT, n);
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* c = static_cast<const btCapsuleShape*>(s);
+        int up = c->getUpAxis();
+        float r = c->getRadius(), hh = c->getHalfHeight();
+        bool found = false;
+        float best = BT_LARGE_FLOAT;
+        btVector3 bn;
+        // The side: a cylinder about the up axis.
+        int a1 = (up + 1) % 3, a2 = (up + 2) % 3;
+        float qa = d[a1] * d[a1] + d[a2] * d[a2];
+        float qb = 2 * (p[a1] * d[a1] + p[a2] * d[a2]);
+        float qc = p[a1] * p[a1] + p[a2] * p[a2] - r * r;
+        if (qc <= 0 && std::abs(p[up]) <= hh) return false;  // inside
+        if (qa > 1e-12f) {
+          float disc = qb * qb - 4 * qa * qc;
+          if (disc >= 0) {
+            float tt = (-qb - std::sqrt(disc)) / (2 * qa);
+            float y = p[up] + d[up] * tt;
+            if (tt >= 0 && std::abs(y) <= hh) {
+              best = tt;
+              bn = p + d * tt;
+              bn[up] = 0;
+              found = true;
+            }
+          }
+        }
+        for (float side : {-1.0f, 1.0f}) {
+          btVector3 cc(0, 0, 0);
+          cc[up] = side * hh;
+          float tt;
+          btVector3 nn;
+          if (sphere(p, d, cc, r, tt, nn) && tt < best) {
+            best = tt;
+            bn = nn;
+            found = true;
+          }
+        }
+        if (!found) return false;
+        outT = best;
+        n = bn.normalized();
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+  static bool sphere(const btVector3& p, const btVector3& d, const btVector3& c, float r, float& outT, btVector3& n) {
+    btVector3 m = p - c;
+    float b = m.dot(d), cc = m.dot(m) - r * r;
+    if (cc <= 0) return false;  // inside
+    float disc = b * b - cc;
+    if (disc < 0) return false;
+    float tt = -b - std::sqrt(disc);
+    if (tt < 0) return false;
+    outT = tt;
+    n = (m + d * tt).normalized();
+    return true;
+  }
+
+  btVector3 from, dir;
+  float length = 0, best = 0;
   int mask;
   const btCollisionObject* ignore;
+  const btCollisionObject* hitObject = nullptr;
   int childIndex = -1;
+  btVector3 normal{0, 1, 0};
 };
 
 }  // namespace physics_detail
@@ -191,6 +319,9 @@ PhysicsSystem::PhysicsSystem(PhysicsSettings settings) : settings_(settings), w_
   // Only moving things get their bounds refreshed each step; static
   // colliders are refreshed when their object moves.
   w_->world.setForceUpdateAllAabbs(false);
+  // Motion states hold the pose after the step, not one step behind (the
+  // raycast vehicle reads the chassis pose from it).
+  w_->world.setLatencyMotionStateInterpolation(false);
   // Joints (a trolley on its hitch) stay tight with more solver passes.
   w_->world.getSolverInfo().m_numIterations = 20;
 }
@@ -709,6 +840,7 @@ void PhysicsSystem::writeBack() {
     Object& o = b.rb->object();
     o.setPosition(toVec3(t.getOrigin()));
     o.setRotation(toQuat(t.getRotation()));
+    b.motion.t = b.body->getWorldTransform();
     any = true;
   }
   if (!any) return;
@@ -811,14 +943,14 @@ bool PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float max
   Vec3 dir = direction / len;
   btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
   const btCollisionObject* ign = ignore ? bulletBody(*ignore) : nullptr;
-  RayCallback cb(from, to, kRaySolids | (hitTriggers ? kRayTriggers : 0), ign);
-  w_->world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
+  RayProbe probe(from, to, kRaySolids | (hitTriggers ? kRayTriggers : 0), ign);
+  w_->broadphase.rayTest(from, to, probe);
+  if (!probe.hitObject) return false;
   if (hit) {
-    hit->point = toVec3(cb.m_hitPointWorld);
-    hit->normal = toVec3(cb.m_hitNormalWorld.normalized());
-    hit->distance = cb.m_closestHitFraction * maxDistance;
-    hit->collider = colliderOf(cb.m_collisionObject, cb.childIndex);
+    hit->distance = probe.best;
+    hit->point = toVec3(from + probe.dir * probe.best);
+    hit->normal = toVec3(probe.normal.normalized());
+    hit->collider = colliderOf(probe.hitObject, probe.childIndex);
     hit->body = hit->collider ? hit->collider->attachedRigidbody() : nullptr;
     hit->object = hit->collider ? &hit->collider->object() : nullptr;
   }

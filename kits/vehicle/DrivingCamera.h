@@ -1,0 +1,33 @@
+// The driving camera: follows its target vehicle smoothly from behind and
+// above, looking at it. When it becomes active it starts right behind the
+// target (no swoop from wherever it was); game code may set the target at
+// any time.
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace kit {
+
+class VehicleController;
+
+class DrivingCamera : public eng::Component {
+ public:
+  eng::Ref<VehicleController> target;
+  float distance = 7.5f;    // m behind the target
+  float height = 3.2f;      // m above the target
+  float lookHeight = 1.2f;  // m above the target's origin the camera looks at
+  float sharpness = 4.0f;   // 1/s: how fast the camera catches up (higher is stiffer)
+
+  void onEnable() override { snap_ = true; }
+  void lateUpdate() override;
+  // Puts the camera where it wants to be now.
+  void snap();
+
+ private:
+  eng::Vec3 desired() const;
+  eng::Vec3 heading_{0, 0, 1};
+  bool snap_ = true;
+};
+
+}  // namespace kit

@@ -1,0 +1,204 @@
+// The tractor on flat ground: driving, reversing, braking, turning circle,
+// the kinematic hold, trigger patches under the wheels, input sources.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "tests/kits/vehicle/VehicleRig.h"
+
+namespace kit {
+namespace {
+
+using eng::Vec3;
+constexpr double kFrame = 1.0 / 60.0;
+
+class VehicleTest : public ::testing::Test {
+ protected:
+  VehicleTest() : rtp(rig::makeRuntime()), rt(*rtp) {}
+  ~VehicleTest() override { VehicleInput::reset(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt.frame(kFrame);
+  }
+  void seconds(double s) { frames(static_cast<int>(std::lround(s / kFrame))); }
+  std::unique_ptr<eng::Runtime> rtp;
+  eng::Runtime& rt;
+};
+
+TEST_F(VehicleTest, DrivesTwentyMetresSteadilyStopsOnTheBrakeAndReverses) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  v.playerControlled = false;
+  eng::Object& t = v.object();
+  seconds(1);
+  EXPECT_EQ(v.wheelsOnGround(), 4);
+  Vec3 start = t.position();
+  EXPECT_NEAR(start.y, 0.65f, 0.1f);
+  v.throttle = 1;
+  double took = 0;
+  while (t.position().z - start.z < 20 && took < 20) {
+    frames(1);
+    took += kFrame;
+  }
+  EXPECT_LT(took, 8.0) << "20 m took too long";
+  seconds(6);
+  // Steady at the top speed: no wobble, no drift, no lift.
+  float top = 0, low = 100;
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    top = std::max(top, v.speedKmh());
+    low = std::min(low, v.speedKmh());
+  }
+  EXPECT_GT(low, 22.0f);
+  EXPECT_LT(top, 26.5f);
+  EXPECT_LT(std::abs(t.position().x - start.x), 0.5f);
+  EXPECT_NEAR(t.position().y, start.y, 0.05f);
+  EXPECT_GT(glm::dot(t.up(), Vec3(0, 1, 0)), 0.995f);
+
+  // Full brake: stops within a few metres and stays stopped.
+  v.throttle = 0;
+  v.brake = 1;
+  float z0 = t.position().z;
+  seconds(3);
+  EXPECT_NEAR(v.forwardSpeed(), 0.0f, 0.05f);
+  EXPECT_LT(t.position().z - z0, 10.0f);
+  float zStop = t.position().z;
+  seconds(1);
+  EXPECT_NEAR(t.position().z, zStop, 0.02f);
+
+  // Reverse gear: backs up at no more than the reverse limit.
+  v.brake = 0;
+  v.setGear(-1);
+  v.throttle = 1;
+  seconds(6);
+  EXPECT_LT(t.position().z, zStop - 5.0f);
+  EXPECT_LT(v.speedKmh(), -7.0f);
+  EXPECT_GT(v.speedKmh(), -10.5f);
+}
+
+TEST_F(VehicleTest, BackingOffInForwardGearBrakesThenReverses) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  v.playerControlled = false;
+  seconds(0.5);
+  v.throttle = 1;
+  seconds(4);
+  ASSERT_GT(v.speedKmh(), 15.0f);
+  float before = v.speedKmh();
+  v.throttle = -1;
+  seconds(0.25);
+  EXPECT_GT(v.speedKmh(), 0.5f);  // first it brakes
+  EXPECT_LT(v.speedKmh(), before - 3.0f);
+  seconds(5);
+  EXPECT_LT(v.speedKmh(), -5.0f);  // then it backs up
+}
+
+TEST_F(VehicleTest, TurningCircleIsSixToEightMetres) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  v.playerControlled = false;
+  seconds(0.5);
+  v.steer = 1;
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (int i = 0; i < 60 * 30; ++i) {
+    v.throttle = v.speedKmh() < 6 ? 0.5f : 0.0f;  // walking pace
+    frames(1);
+    if (i > 60 * 8) {
+      lo = glm::min(lo, v.object().position());
+      hi = glm::max(hi, v.object().position());
+    }
+  }
+  float dx = hi.x - lo.x, dz = hi.z - lo.z;
+  std::printf("turning circle %.2f x %.2f m\n", dx, dz);
+  EXPECT_GE(dx, 6.0f);
+  EXPECT_LE(dx, 8.0f);
+  EXPECT_GE(dz, 6.0f);
+  EXPECT_LE(dz, 8.0f);
+  EXPECT_NEAR(dx, dz, 0.3f);  // a circle, not a drift
+  // Steering right from heading +Z turns towards -X.
+  EXPECT_LT(lo.x, -5.0f);
+}
+
+TEST_F(VehicleTest, HeldAsKinematicTheVehicleDoesNothingUntilReleased) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  v.playerControlled = false;
+  auto* rb = v.body();
+  seconds(0.5);
+  v.throttle = 1;
+  seconds(3);
+  ASSERT_GT(v.speedKmh(), 10.0f);
+  rb->setKinematic(true);  // the handbrake
+  Vec3 held = v.object().position();
+  eng::Quat rot = v.object().rotation();
+  seconds(2);
+  EXPECT_EQ(v.object().position(), held);
+  EXPECT_EQ(v.object().rotation(), rot);
+  rb->setKinematic(false);
+  seconds(2);
+  EXPECT_GT(v.object().position().z, held.z + 3.0f);
+  EXPECT_EQ(v.wheelsOnGround(), 4);
+}
+
+TEST_F(VehicleTest, TriggerPatchesUnderTheWheelsDoNotStopIt) {
+  rig::ground(rt);
+  // A strip of 2 m trigger patches, 1.2 m high, that the wheels roll through.
+  int entered = 0;
+  struct Counter : eng::Component {
+    int* n = nullptr;
+    void onTriggerEnter(eng::Object& o) override {
+      if (o.name == "Tractor" || o.name == "Body") ++*n;
+    }
+  };
+  for (int i = 0; i < 20; ++i) {
+    eng::Object& p = rt.createObject("Patch" + std::to_string(i));
+    p.setPosition(Vec3(0, 0.6f, 4.0f + i * 2.0f));
+    auto& c = p.addComponent<eng::BoxCollider>();
+    c.size = Vec3(4, 1.2f, 2);
+    c.isTrigger = true;
+    p.addComponent<Counter>().n = &entered;
+  }
+  auto& v = rig::tractor(rt);
+  v.playerControlled = false;
+  seconds(0.5);
+  float y = v.object().position().y;
+  v.throttle = 1;
+  seconds(8);
+  EXPECT_GT(v.object().position().z, 40.0f);
+  EXPECT_NEAR(v.object().position().y, y, 0.05f);  // rode on the ground, not on the patches
+  EXPECT_GE(entered, 20);
+}
+
+TEST_F(VehicleTest, ConsoleDriveHoldsUntilReleasedAndReportsTheVehicle) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  auto& con = rt.console();
+  seconds(0.5);
+  EXPECT_EQ(con.run("drive 1 0 0"), "drive held 1 0 0\nok\n");
+  seconds(3);
+  EXPECT_GT(v.speedKmh(), 10.0f);
+  std::string out = con.run("vehicle Tractor");
+  EXPECT_NE(out.find("gear forward\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("throttle 1 steer 0 brake 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("wheels on ground 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("speed "), std::string::npos) << out;
+  EXPECT_EQ(con.run("drive 0 0 1"), "drive held 0 0 1\nok\n");
+  seconds(3);
+  EXPECT_NEAR(v.speedKmh(), 0.0f, 0.3f);
+  EXPECT_EQ(con.run("drive 0 0 0"), "drive released\nok\n");
+  EXPECT_FALSE(VehicleInput::holding());
+  rt.input().setKey(eng::Key::W, true);  // live input again once released
+  seconds(2);
+  EXPECT_GT(v.speedKmh(), 5.0f);
+  rt.input().setKey(eng::Key::W, false);
+  for (const char* bad : {"drive 2 0 0", "drive 1 0", "drive x 0 0", "drive 0 0 -1", "drive nan 0 0", "vehicle Nowhere",
+                          "vehicle Ground", "gear sideways"})
+    EXPECT_EQ(con.run(bad).rfind("error: "), con.run(bad).find("error: ")) << bad;
+  for (const char* bad : {"drive 2 0 0", "drive 1 0", "drive x 0 0", "drive 0 0 -1", "drive nan 0 0", "vehicle Nowhere",
+                          "vehicle Ground", "gear sideways"})
+    EXPECT_NE(con.run(bad).find("error: "), std::string::npos) << bad;
+  EXPECT_FALSE(VehicleInput::holding());  // bad commands changed nothing
+}
+
+}  // namespace
+}  // namespace kit
