@@ -1,0 +1,10 @@
+// Registration of the path kit's components.
+#pragma once
+
+namespace eng {
+class TypeRegistry;
+}
+
+namespace kit {
+void registerPathTypes(eng::TypeRegistry& types);
+}
