@@ -1,5 +1,7 @@
 #include "engine/platform/SdlPlatform.h"
 
+#include "engine/platform/GlDriverPin.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -54,6 +56,7 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
     window_ = nullptr;
   }
   if (!gl_) return;
+  pinGlDriver();
   SDL_GL_MakeCurrent(window_, gl_);
   SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
   // Small enough for a laptop split screen; never above what was asked for.

@@ -1,3 +1,4 @@
+#include "engine/platform/GlDriverPin.h"
 // The renderer drawn into an offscreen window and read back.
 #include <SDL.h>
 #include <zlib.h>
@@ -262,6 +263,7 @@ TEST(RenderShaders, CompileForGlesAndCore) {
     ASSERT_NE(w, nullptr) << SDL_GetError();
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     ASSERT_NE(ctx, nullptr) << SDL_GetError();
+    eng::pinGlDriver();
     EXPECT_EQ(epoxy_is_desktop_gl(), !es);
     for (auto& s : eng::allShaders()) {
       eng::GlShader sh;

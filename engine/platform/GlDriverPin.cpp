@@ -1,0 +1,27 @@
+#include "engine/platform/GlDriverPin.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace eng {
+
+void pinGlDriver() {
+  namespace fs = std::filesystem;
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri", "/usr/lib64/dri"}) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) continue;
+    for (auto& f : fs::directory_iterator(dir, ec)) {
+      std::string p = f.path().string();
+      if (!p.ends_with("_dri.so")) continue;
+      // RTLD_NOLOAD: only drivers that are loaded already; the handle is
+      // kept on purpose.
+      dlopen(p.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+  }
+  for (const char* lib : {"libgallium_dri.so", "libGLX_mesa.so.0", "libEGL_mesa.so.0", "libLLVM-15.so.1", "libLLVM-14.so.1"})
+    dlopen(lib, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+}  // namespace eng

@@ -1,0 +1,11 @@
+// Keeps the GL driver that a context loaded in memory until the process
+// ends. Mesa unloads its driver when the last context goes, and the leak
+// checker then reports the driver's own allocations from an unknown module.
+#pragma once
+
+namespace eng {
+
+// Pins every Mesa DRI driver already loaded (no-op for the others).
+void pinGlDriver();
+
+}  // namespace eng
