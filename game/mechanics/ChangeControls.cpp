@@ -1,0 +1,36 @@
+#include "game/mechanics/ChangeControls.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/progress/SceneObjects.h"
+#include "kits/vehicle/MobileControls.h"
+
+int ChangeControls::controlType = 0;
+
+void ChangeControls::showIcon(eng::Icon icon) {
+  eng::Object& o = controlChanger->object();
+  eng::require(o.getComponent<eng::Image>(), "image on " + o.path()).icon = icon;
+}
+
+void ChangeControls::start() {
+  if (controlType == 0) {
+    kit::MobileControls::setScheme(kit::MobileControls::kTouchButtons);
+    showIcon(steering);
+  } else if (controlType == 1) {
+    kit::MobileControls::setScheme(kit::MobileControls::kSteeringWheel);
+    showIcon(arrows);
+  }
+}
+
+void ChangeControls::ChangeControlsBtn() {
+  furrow::playClick(rt());
+  if (controlType == 0) {
+    kit::MobileControls::setScheme(kit::MobileControls::kSteeringWheel);
+    showIcon(arrows);
+    controlType = 1;
+  } else if (controlType == 1) {
+    kit::MobileControls::setScheme(kit::MobileControls::kTouchButtons);
+    showIcon(steering);
+    controlType = 0;
+  }
+}

@@ -1,0 +1,33 @@
+#include "game/mechanics/PatchTrigger.h"
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
+#include "game/mechanics/Manager.h"
+#include "kits/tween/ScaleTween.h"
+
+bool PatchTrigger::isImplementTag(std::string_view t) {
+  return t == "Plougher" || t == "Seeder" || t == "Sprayer" || t == "Harvester";
+}
+
+void PatchTrigger::onTriggerEnter(eng::Object& other) {
+  const std::string& tag = other.tag;
+  if (!isImplementTag(tag)) return;
+  eng::Object& patch = object();
+  eng::require(patch.getComponent<eng::BoxCollider>(), "box collider on " + patch.path()).setEnabled(false);
+  eng::MeshRenderer& renderer = eng::require(patch.getComponent<eng::MeshRenderer>(), "mesh renderer on " + patch.path());
+  renderer.setEnabled(true);
+  if (tag == "Seeder") {
+    patch.setEulerAngles(eng::Vec3(0, 90, 0));
+    renderer.material = Manager::instance->SeederMat;
+  } else if (tag == "Sprayer" || tag == "Harvester") {
+    for (size_t i = 0; i < 4; ++i) {
+      eng::Object& c = patch.child(i);
+      eng::require(c.getComponent<eng::ScaleTween>(), "scale tween on " + c.path()).setEnabled(true);
+    }
+  }
+  Manager& field = Manager::instance.get();
+  field.patchesDone += 1;
+  field.pBar->fillAmount = field.patchesDone / field.totalPatches;
+}

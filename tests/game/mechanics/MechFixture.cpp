@@ -1,0 +1,150 @@
+#include "tests/game/mechanics/MechFixture.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/Game.h"
+#include "app/Options.h"
+#include "engine/core/PrefStore.h"
+#include "engine/core/Content.h"
+#include "engine/ui/Text.h"
+#include "game/level/TractorEntry.h"
+#include "game/level/UIScript.h"
+#include "game/mechanics/Manager.h"
+#include "game/progress/General.h"
+#include "game/services/Analytics.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace furrow::test {
+
+namespace {
+std::string makeTempDir(const char* what) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string("furrow-mech-") + what + "-XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary folder");
+  return buf.data();
+}
+}  // namespace
+
+json node(const std::string& name, json extra) {
+  json n = {{"name", name}};
+  for (auto& [k, v] : extra.items()) n[k] = v;
+  return n;
+}
+
+json box(float sx, float sy, float sz, bool trigger) {
+  return {{"type", "BoxCollider"}, {"size", {sx, sy, sz}}, {"isTrigger", trigger}};
+}
+
+MechFixture::MechFixture() {
+  dataDir = makeTempDir("data");
+  contentDir = makeTempDir("content");
+  fs::create_directories(fs::path(contentDir) / "scenes");
+  fs::create_directories(fs::path(contentDir) / "prefabs");
+  std::ofstream(fs::path(contentDir) / "scenes" / "index.json") << R"(["Test", "Other"])";
+  app::Options o;
+  o.headless = true;
+  o.dataDir = dataDir;
+  o.contentDir = contentDir;
+  std::string error;
+  rt = app::makeRuntime(o, error);
+  if (!rt) throw std::runtime_error(error);
+  General::CurrentLevel = 0;
+  General::isLookTrolly = false;
+  Analytics::takeNew();
+}
+
+MechFixture::~MechFixture() {
+  rt.reset();
+  UIScript::instance.reset();
+  TractorEntry::instance.reset();
+  Manager::instance.reset();
+  std::error_code ec;
+  fs::remove_all(dataDir, ec);
+  fs::remove_all(contentDir, ec);
+}
+
+void MechFixture::load(const json& objects, const std::string& name) {
+  json all = json::array();
+  all.push_back({{"name", "ClickSound"}, {"components", {{{"type", "AudioSource"}, {"clip", "click"}}}}});
+  all.push_back({{"name", "Panels"},
+                 {"children",
+                  {{{"name", "Success"}, {"active", false}},
+                   {{"name", "Failed"}, {"active", false}},
+                   {{"name", "Score"}, {"components", {{{"type", "Text"}}}}}}}});
+  for (auto& o : objects) all.push_back(o);
+  std::ofstream(fs::path(contentDir) / "scenes" / (name + ".json")) << json{{"objects", all}}.dump(1);
+  std::string err = rt->loadSceneNow(name);
+  if (!err.empty()) throw std::runtime_error(err);
+  // The controller: only what its success and failure steps use.
+  eng::Object& c = rt->createObject("Controller");
+  c.setActive(false);
+  auto& ui = c.addComponent<UIScript>();
+  ui.dia_success = eng::Ref<eng::Object>(&obj("Panels/Success"), "Success");
+  ui.dia_failed = eng::Ref<eng::Object>(&obj("Panels/Failed"), "Failed");
+  ui.scoreText = eng::Ref<eng::Text>(obj("Panels/Score").getComponent<eng::Text>(), "Score");
+  ui.TotalEarning = ui.scoreText;
+  UIScript::instance = eng::Ref<UIScript>(&ui, "UIScript.instance");
+  newLog();
+}
+
+void MechFixture::countEvents() {
+  for (auto& e : Analytics::takeNew()) {
+    if (e.name == "Level Complete") ++successes_;
+    if (e.name == "Level_Failed") ++failures_;
+  }
+}
+
+void MechFixture::frames(int n) {
+  for (int i = 0; i < n; ++i) {
+    rt->frame(kFrame);
+    countEvents();
+  }
+}
+
+void MechFixture::seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
+
+eng::Object& MechFixture::obj(const std::string& path) {
+  eng::Object* cur = nullptr;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    std::string seg = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!cur) {
+      for (auto& r : rt->roots())
+        if (r->name == seg && !r->destroyed()) cur = r.get();
+    } else {
+      cur = cur->findChild(seg);
+    }
+    if (!cur) throw std::runtime_error("no object " + path);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return *cur;
+}
+
+void MechFixture::setPref(const std::string& key, int v) { rt->prefs().setInt(key, v); }
+
+int MechFixture::successes() {
+  countEvents();
+  return successes_;
+}
+int MechFixture::failures() {
+  countEvents();
+  return failures_;
+}
+
+std::vector<std::string> MechFixture::newLog() { return rt->log().takeNew(); }
+
+int MechFixture::countLog(const std::string& line) {
+  int n = 0;
+  for (auto& l : rt->log().all()) n += l == line;
+  return n;
+}
+
+}  // namespace furrow::test
