@@ -1,0 +1,35 @@
+#include "kits/character/CharacterTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "kits/character/FarmerController.h"
+#include "kits/character/FollowCamera.h"
+
+namespace kit {
+
+void registerCharacterTypes(eng::TypeRegistry& types) {
+  types.add<FarmerController>("FarmerController")
+      .field("walkSpeed", &FarmerController::walkSpeed)
+      .field("turnSpeed", &FarmerController::turnSpeed)
+      .field("radius", &FarmerController::radius)
+      .field("stepHeight", &FarmerController::stepHeight)
+      .field("view", &FarmerController::view)
+      .op("StickX", &FarmerController::StickX)
+      .op("StickY", &FarmerController::StickY)
+      .op("StickRelease", &FarmerController::StickRelease)
+      .op("ForwardDown", &FarmerController::ForwardDown)
+      .op("ForwardUp", &FarmerController::ForwardUp)
+      .op("BackDown", &FarmerController::BackDown)
+      .op("BackUp", &FarmerController::BackUp)
+      .op("LeftDown", &FarmerController::LeftDown)
+      .op("LeftUp", &FarmerController::LeftUp)
+      .op("RightDown", &FarmerController::RightDown)
+      .op("RightUp", &FarmerController::RightUp);
+  types.add<FollowCamera>("FollowCamera")
+      .field("target", &FollowCamera::target)
+      .field("distance", &FollowCamera::distance)
+      .field("height", &FollowCamera::height)
+      .field("lookHeight", &FollowCamera::lookHeight)
+      .field("sharpness", &FollowCamera::sharpness);
+}
+
+}  // namespace kit

@@ -1,0 +1,134 @@
+// The farmer walking: speed, facing, obstacles, the ground, triggers, camera.
+#include <gtest/gtest.h>
+
+#include "engine/core/Console.h"
+#include "engine/core/Content.h"
+#include "engine/core/PrefStore.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "kits/character/CharacterTypes.h"
+#include "kits/character/FarmerController.h"
+#include "kits/character/FollowCamera.h"
+
+namespace kit {
+namespace {
+
+using eng::Key;
+using eng::Vec3;
+constexpr double kFrame = 1.0 / 60.0;
+
+struct DoorLog : eng::Component {
+  int enters = 0, exits = 0;
+  void onTriggerEnter(eng::Object& o) override { enters += o.name == "Farmer"; }
+  void onTriggerExit(eng::Object& o) override { exits += o.name == "Farmer"; }
+};
+
+class FarmerTest : public ::testing::Test {
+ protected:
+  FarmerTest() : rt(eng::RuntimeConfig{"", ""}, std::make_unique<eng::HeadlessPlatform>()) {
+    eng::registerPhysicsTypes(rt.types());
+    registerCharacterTypes(rt.types());
+    rt.addSystem(std::make_unique<eng::PhysicsSystem>());
+    eng::Object& g = rt.createObject("Ground");
+    g.setPosition(Vec3(0, -0.5f, 0));
+    g.addComponent<eng::BoxCollider>().size = Vec3(200, 1, 200);
+    eng::Object& f = rt.createObject("Farmer");
+    auto& rb = f.addComponent<eng::Rigidbody>();
+    rb.isKinematic = true;
+    auto& cap = f.addComponent<eng::CapsuleCollider>();
+    cap.center = Vec3(0, 0.9f, 0);
+    cap.height = 1.8f;
+    cap.radius = 0.3f;
+    farmer = &f.addComponent<FarmerController>();
+  }
+  eng::Object& solid(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false) {
+    eng::Object& o = rt.createObject(name);
+    o.setPosition(pos);
+    auto& c = o.addComponent<eng::BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    return o;
+  }
+  void seconds(double s) {
+    for (int i = 0, n = static_cast<int>(std::lround(s / kFrame)); i < n; ++i) rt.frame(kFrame);
+  }
+  eng::Runtime rt;
+  FarmerController* farmer = nullptr;
+};
+
+TEST_F(FarmerTest, WalksAtWalkingPaceAndFacesTheWayHeGoes) {
+  rt.input().setKey(Key::W, true);
+  seconds(2);
+  EXPECT_NEAR(farmer->object().position().z, 3.0f, 0.05f);
+  EXPECT_TRUE(farmer->walking());
+  rt.input().setKey(Key::W, false);
+  rt.input().setKey(Key::D, true);  // to his right: world -X
+  seconds(1);
+  EXPECT_NEAR(farmer->object().position().x, -1.5f, 0.1f);
+  EXPECT_NEAR(glm::dot(farmer->object().forward(), Vec3(-1, 0, 0)), 1.0f, 1e-3f);
+  rt.input().setKey(Key::D, false);
+  seconds(0.5);
+  EXPECT_FALSE(farmer->walking());
+  // The on-screen stick at half way walks at half speed.
+  Vec3 p = farmer->object().position();
+  farmer->StickY(50);
+  seconds(2);
+  EXPECT_NEAR(farmer->object().position().z - p.z, 1.5f, 0.05f);
+  farmer->StickRelease();
+  seconds(0.5);
+  EXPECT_FALSE(farmer->walking());
+}
+
+TEST_F(FarmerTest, DirectionsFollowTheView) {
+  eng::Object& cam = rt.createObject("Cam");
+  cam.setEulerAngles(Vec3(20, 90, 0));  // looking down towards +X
+  farmer->view = &cam;
+  farmer->ForwardDown();
+  seconds(2);
+  EXPECT_NEAR(farmer->object().position().x, 3.0f, 0.05f);
+  EXPECT_NEAR(farmer->object().position().y, 0.0f, 1e-3f);
+}
+
+TEST_F(FarmerTest, StopsAtWallsStepsUpKerbsAndTriggersNoticeHim) {
+  solid("Wall", Vec3(0, 1, 3), Vec3(4, 2, 0.2f));
+  auto& door = solid("DoorTrigger", Vec3(0, 1, 2.5f), Vec3(2, 2, 0.6f), true).addComponent<DoorLog>();
+  rt.input().setKey(Key::W, true);
+  seconds(4);
+  EXPECT_LT(farmer->object().position().z, 2.9f - 0.3f + 0.01f);
+  EXPECT_GT(farmer->object().position().z, 2.4f);
+  EXPECT_EQ(door.enters, 1);  // he stands in it, at the wall
+  EXPECT_EQ(door.exits, 0);
+  rt.input().setKey(Key::W, false);
+  rt.input().setKey(Key::S, true);
+  seconds(2);
+  EXPECT_EQ(door.exits, 1);
+  rt.input().setKey(Key::S, false);
+  // A 0.2 m kerb to his left (+X) is stepped onto.
+  solid("Kerb", Vec3(5, 0.1f, 0), Vec3(4, 0.2f, 20));
+  rt.input().setKey(Key::A, true);
+  seconds(3);
+  EXPECT_GT(farmer->object().position().x, 3.2f);
+  EXPECT_NEAR(farmer->object().position().y, 0.2f, 1e-3f);
+}
+
+TEST_F(FarmerTest, FollowCameraStaysBehindAndAbove) {
+  eng::Object& cam = rt.createObject("FarmerCam");
+  auto& fc = cam.addComponent<FollowCamera>();
+  fc.target = &farmer->object();
+  seconds(0.1);
+  EXPECT_NEAR(cam.position().z, -4.0f, 1e-3f);
+  EXPECT_NEAR(cam.position().y, 2.2f, 1e-3f);
+  rt.input().setKey(Key::W, true);
+  seconds(4);
+  float gap = farmer->object().position().z - cam.position().z;
+  EXPECT_GT(gap, 3.5f);
+  EXPECT_LT(gap, 5.0f);
+  EXPECT_GT(glm::dot(cam.forward(), Vec3(0, 0, 1)), 0.8f);
+}
+
+}  // namespace
+}  // namespace kit
