@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kits/vehicle/DrivingCamera.h"
+#include "kits/vehicle/MobileControls.h"
 #include "tests/kits/vehicle/VehicleRig.h"
 
 namespace kit {
@@ -198,6 +200,95 @@ TEST_F(VehicleTest, ConsoleDriveHoldsUntilReleasedAndReportsTheVehicle) {
                           "vehicle Ground", "gear sideways"})
     EXPECT_NE(con.run(bad).find("error: "), std::string::npos) << bad;
   EXPECT_FALSE(VehicleInput::holding());  // bad commands changed nothing
+}
+
+TEST_F(VehicleTest, DrivingCameraStartsBehindItsTargetWhenShownAndFollows) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt, Vec3(10, 0.75f, 0), 90);  // heading +X
+  v.playerControlled = false;
+  eng::Object& camObj = rt.createObject("DrivingCam");
+  camObj.setActive(false);
+  camObj.setPosition(Vec3(-100, 50, -100));
+  auto& cam = camObj.addComponent<DrivingCamera>();
+  seconds(0.5);
+  // Game code shows the camera, then gives it the target in the same frame.
+  camObj.setActive(true);
+  cam.target = &v;
+  frames(1);
+  Vec3 t = v.object().position();
+  EXPECT_NEAR(camObj.position().x, t.x - cam.distance, 0.05f);
+  EXPECT_NEAR(camObj.position().y, t.y + cam.height, 0.05f);
+  EXPECT_GT(glm::dot(camObj.forward(), Vec3(1, 0, 0)), 0.9f);
+  v.throttle = 1;
+  seconds(6);
+  t = v.object().position();
+  float behind = t.x - camObj.position().x;
+  EXPECT_GT(behind, cam.distance - 0.5f);
+  EXPECT_LT(behind, cam.distance + 4.0f);  // trails a little at speed, smoothly
+  EXPECT_NEAR(camObj.position().z, t.z, 0.2f);
+}
+
+TEST_F(VehicleTest, MobileControlsSchemeShowsOneGroupAndButtonsDrive) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  eng::Object& canvas = rt.createObject("DrivingCanvas");
+  eng::Object& buttons = rt.createObject("Buttons", &canvas);
+  eng::Object& wheel = rt.createObject("Wheel", &canvas);
+  canvas.setActive(false);
+  auto& mc = canvas.addComponent<MobileControls>();
+  mc.buttonsGroup = &buttons;
+  mc.wheelGroup = &wheel;
+  canvas.setActive(true);
+  EXPECT_EQ(MobileControls::scheme(), MobileControls::kTouchButtons);
+  EXPECT_TRUE(buttons.activeSelf());
+  EXPECT_FALSE(wheel.activeSelf());
+  EXPECT_TRUE(MobileControls::setScheme(MobileControls::kSteeringWheel));
+  EXPECT_FALSE(buttons.activeSelf());
+  EXPECT_TRUE(wheel.activeSelf());
+  EXPECT_FALSE(MobileControls::setScheme(7));  // refused, nothing changes
+  EXPECT_EQ(MobileControls::scheme(), MobileControls::kSteeringWheel);
+  EXPECT_TRUE(wheel.activeSelf());
+
+  // Pedal and wheel by operation name, as UI bindings call them.
+  seconds(0.5);
+  rt.callOperation(mc, "ThrottleDown", eng::ArgKind::None, 0, "");
+  rt.callOperation(mc, "WheelAngle", eng::ArgKind::Int, 135, "");
+  seconds(2);
+  EXPECT_GT(v.speedKmh(), 5.0f);
+  EXPECT_NEAR(v.steerAngle(), v.maxSteerAngle * (1 - (1 - v.highSpeedSteer) * v.speedKmh() / v.maxSpeed), 2.0f);
+  EXPECT_LT(v.object().position().x, -0.2f);  // turning right
+  rt.callOperation(mc, "ThrottleUp", eng::ArgKind::None, 0, "");
+  rt.callOperation(mc, "BrakeDown", eng::ArgKind::None, 0, "");
+  seconds(2);
+  EXPECT_NEAR(v.speedKmh(), 0.0f, 0.3f);
+  // Hiding the controls lets go of everything they held.
+  canvas.setActive(false);
+  EXPECT_FALSE(VehicleInput::button(VehicleInput::Button::Brake));
+  EXPECT_EQ(VehicleInput::sample(rt.input()).steer, 0.0f);
+  // The scheme outlives the controls (it is global for the run).
+  MobileControls::setScheme(MobileControls::kTouchButtons);
+  canvas.setActive(true);
+  EXPECT_TRUE(buttons.activeSelf());
+  EXPECT_FALSE(wheel.activeSelf());
+}
+
+TEST_F(VehicleTest, WheelVisualsFollowTheWheels) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  v.playerControlled = false;
+  seconds(1);
+  eng::Object* fl = v.object().findChild("WheelFL");
+  eng::Object* rl = v.object().findChild("WheelRL");
+  EXPECT_NEAR(fl->position().y, v.frontWheelRadius, 0.02f);  // resting on the ground
+  EXPECT_NEAR(rl->position().y, v.rearWheelRadius, 0.02f);
+  v.steer = 1;
+  v.throttle = 0.3f;
+  seconds(0.5);
+  // Steered right: the front wheel's forward axis swings towards -X.
+  EXPECT_LT(glm::dot(fl->forward(), v.object().right() * -1.0f), -0.3f);
+  Vec3 upBefore = rl->up();
+  frames(5);
+  EXPECT_LT(glm::dot(rl->up(), upBefore), 0.9999f);  // rolling
 }
 
 }  // namespace
