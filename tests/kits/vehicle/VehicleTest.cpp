@@ -121,6 +121,38 @@ TEST_F(VehicleTest, TurningCircleIsSixToEightMetres) {
   EXPECT_LT(lo.x, -5.0f);
 }
 
+TEST_F(VehicleTest, FullLockAtTopSpeedAndAGentleHillNeitherFlipNorStall) {
+  rig::ground(rt);
+  // An 8 degree ramp rising along +Z, 40 m ahead.
+  rig::ground(rt, Vec3(20, 1, 60), Vec3(0, -0.5f + 60 * 0.5f * std::sin(glm::radians(8.0f)) - 0.2f, 40 + 30), -8.0f, "Hill");
+  auto& v = rig::tractor(rt);
+  v.playerControlled = false;
+  seconds(0.5);
+  v.throttle = 1;
+  float lowestUp = 1, slowest = 100;
+  for (int i = 0; i < 60 * 14; ++i) {
+    frames(1);
+    lowestUp = std::min(lowestUp, glm::dot(v.object().up(), Vec3(0, 1, 0)));
+    if (i > 60 * 8) slowest = std::min(slowest, v.speedKmh());
+  }
+  EXPECT_GT(v.object().position().y, 3.0f);  // up the hill
+  EXPECT_GT(slowest, 12.0f);                 // still pulling on the slope
+  EXPECT_GT(lowestUp, 0.95f);
+  // Back on the flat: full lock at top speed.
+  v.object().setPosition(Vec3(-200, 0.7f, 0));
+  v.object().setRotation(eng::Quat(1, 0, 0, 0));
+  seconds(6);
+  ASSERT_GT(v.speedKmh(), 22.0f);
+  v.steer = 1;
+  lowestUp = 1;
+  for (int i = 0; i < 60 * 6; ++i) {
+    frames(1);
+    lowestUp = std::min(lowestUp, glm::dot(v.object().up(), Vec3(0, 1, 0)));
+  }
+  EXPECT_GT(lowestUp, 0.9f);  // leans, never tips
+  EXPECT_EQ(v.wheelsOnGround(), 4);
+}
+
 TEST_F(VehicleTest, HeldAsKinematicTheVehicleDoesNothingUntilReleased) {
   rig::ground(rt);
   auto& v = rig::tractor(rt);
