@@ -15,12 +15,22 @@ namespace eng {
 namespace {
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw ContentError(path + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::streamoff size = in.tellg();
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw ContentError(path + ": cannot be read");
+  return text;
 }
+
+// A string member of a node, or dflt when absent or not a string (no copy).
+const std::string& strField(const json& node, const char* key, const std::string& dflt) {
+  auto it = node.find(key);
+  return it != node.end() && it->is_string() ? it->get_ref<const std::string&>() : dflt;
+}
+const std::string kNone;
+const std::string kObject = "Object";
 
 json parseJson(const std::string& text, const std::string& file) {
   try {
@@ -88,11 +98,16 @@ class BuildCtx : public LoadCtx {
     std::string file, where;
   };
   void deferRef(const std::string& path, std::function<void(Object*)> set, std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, std::move(set), nullptr, std::move(check), file, where});
+    pending.push_back({base, path, std::move(set), nullptr, std::move(check), *file, where()});
   }
   void deferChildren(const std::string& path, std::function<void(const std::vector<Object*>&)> set,
                      std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, nullptr, std::move(set), std::move(check), file, where});
+    pending.push_back({base, path, nullptr, std::move(set), std::move(check), *file, where()});
+  }
+  // The location of the field being read, composed only when a reference
+  // needs it (most fields never do).
+  std::string where() const {
+    return *nodeWhere + "/components[" + std::to_string(compIndex) + "](" + *compType + ")." + *key;
   }
 
   Object* resolve(const Pending& p) const {
@@ -143,61 +158,73 @@ class BuildCtx : public LoadCtx {
   std::vector<std::unique_ptr<Object>>& roots;
   std::vector<Pending> pending;
   Object* base = nullptr;
-  std::string file, where;
+  const std::string* file = &kNone;
+  const std::string* nodeWhere = &kNone;
+  size_t compIndex = 0;
+  const std::string* compType = &kNone;
+  const std::string* key = &kNone;
 };
 
-void buildNode(const json& node, Object* parent, BuildCtx& ctx, std::vector<std::unique_ptr<Object>>* rootsOut) {
-  std::string file = node.value("__file", "");
-  std::string where = node.value("__where", "");
-  auto obj = std::make_unique<Object>(ctx.rt, node.value("name", "Object"));
+// Nodes carry "__file" only where their file differs from their parent's.
+void buildNode(const json& node, const std::string& parentFile, Object* parent, BuildCtx& ctx,
+               std::vector<std::unique_ptr<Object>>* rootsOut) {
+  const std::string& file = strField(node, "__file", parentFile);
+  const std::string& where = strField(node, "__where", kNone);
+  auto obj = std::make_unique<Object>(ctx.rt, strField(node, "name", kObject));
   Object* o = obj.get();
   if (parent) parent->attachChildForLoad(std::move(obj));
   else rootsOut->push_back(std::move(obj));
-  if (node.contains("tag")) o->tag = node["tag"].get<std::string>();
-  if (node.contains("active")) o->setActiveForLoad(node["active"].get<bool>());
-  if (node.contains("position")) o->setLocalPosition(vec3(node["position"], file, where, "position"));
-  if (node.contains("rotation")) o->setLocalEulerAngles(vec3(node["rotation"], file, where, "rotation"));
-  if (node.contains("scale")) o->setLocalScale(vec3(node["scale"], file, where, "scale"));
+  const auto end = node.end();
+  if (auto it = node.find("tag"); it != end) o->tag = it->get<std::string>();
+  if (auto it = node.find("active"); it != end) o->setActiveForLoad(it->get<bool>());
+  if (auto it = node.find("position"); it != end) o->setLocalPosition(vec3(*it, file, where, "position"));
+  if (auto it = node.find("rotation"); it != end) o->setLocalEulerAngles(vec3(*it, file, where, "rotation"));
+  if (auto it = node.find("scale"); it != end) o->setLocalScale(vec3(*it, file, where, "scale"));
   Object* savedBase = ctx.base;
-  if (node.value("__prefabRoot", false)) ctx.base = o;
-  if (node.contains("components")) {
-    const json& comps = node["components"];
+  if (auto it = node.find("__prefabRoot"); it != end && it->is_boolean() && it->get<bool>()) ctx.base = o;
+  if (auto it = node.find("components"); it != end) {
+    const json& comps = *it;
     for (size_t i = 0; i < comps.size(); ++i) {
       const json& cj = comps[i];
-      std::string cwhere = where + "/components[" + std::to_string(i) + "]";
-      std::string cfile = cj.is_object() ? cj.value("__file", file) : file;
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-        fail(cfile, cwhere, "a component needs a \"type\"");
-      std::string type = cj["type"].get<std::string>();
-      cwhere += "(" + type + ")";
+      auto slot = [&] { return where + "/components[" + std::to_string(i) + "]"; };
+      if (!cj.is_object()) fail(file, slot(), "a component needs a \"type\"");
+      const std::string& cfile = strField(cj, "__file", file);
+      auto typeIt = cj.find("type");
+      if (typeIt == cj.end() || !typeIt->is_string()) fail(cfile, slot(), "a component needs a \"type\"");
+      const std::string& type = typeIt->get_ref<const std::string&>();
+      auto cwhere = [&] { return slot() + "(" + type + ")"; };
       const TypeInfo* t = ctx.rt.types().find(type);
-      if (!t) fail(cfile, cwhere, "unknown component type '" + type + "'");
-      if (!t->create) fail(cfile, cwhere, "component type '" + type + "' cannot be created from content");
-      auto c = t->create();
-      Component& comp = o->addComponent(std::move(c));
-      for (auto& [key, val] : cj.items()) {
+      if (!t) fail(cfile, cwhere(), "unknown component type '" + type + "'");
+      if (!t->create) fail(cfile, cwhere(), "component type '" + type + "' cannot be created from content");
+      Component& comp = o->addComponent(t->create());
+      ctx.file = &cfile;
+      ctx.nodeWhere = &where;
+      ctx.compIndex = i;
+      ctx.compType = &type;
+      for (auto f = cj.begin(); f != cj.end(); ++f) {
+        const std::string& key = f.key();
         if (key == "type" || key == "__file" || key == "comment") continue;
+        const json& val = f.value();
         if (key == "enabled") {
-          if (!val.is_boolean()) fail(cfile, cwhere + ".enabled", "expected true or false");
+          if (!val.is_boolean()) fail(cfile, cwhere() + ".enabled", "expected true or false");
           comp.setEnabled(val.get<bool>());
           continue;
         }
-        const FieldInfo* f = t->field(key);
-        if (!f) fail(cfile, cwhere, "unknown field '" + key + "' of " + type);
-        ctx.file = cfile;
-        ctx.where = cwhere + "." + key;
+        const FieldInfo* fi = t->field(key);
+        if (!fi) fail(cfile, cwhere(), "unknown field '" + key + "' of " + type);
+        ctx.key = &key;
         try {
-          f->read(comp, val, ctx);
+          fi->read(comp, val, ctx);
         } catch (const FieldError& e) {
-          fail(cfile, cwhere + "." + key, e.what());
+          fail(cfile, cwhere() + "." + key, e.what());
         } catch (const json::exception& e) {
-          fail(cfile, cwhere + "." + key, e.what());
+          fail(cfile, cwhere() + "." + key, e.what());
         }
       }
     }
   }
-  if (node.contains("children"))
-    for (auto& ch : node["children"]) buildNode(ch, o, ctx, nullptr);
+  if (auto it = node.find("children"); it != end)
+    for (auto& ch : *it) buildNode(ch, file, o, ctx, nullptr);
   ctx.base = savedBase;
 }
 
@@ -243,9 +270,11 @@ std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, c
     if (k != "objects" && k != "scene" && k != "comment") throw ContentError(file + ": unknown key '" + k + "'");
   d->objects = json::array();
   std::vector<std::string> stack;
-  const json& objs = j["objects"];
+  PrefabCacheScope cacheScope(prefabCache_);
+  json& objs = j["objects"];
+  d->objects.get_ref<json::array_t&>().reserve(objs.size());
   for (size_t i = 0; i < objs.size(); ++i) {
-    json e = expandNode(objs[i], file, "objects[" + std::to_string(i) + "]", stack);
+    json e = expandNode(std::move(objs[i]), file, "objects[" + std::to_string(i) + "]", stack);
     if (e.is_array())
       for (auto& x : e) d->objects.push_back(std::move(x));
     else
@@ -289,21 +318,28 @@ json ContentLibrary::loadPrefab(const std::string& name, const std::string& file
                                 std::vector<std::string>& stack) const {
   if (name.empty() || name.find("..") != std::string::npos) fail(file, where, "'" + name + "' is not a prefab name");
   if (std::find(stack.begin(), stack.end(), name) != stack.end()) fail(file, where, "prefab '" + name + "' contains itself");
+  // Each prefab file is read and expanded once per scene; every instance is a copy.
+  if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return it->second;
   std::string pfile = (fs::path(dir_) / "prefabs" / (name + ".json")).string();
   if (!fs::exists(pfile)) fail(file, where, "unknown prefab '" + name + "'");
   json pj = parseJson(readFile(pfile), pfile);
   stack.push_back(name);
-  json e = expandNode(pj, pfile, "", stack);
+  json e = expandNode(std::move(pj), pfile, "", stack);
   stack.pop_back();
   if (e.is_array()) fail(pfile, "", "a prefab is one object, not a repeat block");
+  if (!e.contains("__file")) e["__file"] = pfile;
+  prefabCache_.emplace(name, e);
   return e;
 }
 
-json ContentLibrary::expandNode(const json& node, const std::string& file, const std::string& where,
+// Expands prefabs, overrides and repeat blocks. The node is taken by value
+// and its subtrees are moved, not copied, into the result.
+json ContentLibrary::expandNode(json node, const std::string& file, const std::string& where,
                                 std::vector<std::string>& stack) const {
   if (!node.is_object()) fail(file, where, "an object node must be a JSON object, got " + node.dump());
-  for (auto& [k, v] : node.items())
-    if (std::find(kNodeKeys.begin(), kNodeKeys.end(), k) == kNodeKeys.end()) fail(file, where, "unknown key '" + k + "'");
+  for (auto it = node.begin(); it != node.end(); ++it)
+    if (std::find(kNodeKeys.begin(), kNodeKeys.end(), it.key()) == kNodeKeys.end())
+      fail(file, where, "unknown key '" + it.key() + "'");
 
   if (node.contains("repeat")) {
     const json& r = node["repeat"];
@@ -311,17 +347,19 @@ json ContentLibrary::expandNode(const json& node, const std::string& file, const
     if (!r.is_object() || !r.contains("count") || !r["count"].is_number_integer())
       fail(file, where, "\"repeat\" needs an integer \"count\"");
     int count = r["count"].get<int>();
+    if (r.contains("columns") && !r["columns"].is_number_integer()) fail(file, where, "\"columns\" must be an integer");
     int columns = r.value("columns", count > 0 ? count : 1);
     if (count < 0 || columns <= 0) fail(file, where, "\"repeat\" needs count >= 0 and columns > 0");
     Vec3 step = r.contains("step") ? vec3(r["step"], file, where, "step") : Vec3(0);
     Vec3 rowStep = r.contains("rowStep") ? vec3(r["rowStep"], file, where, "rowStep") : Vec3(0);
-    json tmpl = expandNode(node["template"], file, where + "/template", stack);
+    json tmpl = expandNode(std::move(node["template"]), file, where + "/template", stack);
     if (tmpl.is_array()) fail(file, where, "a repeat template cannot itself repeat");
     Vec3 base = tmpl.contains("position") ? vec3(tmpl["position"], file, where, "position") : Vec3(0);
     json out = json::array();
-    std::string pattern = tmpl.value("name", "Object");
+    out.get_ref<json::array_t&>().reserve(static_cast<size_t>(count));
+    std::string pattern = strField(tmpl, "name", kObject);
     for (int i = 0; i < count; ++i) {
-      json e = tmpl;
+      json e = i + 1 < count ? tmpl : std::move(tmpl);
       std::string n = pattern;
       for (size_t p; (p = n.find("{i}")) != std::string::npos;) n.replace(p, 3, std::to_string(i));
       e["name"] = n;
@@ -333,55 +371,71 @@ json ContentLibrary::expandNode(const json& node, const std::string& file, const
     return out;
   }
 
+  const bool isPrefab = node.contains("prefab");
   json e;
-  if (node.contains("prefab")) {
+  if (isPrefab) {
     if (!node["prefab"].is_string()) fail(file, where, "\"prefab\" must be a name");
     e = loadPrefab(node["prefab"].get<std::string>(), file, where, stack);
     e["__prefabRoot"] = true;
-  } else {
-    e = json::object();
-    e["__file"] = file;
   }
-  std::string label = where + "(" + node.value("name", e.value("name", "Object")) + ")";
-  e["__where"] = label;
-  for (const char* k : {"name", "tag"}) {
-    if (node.contains(k)) {
-      if (!node[k].is_string()) fail(file, label, std::string("'") + k + "' must be a string");
-      e[k] = node[k];
-    }
-  }
-  if (node.contains("active")) {
-    if (!node["active"].is_boolean()) fail(file, label, "'active' must be true or false");
-    e["active"] = node["active"];
-  }
+  std::string label = where + "(" + strField(node, "name", isPrefab ? strField(e, "name", kObject) : kObject) + ")";
+  for (const char* k : {"name", "tag"})
+    if (auto it = node.find(k); it != node.end() && !it->is_string())
+      fail(file, label, std::string("'") + k + "' must be a string");
+  if (auto it = node.find("active"); it != node.end() && !it->is_boolean()) fail(file, label, "'active' must be true or false");
   for (const char* k : {"position", "rotation", "scale"})
-    if (node.contains(k)) {
-      vec3(node[k], file, label, k);
-      e[k] = node[k];
-    }
-  if (node.contains("components")) {
-    if (!node["components"].is_array()) fail(file, label, "'components' must be an array");
-    if (!e.contains("components")) e["components"] = json::array();
-    for (auto c : node["components"]) {
-      if (c.is_object()) c["__file"] = file;
-      e["components"].push_back(std::move(c));
+    if (auto it = node.find(k); it != node.end()) vec3(*it, file, label, k);
+  if (isPrefab)
+    for (const char* k : {"name", "tag", "active", "position", "rotation", "scale"})
+      if (auto it = node.find(k); it != node.end()) e[k] = std::move(*it);
+
+  if (auto it = node.find("components"); it != node.end()) {
+    if (!it->is_array()) fail(file, label, "'components' must be an array");
+    if (isPrefab) {
+      // Components added to an instance come from this file, not the prefab's.
+      json& dst = e["components"];
+      if (!dst.is_array()) dst = json::array();
+      for (auto& c : *it) {
+        if (c.is_object()) c["__file"] = file;
+        dst.push_back(std::move(c));
+      }
     }
   }
-  if (node.contains("children")) {
-    if (!node["children"].is_array()) fail(file, label, "'children' must be an array");
-    if (!e.contains("children")) e["children"] = json::array();
-    const json& kids = node["children"];
+  if (auto it = node.find("children"); it != node.end()) {
+    if (!it->is_array()) fail(file, label, "'children' must be an array");
+    json kids = std::move(*it);
+    json out = json::array();
+    out.get_ref<json::array_t&>().reserve(kids.size());
+    auto add = [&](json&& k) {
+      if (isPrefab && !k.contains("__file")) k["__file"] = file;  // a child added to an instance
+      out.push_back(std::move(k));
+    };
     for (size_t i = 0; i < kids.size(); ++i) {
-      json k = expandNode(kids[i], file, label + "/children[" + std::to_string(i) + "]", stack);
+      json k = expandNode(std::move(kids[i]), file, label + "/children[" + std::to_string(i) + "]", stack);
       if (k.is_array())
-        for (auto& x : k) e["children"].push_back(std::move(x));
+        for (auto& x : k) add(std::move(x));
       else
-        e["children"].push_back(std::move(k));
+        add(std::move(k));
+    }
+    if (isPrefab) {
+      json& dst = e["children"];
+      if (!dst.is_array()) dst = json::array();
+      for (auto& x : out) dst.push_back(std::move(x));
+    } else {
+      node["children"] = std::move(out);
     }
   }
-  if (node.contains("override")) {
-    if (!node["override"].is_object()) fail(file, label, "'override' must map child paths to changes");
-    for (auto& [path, change] : node["override"].items()) {
+  json overrides;
+  if (auto it = node.find("override"); it != node.end()) overrides = std::move(*it);
+  if (!isPrefab) {
+    e = std::move(node);
+    e.erase("override");
+    e.erase("comment");
+  }
+  e["__where"] = label;
+  if (!overrides.is_null()) {
+    if (!overrides.is_object()) fail(file, label, "'override' must map child paths to changes");
+    for (auto& [path, change] : overrides.items()) {
       std::string owhere = label + "/override[" + path + "]";
       json* target = findNode(e, path);
       if (!target) fail(file, owhere, "no child '" + path + "' in the prefab");
@@ -416,7 +470,8 @@ json ContentLibrary::expandNode(const json& node, const std::string& file, const
 std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc) const {
   std::vector<std::unique_ptr<Object>> roots;
   BuildCtx ctx(rt_, roots);
-  for (auto& node : desc.objects) buildNode(node, nullptr, ctx, &roots);
+  roots.reserve(desc.objects.size());
+  for (auto& node : desc.objects) buildNode(node, desc.file, nullptr, ctx, &roots);
   for (auto& p : ctx.pending) {
     Object* o = nullptr;
     try {
@@ -479,6 +534,7 @@ std::string ContentLibrary::checkAll() const {
         d.name = name;
         d.file = f;
         std::vector<std::string> stack;
+        PrefabCacheScope cacheScope(prefabCache_);
         json e = loadPrefab(name, f, "", stack);
         e["__prefabRoot"] = true;
         d.objects = json::array({e});

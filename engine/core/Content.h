@@ -5,6 +5,7 @@
 // unknown field, wrong type or a reference that does not resolve fails with
 // one ContentError naming the file, the location and what is wrong.
 #pragma once
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,12 +59,20 @@ class ContentLibrary {
   std::string checkAll() const;
 
  private:
-  nlohmann::json expandNode(const nlohmann::json& node, const std::string& file, const std::string& where,
+  nlohmann::json expandNode(nlohmann::json node, const std::string& file, const std::string& where,
                             std::vector<std::string>& prefabStack) const;
   nlohmann::json loadPrefab(const std::string& name, const std::string& file, const std::string& where,
                             std::vector<std::string>& prefabStack) const;
+  // Prefabs expanded during one scene read (cleared when it ends).
+  using PrefabCache = std::map<std::string, nlohmann::json, std::less<>>;
+  struct PrefabCacheScope {
+    explicit PrefabCacheScope(PrefabCache& c) : cache(c) { cache.clear(); }
+    ~PrefabCacheScope() { cache.clear(); }
+    PrefabCache& cache;
+  };
   Runtime& rt_;
   std::string dir_;
+  mutable PrefabCache prefabCache_;
 };
 
 }  // namespace eng
