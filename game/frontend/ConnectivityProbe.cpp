@@ -21,18 +21,32 @@ bool ConnectivityProbe::parseHttpUrl(const std::string& url, Url& out) {
   std::string hostPort = rest.substr(0, slash);
   out.path = slash == std::string::npos ? "/" : rest.substr(slash);
   if (hostPort.empty()) return false;
-  size_t colon = hostPort.rfind(':');
-  if (colon != std::string::npos && hostPort.find(']') == std::string::npos) {
-    out.host = hostPort.substr(0, colon);
-    out.port = hostPort.substr(colon + 1);
-    if (out.port.empty() || out.port.size() > 5) return false;
-    for (char c : out.port)
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  std::string portPart;
+  if (hostPort[0] == '[') {  // [v6 address]:port
+    size_t close = hostPort.find(']');
+    if (close == std::string::npos) return false;
+    out.host = hostPort.substr(1, close - 1);
+    std::string after = hostPort.substr(close + 1);
+    if (!after.empty()) {
+      if (after[0] != ':') return false;
+      portPart = after.substr(1);
+      if (portPart.empty()) return false;
+    }
   } else {
-    out.host = hostPort;
+    size_t colon = hostPort.rfind(':');
+    out.host = hostPort.substr(0, colon);
+    if (colon != std::string::npos) {
+      portPart = hostPort.substr(colon + 1);
+      if (portPart.empty()) return false;
+    }
   }
-  if (out.host.size() > 2 && out.host.front() == '[' && out.host.back() == ']')
-    out.host = out.host.substr(1, out.host.size() - 2);
+  if (!portPart.empty()) {
+    if (portPart.size() > 5) return false;
+    for (char c : portPart)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (std::stoi(portPart) > 65535) return false;
+    out.port = portPart;
+  }
   if (out.host.empty()) return false;
   for (char c : out.host + out.path)
     if (c == '\r' || c == '\n' || c == ' ') return false;  // nothing that could split the request

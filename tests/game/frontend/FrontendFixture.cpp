@@ -1,0 +1,79 @@
+#include "FrontendFixture.h"
+
+#include <filesystem>
+
+#include "app/Game.h"
+#include "engine/core/Console.h"
+#include "engine/core/PrefStore.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/progress/EnableRespectivePanel.h"
+
+namespace fs = std::filesystem;
+
+void FrontendTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  dataDir = (fs::temp_directory_path() / ("furrow-frontend-" + std::to_string(::getpid())) /
+             (std::string(info->test_suite_name()) + "." + info->name()))
+                .string();
+  fs::remove_all(dataDir);
+  app::Options o;
+  o.headless = true;
+  o.dataDir = dataDir;
+  o.contentDir = FURROW_TEST_CONTENT_DIR;
+  std::string error;
+  rt = app::makeRuntime(o, error);
+  ASSERT_TRUE(rt) << error;
+  rt->console().setFrameStep([this] { frame(); });
+  EnableRespectivePanel::menuPanelNum = 0;
+  furrow::Analytics::takeNew();
+}
+
+void FrontendTest::TearDown() {
+  rt.reset();
+  std::error_code ec;
+  fs::remove_all(dataDir, ec);
+}
+
+void FrontendTest::frame() {
+  auto* hp = dynamic_cast<eng::HeadlessPlatform*>(&rt->platform());
+  hp->advance(1.0 / 60);
+  rt->platform().pollEvents(*rt);
+  rt->frame(1.0 / 60);
+}
+
+void FrontendTest::frames(int n) {
+  for (int i = 0; i < n; ++i) frame();
+}
+
+void FrontendTest::seconds(double s) {
+  int n = static_cast<int>(s * 60 + 0.5);
+  frames(n);
+}
+
+std::string FrontendTest::cmd(const std::string& line) {
+  std::string out = rt->console().run(line);
+  EXPECT_TRUE(out.size() >= 3 && out.compare(out.size() - 3, 3, "ok\n") == 0) << line << "\n" << out;
+  return out;
+}
+
+void FrontendTest::back() { rt->input().pressOnce(eng::Key::Back); }
+
+void FrontendTest::loadMenu(int panel) {
+  EnableRespectivePanel::menuPanelNum = panel;
+  ASSERT_EQ(rt->loadSceneNow("Menu"), "");
+}
+
+eng::Object& FrontendTest::at(const std::string& path) {
+  eng::Object* o = eng::resolveObjectPath(*rt, path);
+  if (!o) throw std::runtime_error("no object " + path);
+  return *o;
+}
+
+bool FrontendTest::active(const std::string& path) { return at(path).activeInHierarchy(); }
+
+int FrontendTest::pref(const std::string& key) { return rt->prefs().getInt(key); }
+
+bool FrontendTest::logged(const std::string& line) const { return rt->log().contains(line); }
+
+std::vector<furrow::AnalyticsEvent> FrontendTest::events() { return furrow::Analytics::takeNew(); }

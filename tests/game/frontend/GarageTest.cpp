@@ -1,0 +1,185 @@
+// The garage: paging, prices and "Owned", buying with coins, the dialog,
+// the reward buttons, next and back, the back key, and the tween hook.
+#include "FrontendFixture.h"
+
+#include "engine/core/PrefStore.h"
+#include "engine/ui/Text.h"
+#include "game/frontend/Garrage.h"
+#include "game/frontend/Main_Menu.h"
+#include "game/frontend/MissionSelection.h"
+#include "game/progress/EnableRespectivePanel.h"
+#include "game/progress/PrefKeys.h"
+#include "kits/tween/PositionTween.h"
+
+namespace {
+
+using namespace furrow;
+
+class GarageTest : public FrontendTest {
+ protected:
+  void open() {
+    loadMenu(0);  // first-run values
+    frames(1);
+    click(std::string(MM) + "/PlayButton");
+    frames(1);
+  }
+  Garrage& g() { return comp<Garrage>(GA); }
+  std::string label() { return comp<eng::Text>(std::string(GA) + "/PriceTag/Amount").text; }
+  int shownModel() {
+    int shown = -1;
+    for (int i = 0; i < 4; ++i)
+      if (active(std::string(GA) + "/TractorsFolder/Tractor" + std::to_string(i))) shown = shown == -1 ? i : -2;
+    return shown;  // -1 none, -2 more than one
+  }
+  bool rewardShown(int k) {
+    return active(std::string(GA) + "/Reward" + std::to_string(k));
+  }
+};
+
+TEST_F(GarageTest, FreshInstallShowsTractorZeroOwnedAndThePricesOfTheOthers) {
+  open();
+  EXPECT_EQ(pref(keys::SelectedVehicle), 0);
+  EXPECT_EQ(shownModel(), 0);
+  EXPECT_EQ(label(), "Owned");
+  EXPECT_TRUE(active(std::string(GA) + "/NextButton"));
+  EXPECT_FALSE(active(std::string(GA) + "/BuyButton"));
+  EXPECT_FALSE(rewardShown(1) || rewardShown(2) || rewardShown(3));
+  EXPECT_TRUE(active(std::string(GA) + "/Specs/Spec0"));
+  const char* prices[] = {"18000", "27000", "50000"};
+  for (int k = 1; k <= 3; ++k) {
+    click(std::string(GA) + "/RightArrow");
+    frame();
+    EXPECT_EQ(shownModel(), k);
+    EXPECT_EQ(label(), prices[k - 1]);
+    EXPECT_TRUE(active(std::string(GA) + "/BuyButton"));
+    EXPECT_TRUE(active(std::string(GA) + "/LockPic"));
+    EXPECT_FALSE(active(std::string(GA) + "/NextButton"));
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(rewardShown(j), j == k) << k << " " << j;
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(active(std::string(GA) + "/Specs/Spec" + std::to_string(j)), j == k);
+  }
+  EXPECT_TRUE(logged("CounttRight3"));
+  click(std::string(GA) + "/RightArrow");  // wraps from the last to 0
+  EXPECT_EQ(shownModel(), 0);
+  EXPECT_TRUE(logged("CounttRight0"));
+  click(std::string(GA) + "/LeftArrow");  // and from 0 to the last
+  EXPECT_EQ(shownModel(), 3);
+  EXPECT_TRUE(logged("Counttleft3"));
+  g().Select_Sniper(2);
+  frame();
+  EXPECT_EQ(shownModel(), 2);
+  EXPECT_EQ(label(), "27000");
+}
+
+TEST_F(GarageTest, BuyingWithExactlyThePriceAndWithOneCoinLess) {
+  open();
+  click(std::string(GA) + "/RightArrow");
+  frame();
+  rt->prefs().setInt(keys::TotalScore, 17999);
+  click(std::string(GA) + "/BuyButton");
+  EXPECT_TRUE(active(std::string(GA) + "/CashDialog"));
+  EXPECT_EQ(shownModel(), -1);
+  EXPECT_EQ(pref(keys::TotalScore), 17999);
+  EXPECT_FALSE(rt->prefs().hasKey(keys::unlockedTractor(1)));
+  frame();
+  EXPECT_TRUE(rewardShown(1));  // the reward buttons keep their last state
+  click(std::string(GA) + "/CashDialog/Card/Ok");
+  EXPECT_FALSE(active(std::string(GA) + "/CashDialog"));
+  EXPECT_EQ(shownModel(), 1);
+
+  rt->prefs().setInt(keys::TotalScore, 18000);
+  click(std::string(GA) + "/BuyButton");
+  EXPECT_EQ(pref(keys::TotalScore), 0);
+  EXPECT_EQ(pref(keys::unlockedTractor(1)), 1);
+  EXPECT_FALSE(active(std::string(GA) + "/CashDialog"));
+  frame();
+  EXPECT_EQ(label(), "Owned");
+  EXPECT_TRUE(active(std::string(GA) + "/NextButton"));
+  EXPECT_FALSE(active(std::string(GA) + "/BuyButton"));
+  EXPECT_FALSE(active(std::string(GA) + "/LockPic"));
+}
+
+TEST_F(GarageTest, BoughtTractorTwoIsOwnedWhileItsRewardButtonStays) {
+  open();
+  g().Select_Sniper(2);
+  frame();
+  rt->prefs().setInt(keys::TotalScore, 30000);
+  click(std::string(GA) + "/BuyButton");
+  frame();
+  EXPECT_EQ(label(), "Owned");
+  EXPECT_TRUE(active(std::string(GA) + "/NextButton"));
+  EXPECT_EQ(pref(keys::TractorPrice2), 27000);
+  EXPECT_EQ(pref(keys::TotalScore), 3000);
+  EXPECT_TRUE(rewardShown(2));
+}
+
+TEST_F(GarageTest, NextConfirmsTheTractorAndReopeningStartsAtZero) {
+  open();
+  g().Select_Sniper(2);
+  frame();
+  // Not yet available: the garage stays, and the old selection is reported.
+  events();
+  EXPECT_NE(rt->console().run(std::string("click ") + GA + "/NextButton").find("error"), std::string::npos);
+  g().Next();
+  EXPECT_TRUE(active(GA));
+  EXPECT_TRUE(logged("Vehicle: 0"));
+  auto ev = events();
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].name, "Character_btn_click");
+  EXPECT_EQ(ev[0].param, "Character_Selection");
+  EXPECT_EQ(ev[0].value, "1");
+
+  rt->prefs().setInt(keys::TractorPrice2, 0);  // unlocked by a video
+  frame();
+  EXPECT_EQ(label(), "Owned");
+  EXPECT_FALSE(rewardShown(2));
+  click(std::string(GA) + "/NextButton");
+  EXPECT_FALSE(active(GA));
+  EXPECT_FALSE(g().enabled());
+  EXPECT_EQ(shownModel(), -1);
+  EXPECT_TRUE(active(MS));
+  EXPECT_TRUE(comp<MissionSelection>(MS).isActiveAndEnabled());
+  EXPECT_EQ(EnableRespectivePanel::menuPanelNum, 3);
+  EXPECT_EQ(pref(keys::SelectedVehicle), 2);
+  ev = events();
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].value, "3");
+
+  frame();
+  click(std::string(MS) + "/BackButton");
+  EXPECT_TRUE(active(GA));
+  frame();
+  EXPECT_EQ(shownModel(), 0);  // each opening starts at tractor 0
+  EXPECT_EQ(pref(keys::SelectedVehicle), 2);
+  loadMenu(2);  // a new garage resets the selection when it is created
+  EXPECT_EQ(pref(keys::SelectedVehicle), 0);
+}
+
+TEST_F(GarageTest, BackKeyReturnsToTheMainMenu) {
+  open();
+  click(std::string(GA) + "/RightArrow");
+  back();
+  frame();
+  EXPECT_FALSE(active(GA));
+  EXPECT_FALSE(g().enabled());
+  EXPECT_EQ(shownModel(), -1);
+  EXPECT_TRUE(active(MM));
+  EXPECT_TRUE(comp<Main_Menu>(MM).isActiveAndEnabled());
+  EXPECT_EQ(EnableRespectivePanel::menuPanelNum, 1);
+  frame();  // the main menu does not take the same key press
+  EXPECT_FALSE(active(std::string(MM) + "/QuitPanel"));
+}
+
+TEST_F(GarageTest, OnDisableTweenRemovesTheFirstPositionTweenOnly) {
+  open();
+  eng::Object& a = rt->createObject("TweenA");
+  eng::Object& b = rt->createObject("TweenB");
+  a.addComponent<eng::PositionTween>();
+  b.addComponent<eng::PositionTween>();
+  g().OnDisableTween();
+  frame();
+  EXPECT_EQ(a.getComponent<eng::PositionTween>(), nullptr);
+  EXPECT_TRUE(a.isAlive());
+  EXPECT_NE(b.getComponent<eng::PositionTween>(), nullptr);
+}
+
+}  // namespace
