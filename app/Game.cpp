@@ -17,7 +17,9 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
+#include "kits/path/PathTypes.h"
 #include "kits/tween/TweenTypes.h"
+#include "kits/vehicle/VehicleTypes.h"
 
 #ifndef FURROW_CONTENT_DIR
 #define FURROW_CONTENT_DIR "content"
@@ -41,6 +43,8 @@ void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerAnimationTypes(types);
   eng::registerPhysicsTypes(types);
   eng::registerTweenTypes(types);
+  kit::registerVehicleTypes(types);
+  kit::registerPathTypes(types);
   furrow::registerGameTypes(types);
 }
 
@@ -76,6 +80,7 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   rt->addSystem(std::make_unique<eng::RenderSettings>());
   eng::addPhysicsConsoleCommands(rt->console());
   rt->addSystem(std::make_unique<eng::PhysicsSystem>());
+  kit::addVehicleConsoleCommands(rt->console());
   if (!o.headless) {
     auto& render = rt->addSystem(std::make_unique<eng::RenderSystem>());
     render.setUiSource([&ui]() -> const eng::DrawList* { return &ui.drawList(); });

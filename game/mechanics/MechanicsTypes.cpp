@@ -19,7 +19,7 @@
 #include "game/mechanics/Parking.h"
 #include "game/mechanics/PatchTrigger.h"
 #include "game/mechanics/TrailerAttachScr.h"
-// TRAFFIC_PENDING #include "game/mechanics/Traffic.h"
+#include "game/mechanics/Traffic.h"
 #include "game/mechanics/destroy_me.h"
 
 namespace furrow {
@@ -60,7 +60,7 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
   // Hazards and traffic.
   t.add<LevelFail>("LevelFail");
   t.add<destroy_me>("destroy_me");
-  // TRAFFIC_PENDING t.add<Traffic>("Traffic");
+  t.add<Traffic>("Traffic");
 
   // Driving controls.
   t.add<GearSlider>("GearSlider")

@@ -89,6 +89,10 @@ void MechFixture::load(const json& objects, const std::string& name) {
   ui.dia_failed = eng::Ref<eng::Object>(&obj("Panels/Failed"), "Failed");
   ui.scoreText = eng::Ref<eng::Text>(obj("Panels/Score").getComponent<eng::Text>(), "Score");
   ui.TotalEarning = ui.scoreText;
+  // Every child of a root named "Tractors" is a tractor, by index.
+  for (auto& r : rt->roots())
+    if (r->name == "Tractors")
+      for (size_t i = 0; i < r->childCount(); ++i) ui.tractorArr.emplace_back(&r->child(i), r->child(i).path());
   UIScript::instance = eng::Ref<UIScript>(&ui, "UIScript.instance");
   newLog();
 }

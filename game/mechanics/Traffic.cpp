@@ -1,0 +1,18 @@
+#include "game/mechanics/Traffic.h"
+
+#include "engine/core/Object.h"
+#include "kits/path/PathFollower.h"
+
+namespace {
+kit::PathFollower& follower(eng::Object& o) {
+  return eng::require(o.getComponent<kit::PathFollower>(), "path follower on " + o.path());
+}
+}  // namespace
+
+void Traffic::onTriggerEnter(eng::Object& other) {
+  if (other.name != "Cube") follower(object()).pause(0);
+}
+
+void Traffic::onTriggerExit(eng::Object& other) {
+  if (other.name != "Cube") follower(object()).resume();
+}
