@@ -10,6 +10,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "kits/character/CharacterTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlPlatform.h"
@@ -42,6 +43,7 @@ void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerRenderTypes(types);
   eng::registerAnimationTypes(types);
   eng::registerPhysicsTypes(types);
+  kit::registerCharacterTypes(types);
   eng::registerTweenTypes(types);
   kit::registerVehicleTypes(types);
   kit::registerPathTypes(types);

@@ -88,6 +88,28 @@ TEST_F(PhysicsBodyTest, NestedDynamicBodyKeepsItsWorldPose) {
   EXPECT_NEAR(trolley.position().z, -4, 0.05f);  // the parent's motion did not drag it along
 }
 
+TEST_F(PhysicsBodyTest, HeldChildBodyRidesAlongUntilReleased) {
+  // A trolley kept kinematic below its tractor until it is hitched.
+  ground();
+  Object& tractor = box("Tractor", Vec3(0, 0.5f, 0), Vec3(1, 1, 2), 100);
+  Object& trolley = box("Trolley", Vec3(0, 0.5f, -3), Vec3(1, 1, 2), 50, false, &tractor);
+  auto* trb = trolley.getComponent<Rigidbody>();
+  trb->setKinematic(true);
+  trolley.setLocalPosition(Vec3(0, 0, -3));
+  frames(10);
+  tractor.getComponent<Rigidbody>()->setVelocity(Vec3(0, 0, 4));
+  frames(30);
+  EXPECT_GT(tractor.position().z, 1.0f);
+  EXPECT_NEAR(trolley.localPosition().z, -3.0f, 1e-4f);
+  RaycastHit hit;  // its collider went along too
+  ASSERT_TRUE(physics->raycast(trolley.position() + Vec3(0, 5, 0), Vec3(0, -1, 0), 10, &hit));
+  EXPECT_EQ(hit.object, &trolley);
+  trb->setKinematic(false);
+  float z = trolley.position().z;
+  frames(30);
+  EXPECT_NEAR(trolley.position().z, z, 0.05f);  // released at rest: no longer carried
+}
+
 TEST_F(PhysicsBodyTest, BallJointKeepsABodyAtItsAnchor) {
   Object& post = box("Post", Vec3(0, 5, 0), Vec3(0.2f, 0.2f, 0.2f), 1);
   post.getComponent<Rigidbody>()->setKinematic(true);
