@@ -14,28 +14,12 @@ namespace eng {
 
 namespace {
 constexpr int kInstanceFloats = 20;  // model matrix (16) + colour (4)
+}  // namespace
 
-// Instances that can share one draw call.
-struct BatchKey {
-  MeshKind mesh;
-  TextureKind texture;
-  Vec2 tiling;
-  float emissive;
-  bool mirrored;
-  bool sameBatch(const BatchKey& o) const {
-    return mesh == o.mesh && texture == o.texture && tiling == o.tiling && emissive == o.emissive && mirrored == o.mirrored;
-  }
-  bool operator<(const BatchKey& o) const {
-    if (mesh != o.mesh) return mesh < o.mesh;
-    if (texture != o.texture) return texture < o.texture;
-    if (mirrored != o.mirrored) return mirrored < o.mirrored;
-    if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
-    if (tiling.y != o.tiling.y) return tiling.y < o.tiling.y;
-    return emissive < o.emissive;
-  }
-};
 
-BatchKey keyOf(const FrameInstance& i) {
+namespace {
+
+SceneRenderer::BatchKey keyOf(const FrameInstance& i) {
   return {i.mesh, i.material.texture, i.material.tiling, i.material.emissive, glm::determinant(glm::mat3(i.world)) < 0};
 }
 }  // namespace
@@ -165,14 +149,17 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
       break;
     }
 
-  if (v.clear == ClearMode::Skybox) drawSky(scene, viewProj, sunDir, sunColor);
+  // Opaque meshes first, front to back; the sky then fills only the pixels
+  // they left at the far plane, so its per-pixel work is skipped under them.
   drawMeshes(scene, viewProj, sunDir, sunColor);
+  if (v.clear == ClearMode::Skybox) drawSky(scene, viewProj, sunDir, sunColor);
   drawParticles(scene, viewProj);
   glBindVertexArray(0);
 }
 
 void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor) {
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -190,6 +177,7 @@ void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor) {
@@ -203,10 +191,21 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
 
   order_.resize(inst.size());
   for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  std::vector<BatchKey> keys;
-  keys.reserve(inst.size());
-  for (auto& i : inst) keys.push_back(keyOf(i));
-  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  keys_.clear();
+  depth_.clear();
+  const Vec3 eye = scene.view.position;
+  for (auto& i : inst) {
+    keys_.push_back(keyOf(i));
+    Vec3 d = Vec3(i.world[3]) - eye;
+    depth_.push_back(glm::dot(d, d));
+  }
+  // By batch, and within a batch front to back so hidden pixels fail the depth test early.
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    if (keys_[a] < keys_[b]) return true;
+    if (keys_[b] < keys_[a]) return false;
+    return depth_[a] < depth_[b] || (depth_[a] == depth_[b] && a < b);
+  });
+  const auto& keys = keys_;
 
   instanceData_.resize(inst.size() * kInstanceFloats);
   for (size_t n = 0; n < order_.size(); ++n) {

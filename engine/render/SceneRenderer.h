@@ -34,6 +34,26 @@ class SceneRenderer {
   };
   const Stats& stats() const { return stats_; }
 
+  // What instances must share to be drawn in one call.
+  struct BatchKey {
+    MeshKind mesh;
+    TextureKind texture;
+    Vec2 tiling;
+    float emissive;
+    bool mirrored;
+    bool sameBatch(const BatchKey& o) const {
+      return mesh == o.mesh && texture == o.texture && tiling == o.tiling && emissive == o.emissive && mirrored == o.mirrored;
+    }
+    bool operator<(const BatchKey& o) const {
+      if (mesh != o.mesh) return mesh < o.mesh;
+      if (texture != o.texture) return texture < o.texture;
+      if (mirrored != o.mirrored) return mirrored < o.mirrored;
+      if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
+      if (tiling.y != o.tiling.y) return tiling.y < o.tiling.y;
+      return emissive < o.emissive;
+    }
+  };
+
   // Largest number of lights other than the sun that light one frame.
   static constexpr int kMaxLocalLights = 8;
 
@@ -56,6 +76,8 @@ class SceneRenderer {
   GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
   std::vector<float> instanceData_;
   std::vector<uint32_t> order_;
+  std::vector<BatchKey> keys_;
+  std::vector<float> depth_;
   std::vector<float> particleData_;
   Stats stats_;
 };
