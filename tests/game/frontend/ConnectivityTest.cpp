@@ -89,7 +89,9 @@ class ConnectivityTest : public FrontendTest {
       frame();
       if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (got) EXPECT_EQ(caller, std::this_thread::get_id());
+    if (got) {
+      EXPECT_EQ(caller, std::this_thread::get_id());
+    }
     return got;
   }
 };
