@@ -4,6 +4,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSettings.h"
+#include "kits/vehicle/DrivingCamera.h"
+#include "kits/vehicle/VehicleController.h"
 
 namespace furrow {
 
@@ -18,8 +20,10 @@ void setKinematic(eng::Object& body, bool kinematic) { bodyOf(body).setKinematic
 bool isKinematic(eng::Object& body) { return bodyOf(body).isKinematic; }
 
 void setDrivingCameraTarget(eng::Object& cam, eng::Object& tractor) {
-  (void)cam;
-  (void)tractor;
+  kit::DrivingCamera& camera = eng::require(cam.getComponent<kit::DrivingCamera>(), "driving camera on " + cam.path());
+  kit::VehicleController& vehicle =
+      eng::require(tractor.getComponent<kit::VehicleController>(), "vehicle controller on " + tractor.path());
+  camera.target = eng::Ref<kit::VehicleController>(&vehicle, tractor.path());
 }
 
 }  // namespace furrow
