@@ -1,0 +1,51 @@
+// Cost of the menu screens: one headless frame with each panel open (the main
+// menu stores both volumes every frame), and loading the Menu scene.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/Game.h"
+#include "engine/core/Content.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/progress/EnableRespectivePanel.h"
+
+namespace {
+
+std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) {
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-frontend-" + tag)).string();
+  std::filesystem::remove_all(o.dataDir);
+  o.contentDir = FURROW_BENCH_CONTENT_DIR;
+  std::string error;
+  return app::makeRuntime(o, error);
+}
+
+void step(eng::Runtime& rt) {
+  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(1.0 / 60);
+  rt.platform().pollEvents(rt);
+  rt.frame(1.0 / 60);
+}
+
+// Arg: the panel the router opens (1 main menu, 2 garage, 3 level selection).
+void BM_MenuFrame(benchmark::State& state) {
+  auto rt = makeRt("frame" + std::to_string(state.range(0)));
+  EnableRespectivePanel::menuPanelNum = 0;
+  rt->loadSceneNow("Menu");  // first-run values
+  EnableRespectivePanel::menuPanelNum = static_cast<int>(state.range(0));
+  rt->loadSceneNow("Menu");
+  for (int i = 0; i < 10; ++i) step(*rt);
+  for (auto _ : state) step(*rt);
+}
+BENCHMARK(BM_MenuFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadMenu(benchmark::State& state) {
+  auto rt = makeRt("load");
+  for (auto _ : state) {
+    EnableRespectivePanel::menuPanelNum = 3;
+    benchmark::DoNotOptimize(rt->loadSceneNow("Menu"));
+  }
+}
+BENCHMARK(BM_LoadMenu)->Unit(benchmark::kMillisecond);
+
+}  // namespace
