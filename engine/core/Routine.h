@@ -8,7 +8,8 @@
 //
 // Waits: waitNextFrame(), waitSeconds(s) in game time (stands still at time
 // scale 0), waitRealSeconds(s). A routine stops when its component's object
-// becomes inactive and when the component is destroyed. Pass state as
+// becomes inactive and when the component is destroyed; one started on an
+// inactive object is not started (one log line). Pass state as
 // by-value parameters: the captures of a lambda coroutine dangle.
 #pragma once
 #include <coroutine>

@@ -374,6 +374,12 @@ void Runtime::runCalls() {
 
 void Runtime::startRoutine(Component& owner, Routine r, std::string name) {
   if (!r.valid()) return;
+  // A routine stops when its object goes inactive, so one started on an
+  // inactive (or destroyed) object would never be stopped by that: refuse it.
+  if (owner.destroyed() || !owner.object().activeInHierarchy()) {
+    log_.write(owner.typeName() + "." + name + ": not started, " + owner.object().path() + " is inactive");
+    return;  // r's coroutine frame is freed with r
+  }
   auto e = std::make_unique<RoutineEntry>();
   e->h = r.release();
   e->owner = &owner;

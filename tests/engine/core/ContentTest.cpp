@@ -121,6 +121,8 @@ struct BadCase {
   std::vector<std::string> want;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class ContentErrors : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(ContentErrors, NameFileLocationAndCause) {

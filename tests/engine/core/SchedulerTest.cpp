@@ -124,6 +124,17 @@ TEST_F(SchedulerTest, RoutineOfDisabledComponentStopsWhenItsObjectGoesInactive) 
   EXPECT_EQ(stepper->steps, 3);
 }
 
+TEST_F(SchedulerTest, RoutineOnAnInactiveObjectIsNotStarted) {
+  at("A").setActive(false);
+  faults();
+  stepper->startRoutine(Stepper::everyFrame(stepper), "Blink");
+  EXPECT_EQ(stepper->steps, 0);
+  EXPECT_EQ(faults(), (Lines{"Stepper.Blink: not started, A is inactive"}));
+  at("A").setActive(true);
+  frames(2);
+  EXPECT_EQ(stepper->steps, 0);
+}
+
 TEST_F(SchedulerTest, DelayedCallsSurviveObjectDeactivationButNotDestroy) {
   counter->invoke("Bump", 0.1);
   at("A").setActive(false);
