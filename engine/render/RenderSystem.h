@@ -25,7 +25,8 @@ class RenderSystem : public System {
   bool init();
   const std::string& error() const { return error_; }
 
-  // Where the UI's draw list comes from (the UI system), read every frame.
+  // Where the UI's draw list comes from, read every frame; the app wires the UI system:
+  //   render.setUiSource([ui] { return &ui->drawList(); });
   void setUiSource(std::function<const DrawList*()> source) { uiSource_ = std::move(source); }
 
   void render(Runtime& rt) override;

@@ -35,9 +35,15 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
 bool TextCache::fontsAvailable() { return font(16, false) && font(16, true); }
 
 int TextCache::measure(const std::string& utf8, int pixelSize, bool bold) {
+  if (utf8.empty()) return 0;
+  std::string key = std::to_string(pixelSize) + (bold ? "b|" : "r|") + utf8;
+  auto it = widths_.find(key);
+  if (it != widths_.end()) return it->second;
   TTF_Font* f = font(pixelSize, bold);
   int w = 0, h = 0;
-  if (!f || utf8.empty() || TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) return 0;
+  if (!f || TTF_SizeUTF8(f, utf8.c_str(), &w, &h) != 0) w = 0;
+  if (widths_.size() > 4096) widths_.clear();  // labels that change every frame (timers) must not pile up
+  widths_.emplace(std::move(key), w);
   return w;
 }
 

@@ -49,6 +49,7 @@ class TextCache {
   std::string regular_, bold_;
   std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
   std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, int> widths_;
   unsigned frame_ = 1;
   size_t renders_ = 0;
   bool ttfUp_ = false;
