@@ -22,7 +22,7 @@ TEST(Analytics, SuccessEventsForLevelsZeroThreeAndSeven) {
       {7, {"\"Level Complete\" \"Level No. \"=7", "\"level_up\" \"level\"=7"}},
   };
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.loadGamePlay(c.level);
     p.reportSuccess();
     p.frames(61);
@@ -38,7 +38,7 @@ TEST(Analytics, SuccessEventsForLevelsZeroThreeAndSeven) {
 TEST(Analytics, StoreIsOwnerOnlyAndSurvivesARestart) {
   std::string path;
   {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     path = Analytics::storePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(std::filesystem::path(path).filename(), "analytics.sqlite");
@@ -80,7 +80,7 @@ TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
 }
 
 TEST(Analytics, GlimwortSetupStoresTheDefaultApp) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.run("load GamePlay");
   p.rt().roots();
   eng::Object& o = p.rt().createObject("AnalyticsSetup");

@@ -12,7 +12,7 @@ namespace {
 const std::string kDoor = "GameCanvas/DoorButton";
 
 TEST(Boarding, DoorTriggerShowsAndHidesTheDoorButton) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(0, 1);
   std::string door = p.value("get Tractors/Tractor1/DoorTrigger position");
   std::string away = p.value("get Farmer position");
@@ -31,7 +31,7 @@ TEST(Boarding, DoorTriggerShowsAndHidesTheDoorButton) {
 }
 
 TEST(Boarding, OnlyTheSelectedTractorsMarkerShowsUntilThePress) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(5, 2);
   for (int v = 0; v < 4; ++v)
     EXPECT_EQ(p.value("get Tractors/Tractor" + std::to_string(v) + "/BoardingPoint active"), v == 2 ? "true" : "false");
@@ -43,7 +43,7 @@ TEST(Boarding, OnlyTheSelectedTractorsMarkerShowsUntilThePress) {
 }
 
 TEST(Boarding, FarmerGoesAQuarterSecondOfGameTimeAfterThePress) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.setStatic("General.isLookTrolly", "false");
   p.loadGamePlay(3, 0);
   p.frames(40);
@@ -80,7 +80,7 @@ TEST(Boarding, FarmerGoesAQuarterSecondOfGameTimeAfterThePress) {
 }
 
 TEST(Boarding, FadeEventBeforeTheQuarterSecondAndTheObjectiveShownOnce) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(9, 3);
   p.frames(40);
   p.run("move Farmer " + p.value("get Tractors/Tractor3/DoorTrigger position"));
@@ -107,7 +107,7 @@ TEST(Boarding, FadeEventBeforeTheQuarterSecondAndTheObjectiveShownOnce) {
 }
 
 TEST(Boarding, MovingControlSetsItsParameters) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(0);
   p.run("call Farmer movingControl walk");
   p.run("call Farmer movingControl run");

@@ -15,7 +15,7 @@ const std::string kFailed = "GameCanvas/FailedPanel";
 const std::string kRate = "GameCanvas/RateUsPopup";
 
 TEST(LevelOutcome, SuccessPaysTheRewardIntoTheBalance) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.prefs("TotalScore", 1200);
   p.loadGamePlay(2);
   p.run("set Controller UIScript.score 500");
@@ -33,7 +33,7 @@ TEST(LevelOutcome, SuccessPaysTheRewardIntoTheBalance) {
 }
 
 TEST(LevelOutcome, SuccessNeverWrapsTheBalanceNegative) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.prefs("TotalScore", 2147483000);
   p.loadGamePlay(0);
   p.run("set Controller UIScript.score 5000");
@@ -44,7 +44,7 @@ TEST(LevelOutcome, SuccessNeverWrapsTheBalanceNegative) {
 
 TEST(LevelOutcome, SuccessOpensTheNextLevel) {
   for (int level : {0, 14, 24}) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     for (int n = 0; n <= 25; ++n) p.prefs("lvl_lockstate" + std::to_string(n), 1);
     p.loadGamePlay(level);
     p.reportSuccess();
@@ -58,7 +58,7 @@ TEST(LevelOutcome, SuccessOpensTheNextLevel) {
 }
 
 TEST(LevelOutcome, FailureChangesNoCoinsOrLocksAndIsRecorded) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.prefs("TotalScore", 900);
   p.prefs("lvl_lockstate8", 1);
   p.loadGamePlay(7);
@@ -86,7 +86,7 @@ TEST(LevelOutcome, NextLevelAcrossBothEnvironments) {
     int next;
   } cases[] = {{13, "GamePlay", 14}, {14, "Menu", 15}, {24, "Menu", 25}};
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.setStatic("EnableRespectivePanel.menuPanelNum", "0");
     p.loadGamePlay(c.level);
     p.reportSuccess();
@@ -121,7 +121,7 @@ TEST(LevelOutcome, UnlockedLevelsSequences) {
       {10, {3}, 10},
   };
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     if (c.start >= 0) p.prefs("UnlockedLevels", c.start);
     for (int level : c.levels) {
       p.loadGamePlay(level);
@@ -138,7 +138,7 @@ TEST(LevelOutcome, RatingPromptAfterEvenLevelsUntilRatedOnce) {
     bool shown;
   } cases[] = {{0, 0, true}, {2, 0, true}, {4, 0, true}, {1, 0, false}, {3, 0, false}, {15, 0, false}, {0, 1, false}};
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.prefs("GameRated", c.rated);
     p.loadGamePlay(c.level);
     p.reportSuccess();
@@ -157,7 +157,7 @@ TEST(LevelOutcome, RatingFiveOpensTheStorePageAndTwoDoesNot) {
     bool store;
   } cases[] = {{5, 30, true}, {2, 75, false}};
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.prefs("GameRated", 0);
     p.loadGamePlay(0);
     p.reportSuccess();

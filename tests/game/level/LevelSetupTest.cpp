@@ -20,7 +20,7 @@ TEST(LevelSetup, BannerCountsEachEnvironmentFromOneAndHidesAfterOnePointTwoSecon
     const char* text;
   } cases[] = {{0, "LEVEL NO. 1"}, {14, "LEVEL NO. 15"}, {15, "LEVEL NO. 1"}, {24, "LEVEL NO. 10"}};
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.loadGamePlay(c.level);
     EXPECT_EQ(p.text(kBanner), c.text) << "level " << c.level;
     EXPECT_TRUE(p.active(kBanner));
@@ -38,7 +38,7 @@ TEST(LevelSetup, SkyByDayNightAndOtherValues) {
     eng::Skybox sky;
   } cases[] = {{0, true, eng::Skybox::day()}, {1, true, eng::Skybox::night()}, {2, false, eng::Skybox::day()}};
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.loadGamePlay(4, 0, -1, c.index);
     auto& settings = eng::RenderSettings::of(p.rt());
     EXPECT_EQ(settings.skyboxSetByGame(), c.setByGame) << "index " << c.index;
@@ -49,7 +49,7 @@ TEST(LevelSetup, SkyByDayNightAndOtherValues) {
 
 TEST(LevelSetup, EachTractorStandsOnTheMarkerAtItsOwnHeight) {
   // A marker raised to 1 m: tractors 0 and 1 stand at 1.0, tractor 2 at 1.53, tractor 3 at 1.41.
-  PlayScript::Setup raise;
+  PlayScript::Setup raise = PlayScript::emptyLevels();
   raise.patchGamePlay = [](nlohmann::json& j) {
     for (auto& o : j["objects"])
       if (o.value("name", "") == "TractorPositions") o["children"][6]["position"] = {12.5, 1.0, -7.0};
@@ -72,7 +72,7 @@ TEST(LevelSetup, EachTractorStandsOnTheMarkerAtItsOwnHeight) {
 
 TEST(LevelSetup, LevelsThreeThirteenAndTwentyThreeShareTrolleyVariantThree) {
   for (int level : {3, 13, 23}) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.loadGamePlay(level, 1);
     for (int i = 0; i < 10; ++i) {
       EXPECT_EQ(p.value("get StandingTrolley/#" + std::to_string(i) + " active"), i == 3 ? "true" : "false")
@@ -88,7 +88,7 @@ TEST(LevelSetup, LevelsThreeThirteenAndTwentyThreeShareTrolleyVariantThree) {
 
 TEST(LevelSetup, EnvironmentCopyAndWalkingObject) {
   for (int env : {0, 1}) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.loadGamePlay(env == 0 ? 2 : 17);
     std::string copy = env == 0 ? "Environment_OffRoad(Clone)" : "Environment_City(Clone)";
     std::string other = env == 0 ? "Environment_City(Clone)" : "Environment_OffRoad(Clone)";
@@ -100,7 +100,7 @@ TEST(LevelSetup, EnvironmentCopyAndWalkingObject) {
 }
 
 TEST(LevelSetup, FarmerOnItsMarkerAndTractorFrozenHalfASecondLater) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.setStatic("General.CurrentLevel", "8");
   p.prefs("SelectedVehicle", 3);
   p.run("load GamePlay");
@@ -118,7 +118,7 @@ TEST(LevelSetup, ObjectiveTicksAndOkUnlockTime) {
     int units;
   } cases[] = {{"Plough field", 12}, {"", 0}};
   for (auto& c : cases) {
-    PlayScript p;
+    PlayScript p(PlayScript::emptyLevels());
     p.setStatic("General.CurrentLevel", "5");
     p.run("load GamePlay");
     UIScript& ui = UIScript::instance.get();
@@ -153,7 +153,7 @@ TEST(LevelSetup, ObjectiveTicksAndOkUnlockTime) {
 }
 
 TEST(LevelSetup, ArrowOfTheSelectedTractorFacesTheStandingTrolley) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.setStatic("General.isLookTrolly", "false");
   p.loadGamePlay(4, 2);
   p.frames(2);
@@ -166,6 +166,26 @@ TEST(LevelSetup, ArrowOfTheSelectedTractorFacesTheStandingTrolley) {
   EXPECT_GT(glm::dot(arrow.forward(), toTrolley), 0.999f);
   EXPECT_FALSE(UIScript::instance->arrowOfTractor[0]->activeSelf());  // other tractors' arrows untouched
   p.setStatic("General.isLookTrolly", "false");
+}
+
+}  // namespace
+}  // namespace furrow::test
+
+namespace furrow::test {
+namespace {
+
+// Every level index builds with a tractor, without a fault in the log.
+TEST(LevelSetup, EveryLevelBuilds) {
+  PlayScript p;
+  for (int level = 0; level < 25; ++level) {
+    p.loadGamePlay(level, level % 4);
+    p.frames(2);
+    for (auto& line : p.log())
+      EXPECT_EQ(line.find("UIScript."), std::string::npos) << "level " << level << ": " << line;
+    EXPECT_EQ(p.getStatic("UIScript.instance"), "Controller (UIScript)");
+    EXPECT_TRUE(p.active("LevelsParent/Level" + std::string(level < 10 ? "0" : "") + std::to_string(level)));
+    EXPECT_TRUE(p.active("Tractors/Tractor" + std::to_string(level % 4)));
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 bool audioPaused(PlayScript& p) { return p.run("audio").find("pause on") != std::string::npos; }
 
 TEST(PauseAndLeave, PauseThenResume) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(1);
   p.click("GameCanvas/PauseButton");
   EXPECT_EQ(p.timeScale(), 0.0);
@@ -33,7 +33,7 @@ TEST(PauseAndLeave, PauseThenResume) {
 }
 
 TEST(PauseAndLeave, SettingsIsAnOverlay) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.prefs("TotalScore", 4321);
   p.loadGamePlay(1);
   EXPECT_EQ(p.text("GameCanvas/SettingsPanel/Card/BalanceRow/BalanceValue"), "4321");
@@ -55,7 +55,7 @@ TEST(PauseAndLeave, EachLeaveButtonNamesItsPanelAndScene) {
                {"GarageButton", "2", "Menu"}};
   for (auto& c : cases) {
     for (const char* panel : {"PausePanel", "FailedPanel"}) {
-      PlayScript p;
+      PlayScript p(PlayScript::emptyLevels());
       p.setStatic("EnableRespectivePanel.menuPanelNum", "7");
       p.loadGamePlay(12);
       if (std::string(panel) == "PausePanel") p.click("GameCanvas/PauseButton");
@@ -83,7 +83,7 @@ TEST(PauseAndLeave, EachLeaveButtonNamesItsPanelAndScene) {
 // The loader adds the load's progress to the bar each frame: 0.3, 0.6 and
 // 0.9 on three frames give 0.3, 0.9 and 1, and activation is allowed at 0.9.
 TEST(PauseAndLeave, LoadingBarSequence) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(1);
   eng::Image& bar = UIScript::instance->loadingBar.get();
   ASSERT_EQ(bar.fillAmount, 0.0f);
@@ -106,7 +106,7 @@ TEST(PauseAndLeave, LoadingBarSequence) {
 }
 
 TEST(PauseAndLeave, BuildIndexLoaderShowsTheLoadingScreen) {
-  PlayScript p;
+  PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(1);
   int menu = p.rt().buildIndex("Menu");
   ASSERT_GE(menu, 0);

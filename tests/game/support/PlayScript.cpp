@@ -26,7 +26,9 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 std::string makeTempDir(const char* what) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string("furrow-") + what + "-XXXXXX")).string();
+  // Memory-backed when the machine has it: every saved key is synced to disk.
+  fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string tmpl = (base / (std::string("furrow-") + what + "-XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary folder");
@@ -49,7 +51,7 @@ PlayScript::PlayScript(const Setup& setup) {
   app::Options o;
   o.headless = true;
   o.dataDir = dataDir_;
-  if (setup.patchGamePlay) {
+  if (setup.patchGamePlay || setup.emptyLevels) {
     contentDir_ = makeTempDir("content");
     fs::copy(FURROW_CONTENT_DIR, contentDir_, fs::copy_options::recursive);
     fs::path scene = fs::path(contentDir_) / "scenes" / "GamePlay.json";
@@ -58,7 +60,11 @@ PlayScript::PlayScript(const Setup& setup) {
       std::ifstream in(scene);
       in >> j;
     }
-    setup.patchGamePlay(j);
+    if (setup.emptyLevels)
+      for (auto& root : j["objects"])
+        if (root.value("name", "") == "LevelsParent")
+          for (auto& level : root["children"]) level = {{"name", level.value("name", "Level")}, {"active", false}};
+    if (setup.patchGamePlay) setup.patchGamePlay(j);
     std::ofstream(scene) << j.dump(1);
     o.contentDir = contentDir_;
   }

@@ -29,7 +29,17 @@ class PlayScript {
   struct Setup {
     // Changes GamePlay.json in a private copy of content/ before anything loads.
     std::function<void(nlohmann::json& gameplay)> patchGamePlay;
+    // Empty level roots instead of the levels' own content (fields, trolleys,
+    // parking zones): for tests of level play itself, which is the same in
+    // every level and loads several times faster without 13,000 patches.
+    bool emptyLevels = false;
   };
+  // The usual setup of level-play tests.
+  static Setup emptyLevels() {
+    Setup s;
+    s.emptyLevels = true;
+    return s;
+  }
   PlayScript();
   explicit PlayScript(const Setup& setup);
   ~PlayScript();

@@ -1,0 +1,124 @@
+// The level content in the real GamePlay scene: every level loads cleanly
+// with its own objects, a field is worked to success by the tractor's
+// implement, and a trolley is hitched and followed by its load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/mechanics/FieldAreaProgress.h"
+#include "game/mechanics/Manager.h"
+#include "game/mechanics/Parking.h"
+#include "game/mechanics/PatchTrigger.h"
+#include "tests/game/support/PlayScript.h"
+
+namespace furrow::test {
+namespace {
+
+eng::Object& find(eng::Runtime& rt, const std::string& path) {
+  eng::Object* o = eng::resolveObjectPath(rt, path);
+  if (!o) throw std::runtime_error("no object " + path);
+  return *o;
+}
+
+bool faulted(PlayScript& p) {
+  for (auto& l : p.rt().log().all())
+    if (l.find("missing") != std::string::npos || l.find("error") != std::string::npos) {
+      ADD_FAILURE() << l;
+      return true;
+    }
+  return false;
+}
+
+TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
+  int lastFieldSize[2] = {0, 0};
+  for (int level = 0; level < 25; ++level) {
+    PlayScript p;
+    p.loadGamePlay(level, level % 4);
+    p.frames(2);
+    EXPECT_FALSE(faulted(p)) << "level " << level;
+    char name[16];
+    std::snprintf(name, sizeof name, "Level%02d", level);
+    eng::Object& root = find(p.rt(), std::string("LevelsParent/") + name);
+    ASSERT_TRUE(root.activeInHierarchy()) << level;
+    const int env = level >= 15 ? 1 : 0;
+    if (level % 5 == 4) {
+      auto* zone = find(p.rt(), std::string("LevelsParent/") + name + "/ParkingZone").getComponent<Parking>();
+      ASSERT_NE(zone, nullptr) << level;
+      EXPECT_GT(zone->parkTime, 0) << level;
+      // The hitch volume rides on the selected tractor, the hitch point on the standing trolley.
+      EXPECT_TRUE(find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4) + "/HitchVolume" + std::to_string(level % 4)).activeInHierarchy());
+      EXPECT_EQ(p.rt().findWithTag("AttachTrigger")->parent()->tag, "static_trolly");
+    } else {
+      Manager* m = Manager::instance.raw();
+      ASSERT_NE(m, nullptr) << level;
+      int n = static_cast<int>(m->totalPatches);
+      EXPECT_GE(n, lastFieldSize[env]) << "fields grow through an environment, level " << level;
+      lastFieldSize[env] = n;
+      std::string crop(FieldAreaProgress::cropAreaOf(level));
+      EXPECT_NE(find(p.rt(), std::string("LevelsParent/") + name + "/" + crop).getComponent<FieldAreaProgress>(), nullptr) << level;
+      // The selected tractor carries its implement.
+      bool carried = false;
+      for (auto& c : find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4)).children())
+        carried |= PatchTrigger::isImplementTag(c->tag);
+      EXPECT_TRUE(carried) << level;
+    }
+    if (level == 0 || level == 15) EXPECT_NEAR(lastFieldSize[env], 50, 5);
+    if (level == 13 || level == 23) EXPECT_NEAR(lastFieldSize[env], 300, 10);
+  }
+}
+
+TEST(LevelContent, ThePloughWorksTheWholeFieldAndWinsTheLevel) {
+  PlayScript p;
+  p.loadGamePlay(0, 1);
+  p.board();
+  p.pressOk();
+  eng::Object& tractor = find(p.rt(), "Tractors/Tractor1");
+  eng::Object& plough = find(p.rt(), "Tractors/Tractor1/Plougher1");
+  Manager& field = *Manager::instance.raw();
+  p.click("LevelsParent/Level00/LevelHUD/BtnDown");
+  EXPECT_TRUE(find(p.rt(), "Tractors/Tractor1/Plougher1/Effect0").activeInHierarchy()) << "lowering starts the dust";
+  // Drive the implement over every patch in turn (the tractor held on the handbrake between moves).
+  tractor.getComponent<eng::Rigidbody>()->setKinematic(true);
+  for (auto& patch : field.patches) {
+    eng::Vec3 offset = tractor.position() - plough.position();
+    tractor.setPosition(patch->position() + eng::Vec3(offset.x, 0, offset.z) + eng::Vec3(0, 0.0f, 0));
+    p.frames(2);
+    if (field.areaCompleted) break;
+  }
+  EXPECT_TRUE(field.areaCompleted);
+  EXPECT_GE(field.patchesDone, 0.99f * field.totalPatches);
+  p.seconds(1.1);
+  EXPECT_TRUE(p.active("GameCanvas/SuccessPanel"));
+}
+
+TEST(LevelContent, HitchedTrolleyFollowsWithItsLoadAndParkingWins) {
+  PlayScript p;
+  p.loadGamePlay(4, 0);
+  p.board();
+  p.pressOk();
+  eng::Object& tractor = find(p.rt(), "Tractors/Tractor0");
+  eng::Object& hitch = find(p.rt(), "Tractors/Tractor0/HitchVolume0");
+  eng::Object& point = *p.rt().findWithTag("AttachTrigger");
+  eng::Vec3 offset = tractor.position() - hitch.position();
+  tractor.setPosition(point.position() + eng::Vec3(offset.x, 0.05f, offset.z));
+  p.frames(3);
+  EXPECT_FALSE(p.rt().findWithTag("static_trolly")) << "the standing trolley goes away at hitching";
+  eng::Object& body = tractor.child(5);
+  EXPECT_TRUE(body.activeInHierarchy());
+  p.seconds(1.5);
+  EXPECT_TRUE(find(p.rt(), "LevelsParent/Level04/LooseLoad").activeInHierarchy());
+  EXPECT_FALSE(faulted(p));
+  // Pulled forward, the trolley body comes along.
+  eng::Vec3 start = body.position();
+  for (int i = 0; i < 90; ++i) {
+    tractor.getComponent<eng::Rigidbody>()->setVelocity(tractor.forward() * 3.0f);
+    p.frames(1);
+  }
+  EXPECT_GT(glm::length(body.position() - start), 3.0f);
+  EXPECT_LT(glm::length(body.position() - tractor.position()), 7.0f);
+}
+
+}  // namespace
+}  // namespace furrow::test
