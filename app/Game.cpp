@@ -11,6 +11,7 @@
 #include "engine/ui/UiTypes.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "kits/character/CharacterTypes.h"
+#include "kits/minimap/MinimapTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlPlatform.h"
@@ -47,6 +48,7 @@ void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerTweenTypes(types);
   kit::registerVehicleTypes(types);
   kit::registerPathTypes(types);
+  kit::registerMinimapTypes(types);
   furrow::registerGameTypes(types);
 }
 

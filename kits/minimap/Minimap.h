@@ -1,0 +1,93 @@
+// Minimap: a top-down map of the level drawn by the UI. Put it on an element
+// under a Canvas (a RectTransform with an Image as the map's background);
+// on its first frame it adds child Images for the field or parking zone, the
+// destination, the trolley and the player's marker (an arrow turned to the
+// player's heading, drawn on top).
+//
+// The player is the element of `vehicles` at the stored preference
+// "SelectedVehicle", taken on the first frame. The map shows `size` metres
+// of the world across its wider side, centred on the player (followPlayer)
+// or on `centre`. Screen up is world +Z (north), screen right world -X, as
+// seen from above. Markers beyond the map's edge are held on the edge; the
+// zone is cut to the map.
+//
+// The zone, destination and trolley are looked up in the scene every half
+// second, since the level decides which of them exist: each list holds
+// targets tried in order, the first active match wins. A target is
+// "@Class" (an object with a component of that registered class),
+// "tag:TAG" (an object with that tag) or an object name. The zone's
+// footprint is its BoxCollider's (times the object's scale), else 10 m.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+class Image;
+class Object;
+class RectTransform;
+}  // namespace eng
+
+namespace kit {
+
+class Minimap : public eng::Component {
+ public:
+  std::vector<eng::Ref<eng::Object>> vehicles;  // one per "SelectedVehicle" index
+  bool followPlayer = true;                     // centre on the player; otherwise on `centre`
+  eng::Vec2 centre{0, 0};                       // m, world (x, z) at the map's middle when not following
+  float size = 160;                             // m of world across the map's wider side
+  std::vector<std::string> zoneTargets;         // "@Class", "tag:TAG" or a name; first active match
+  std::vector<std::string> destinationTargets;
+  std::vector<std::string> trolleyTargets;
+  float markerSize = 18;                        // reference units, the player's arrow
+  eng::Vec4 playerColor{1.0f, 0.85f, 0.1f, 1};
+  eng::Vec4 zoneColor{0.45f, 0.85f, 0.3f, 0.55f};
+  eng::Vec4 destinationColor{0.95f, 0.25f, 0.2f, 1};
+  eng::Vec4 trolleyColor{0.3f, 0.6f, 1.0f, 1};
+
+  // Looks the zone, destination and trolley up again now.
+  void FindTargets();
+
+  // The player's object, null before the first frame or when the preference
+  // names no vehicle.
+  eng::Object* player() const { return player_.raw(); }
+  eng::Object* zone() const { return zone_.raw(); }
+  eng::Object* destination() const { return destination_.raw(); }
+  eng::Object* trolley() const { return trolley_.raw(); }
+  // The world (x, z) at the middle of the map now.
+  eng::Vec2 mapCentre() const;
+  // A world point on the map, reference units from the map's top-left
+  // (not held on the edge).
+  eng::Vec2 toMap(const eng::Vec3& world) const;
+  // The map's size in reference units (its laid-out rect).
+  eng::Vec2 mapSize() const;
+  // The marker elements (null before the first frame).
+  eng::Object* playerMarker() const { return marks_[Player].obj.raw(); }
+  eng::Object* zoneMarker() const { return marks_[Zone].obj.raw(); }
+  eng::Object* destinationMarker() const { return marks_[Destination].obj.raw(); }
+  eng::Object* trolleyMarker() const { return marks_[Trolley].obj.raw(); }
+
+  void start() override;
+  void lateUpdate() override;
+
+ private:
+  enum Kind { Zone, Destination, Trolley, Player, Count };
+  struct Mark {
+    eng::Ref<eng::Object> obj;
+    eng::Ref<eng::RectTransform> rect;
+    eng::Ref<eng::Image> image;
+  };
+  void build();
+  eng::Object* findTarget(const std::vector<std::string>& targets) const;
+  void place(Kind k, eng::Object* target);
+  static void show(Mark& m, bool on);
+
+  eng::Ref<eng::Object> player_, zone_, destination_, trolley_;
+  Mark marks_[Count];
+  double nextLookup_ = 0;  // real seconds
+};
+
+}  // namespace kit

@@ -1,0 +1,25 @@
+#include "kits/minimap/MinimapTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "kits/minimap/Minimap.h"
+
+namespace kit {
+
+void registerMinimapTypes(eng::TypeRegistry& types) {
+  types.add<Minimap>("Minimap")
+      .field("vehicles", &Minimap::vehicles)
+      .field("followPlayer", &Minimap::followPlayer)
+      .field("centre", &Minimap::centre)
+      .field("size", &Minimap::size)
+      .field("zoneTargets", &Minimap::zoneTargets)
+      .field("destinationTargets", &Minimap::destinationTargets)
+      .field("trolleyTargets", &Minimap::trolleyTargets)
+      .field("markerSize", &Minimap::markerSize)
+      .field("playerColor", &Minimap::playerColor)
+      .field("zoneColor", &Minimap::zoneColor)
+      .field("destinationColor", &Minimap::destinationColor)
+      .field("trolleyColor", &Minimap::trolleyColor)
+      .op("FindTargets", &Minimap::FindTargets);
+}
+
+}  // namespace kit
