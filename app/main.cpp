@@ -1,7 +1,11 @@
 // build/furrow: the game in a window, or headless for tests, scripts and the autopilot.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/Options.h"
@@ -9,6 +13,7 @@
 #include "engine/core/Content.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/RenderSystem.h"
+#include "tools/autopilot/Autoplay.h"
 
 #ifndef FURROW_VERSION
 #define FURROW_VERSION "0.1.0"
@@ -79,6 +84,48 @@ int runConsole(eng::Runtime& rt) {
   return 0;
 }
 
+// --autoplay (headless, as fast as it goes) and --demo (in the window, at
+// the pace of the display): the autopilot plays the levels, one line each.
+int runAutoplay(eng::Runtime& rt, const app::Options& o, const std::vector<int>& levels) {
+  autopilot::AutoplayOptions ao;
+  const bool window = !o.headless;
+  autopilot::FrameFn frame = [window](eng::Runtime& r) {
+    if (!window) {
+      headlessFrame(r);
+      return true;
+    }
+    if (!r.platform().pollEvents(r)) return false;
+    r.frame(kFrame);
+    r.platform().present();
+    return !r.quitRequested();
+  };
+  int lost = 0, played = 0;
+  double game = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  do {
+    for (int level : levels) {
+      autopilot::LevelResult res = autopilot::playLevel(rt, level, ao, frame);
+      if (res.trouble == "stopped") return lost ? 1 : 0;
+      ++played;
+      game += res.gameSeconds;
+      lost += !res.won;
+      std::printf("%s\n", autopilot::resultLine(res).c_str());
+      if (!res.won)
+        for (auto& j : res.journal) std::fprintf(stderr, "  %s\n", j.c_str());
+      std::fflush(stdout);
+      if (window) {
+        // The outcome panel stays up for a moment before the next level.
+        for (int i = 0; i < 120; ++i)
+          if (!frame(rt)) return lost ? 1 : 0;
+      }
+    }
+  } while (o.demo && window);
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("autoplay: %d won, %d lost; %.1f s of game time in %.1f s (%.1f times real time)\n", played - lost, lost,
+              game, real, real > 0 ? game / real : 0.0);
+  return lost ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +143,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.checkContent) o.headless = true;
+  std::vector<int> autoLevels;
+  std::string autoTemp;
+  if (!o.autoplay.empty() || o.demo) {
+    std::string why;
+    if (!autopilot::parseLevels(o.autoplay.empty() ? "all" : o.autoplay, autoLevels, why)) {
+      std::fprintf(stderr, "furrow: %s\n%s", why.c_str(), app::usage().c_str());
+      return 2;
+    }
+    if (o.dataDir.empty()) {
+      // The autopilot's wins must not unlock levels or pay coins into the
+      // player's own saved game: it plays on a data folder of its own.
+      std::error_code ec;
+      auto base = std::filesystem::temp_directory_path(ec) / "furrow-autoplay-XXXXXX";
+      std::string tmpl = base.string();
+      if (char* made = mkdtemp(tmpl.data())) autoTemp = o.dataDir = made;
+    }
+  }
+  struct TempDir {
+    std::string path;
+    ~TempDir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } autoTempDir{autoTemp};
 
   std::string error;
   auto rt = app::makeRuntime(o, error);
@@ -112,7 +183,8 @@ int main(int argc, char** argv) {
     std::printf("content ok\n");
     return 0;
   }
-  rt->log().setEcho(!o.console);
+  rt->log().setEcho(!o.console && autoLevels.empty());
+  if (!autoLevels.empty()) return runAutoplay(*rt, o, autoLevels);
 
   std::string start = o.scene;
   if (start.empty() && rt->sceneCount() > 0) start = rt->sceneNames()[0];

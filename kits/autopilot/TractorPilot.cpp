@@ -55,9 +55,9 @@ Vec2 TractorPilot::pointAt(Vec2 offset) const {
 
 float TractorPilot::speedKmh() const { return v_.speedKmh(); }
 
-void TractorPilot::follow(const Path& path, bool reverse, bool stopAtEnd) {
+void TractorPilot::follow(const Path& path, bool reverse, bool stopAtEnd, size_t fromSegment) {
   path_ = path;
-  pursuit_.reset();
+  pursuit_.reset(fromSegment);
   active_ = !path_.empty();
   reverse_ = reverse;
   stopAtEnd_ = stopAtEnd;

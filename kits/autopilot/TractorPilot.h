@@ -36,8 +36,11 @@ class TractorPilot {
 
   PilotLimits limits;
 
-  // Starts following a path (forwards, or backwards with reverse).
-  void follow(const Path& path, bool reverse = false, bool stopAtEnd = true);
+  // Starts following a path (forwards, or backwards with reverse), from
+  // its segment `fromSegment` on (to take up a path again where it was left).
+  void follow(const Path& path, bool reverse = false, bool stopAtEnd = true, size_t fromSegment = 0);
+  size_t segment() const { return pursuit_.segment(); }
+  bool reversing() const { return reverse_; }
   const Path& path() const { return path_; }
   bool following() const { return active_; }
   // One frame: samples the pose and feeds the driving input. Returns the
