@@ -41,7 +41,7 @@ void TractorEntry::onTriggerExit(eng::Object& other) {
 }
 
 void TractorEntry::EnterVehicle() {
-  arrowOfPlayer->setActive(false);
+  if (arrowOfPlayer.alive()) arrowOfPlayer->setActive(false);
   isLookTractor = false;
   General::isLookTrolly = true;
   doorBtn->setActive(false);
