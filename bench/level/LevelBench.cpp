@@ -1,0 +1,66 @@
+// Cost of level play: loading GamePlay for a level (the whole scene with all
+// 25 levels is built, then one level is switched on), one headless frame of a
+// level on foot and while driving, and the success step with its analytics
+// row and saved keys.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/Game.h"
+#include "engine/core/PrefStore.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/level/UIScript.h"
+#include "game/progress/General.h"
+
+namespace {
+
+std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) {
+  app::Options o;
+  o.headless = true;
+  o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-level-" + tag)).string();
+  std::filesystem::remove_all(o.dataDir);
+  o.contentDir = FURROW_BENCH_CONTENT_DIR;
+  std::string error;
+  return app::makeRuntime(o, error);
+}
+
+void step(eng::Runtime& rt) {
+  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(1.0 / 60);
+  rt.platform().pollEvents(rt);
+  rt.frame(1.0 / 60);
+}
+
+// Arg: the level index.
+void BM_LoadGamePlay(benchmark::State& state) {
+  auto rt = makeRt("load");
+  General::CurrentLevel = static_cast<int>(state.range(0));
+  rt->prefs().setInt("Env", General::CurrentLevel >= 15 ? 1 : 0);
+  for (auto _ : state) benchmark::DoNotOptimize(rt->loadSceneNow("GamePlay"));
+}
+BENCHMARK(BM_LoadGamePlay)->Arg(0)->Arg(4)->Arg(19)->Unit(benchmark::kMillisecond);
+
+// Arg: 0 on foot (before boarding), 1 driving with the trolley arrow turning.
+void BM_LevelFrame(benchmark::State& state) {
+  auto rt = makeRt("frame" + std::to_string(state.range(0)));
+  General::CurrentLevel = 4;
+  General::isLookTrolly = state.range(0) == 1;
+  rt->loadSceneNow("GamePlay");
+  for (int i = 0; i < 60; ++i) step(*rt);
+  for (auto _ : state) step(*rt);
+  General::isLookTrolly = false;
+}
+BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SuccessStep(benchmark::State& state) {
+  auto rt = makeRt("success");
+  General::CurrentLevel = 3;
+  rt->loadSceneNow("GamePlay");
+  step(*rt);
+  for (auto _ : state) {
+    UIScript::instance->Dia_Success();  // pays, opens the next level, records three events
+    rt->setTimeScale(1);
+  }
+}
+BENCHMARK(BM_SuccessStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
