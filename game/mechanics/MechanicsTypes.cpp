@@ -19,6 +19,7 @@
 #include "game/mechanics/Parking.h"
 #include "game/mechanics/PatchTrigger.h"
 #include "game/mechanics/TrailerAttachScr.h"
+#include "game/mechanics/TrolleyCoupling.h"
 #include "game/mechanics/Traffic.h"
 #include "game/mechanics/destroy_me.h"
 
@@ -57,6 +58,10 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
       .field("parkTime", &Parking::parkTime)
       .field("parkFlag", &Parking::parkFlag);
 
+  t.add<TrolleyCoupling>("TrolleyCoupling")
+      .field("loads", &TrolleyCoupling::loads)
+      .field("loadDelay", &TrolleyCoupling::loadDelay);
+
   // Hazards and traffic.
   t.add<LevelFail>("LevelFail");
   t.add<destroy_me>("destroy_me");
@@ -85,6 +90,7 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
   // Level parts brought onto the tractor, the standing trolley or a canvas.
   t.add<LevelMount>("LevelMount")
       .field("vehicle", &LevelMount::vehicle)
+      .field("selectedVehicle", &LevelMount::selectedVehicle)
       .field("standingTrolley", &LevelMount::standingTrolley)
       .field("onto", &LevelMount::onto);
 }

@@ -22,9 +22,13 @@ eng::Object& find(eng::Runtime& rt, const std::string& path) {
   return *o;
 }
 
+// A fault logged by one of the level objects ("Class.operation: what").
 bool faulted(PlayScript& p) {
+  static const char* kClasses[] = {"Manager.", "PatchTrigger.", "FieldAreaProgress.", "BtnsController.", "TrailerAttachScr.",
+                                   "DirectionArrow.", "Parking.", "LevelFail.", "destroy_me.", "Traffic.", "GearSlider.",
+                                   "GearIndicator.", "HANDBREAK.", "ChangeControls.", "LevelMount.", "TrolleyCoupling.", "UIScript."};
   for (auto& l : p.rt().log().all())
-    if (l.find("missing") != std::string::npos || l.find("error") != std::string::npos) {
+    if (std::any_of(std::begin(kClasses), std::end(kClasses), [&](const char* c) { return l.rfind(c, 0) == 0; })) {
       ADD_FAILURE() << l;
       return true;
     }
@@ -64,8 +68,12 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
         carried |= PatchTrigger::isImplementTag(c->tag);
       EXPECT_TRUE(carried) << level;
     }
-    if (level == 0 || level == 15) EXPECT_NEAR(lastFieldSize[env], 50, 5);
-    if (level == 13 || level == 23) EXPECT_NEAR(lastFieldSize[env], 300, 10);
+    if (level == 0 || level == 15) {
+      EXPECT_NEAR(lastFieldSize[env], 50, 5);
+    }
+    if (level == 13 || level == 23) {
+      EXPECT_NEAR(lastFieldSize[env], 300, 10);
+    }
   }
 }
 
@@ -93,7 +101,7 @@ TEST(LevelContent, ThePloughWorksTheWholeFieldAndWinsTheLevel) {
   EXPECT_TRUE(p.active("GameCanvas/SuccessPanel"));
 }
 
-TEST(LevelContent, HitchedTrolleyFollowsWithItsLoadAndParkingWins) {
+TEST(LevelContent, HitchedTrolleyFollowsWithItsLoad) {
   PlayScript p;
   p.loadGamePlay(4, 0);
   p.board();

@@ -1,0 +1,377 @@
+#!/usr/bin/env python3
+"""Writes the 25 level roots (Level00.json .. Level24.json) and the shared
+mechanics prefabs (content/prefabs/mechanics/*.json).
+
+Farming levels: a field of patches in front of the tractor's start, its
+crop area, the implement of each tractor (mounted at level start), the
+implement buttons and the field-progress panel. Transport levels (4, 9,
+14, 19, 24): the hitch volumes, the standing trolley's hitch point, the
+loose load, ground surfaces that count fallen loads, the destination with
+its arrow, the parking zone with its bar, fatal obstacles, and traffic in
+the city. Every level: ground under the tractor and the driving controls.
+
+Run from anywhere: python3 content/prefabs/levels/generate.py
+"""
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MECH = os.path.join(HERE, "..", "mechanics")
+
+# Tractor and farmer start markers of GamePlay.json, by level index.
+STARTS = {}
+for env_first, count in ((0, 15), (15, 10)):
+    for k in range(count):
+        xs = [-60, -30, 0, 30, 60]
+        zs = [-50, -20, 10]
+        rots = [0, 90, 180, 270, 45]
+        STARTS[env_first + k] = (xs[k % 5], zs[k // 5], rots[k % 5])
+
+# Each tractor's hitch (child 4) along its length, m behind its origin.
+HITCH_Z = [-2.1, -2.205, -2.625, -2.415]
+IMPLEMENT_Y = [0.45, 0.47, 0.56, 0.52]
+CROPS = {0: "WheatAREA", 1: "SunflowerAREA", 2: "CornAREA", 3: "RiceAREA", 4: "CottonAREA"}
+KINDS = ["Plougher", "Seeder", "Sprayer", "Harvester"]
+STEP = 1.5  # m between patch centres
+
+# Things a field must keep clear of (x0, x1, z0, z1), per environment.
+BLOCKED = {
+    0: [(-49, -31, 28, 52), (-48, -40, 52, 60), (-26, -14, 24, 36), (-22, -8, 0, 10), (-5, 5, -140, 140), (-140, 140, 15, 25)],
+    1: [(-56, -34, -56, -34), (-55, -35, 35, 55), (33, 57, -57, -33), (36, 54, 36, 54), (-108, -82, -13, 13), (82, 108, -13, 13),
+        (-16, 16, -111, -79), (-16, 16, 79, 111), (-6, 6, -160, 160), (-160, 160, 14, 26), (-22, -8, 0, 10)],
+}
+
+
+def comp(t, **f):
+    d = {"type": t}
+    d.update(f)
+    return d
+
+
+def node(name, **kw):
+    d = {"name": name}
+    d.update(kw)
+    return d
+
+
+def box(size, trigger=False, center=None):
+    c = comp("BoxCollider", size=list(size), isTrigger=trigger)
+    if center:
+        c["center"] = list(center)
+    return c
+
+
+def mesh(kind, color, texture=None, tiling=None):
+    m = {"color": color}
+    if texture:
+        m["texture"] = texture
+    if tiling:
+        m["tiling"] = tiling
+    return comp("MeshRenderer", mesh=kind, material=m)
+
+
+def rect(amin, amax, size, offset, pivot=(0.5, 0.5)):
+    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), pivot=list(pivot), size=list(size), offset=list(offset))
+
+
+def write(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+# ------------------------------------------------------------------ shared prefabs
+
+def driving_hud():
+    """Gear lever, handbrake and control-scheme button, shown with the driving controls."""
+    lever_bind = [{"target": "./GearLever", "component": "GearSlider", "op": "ValueChanged"}]
+    lever = node("GearLever", components=[
+        rect((1, 0.5), (1, 0.5), (56, 220), (-440, 40)),
+        comp("Image", color="#1d2330cc", radius=12),
+        comp("Scrollbar", direction=3, size=0.3, value=0.0, handle="./GearLever/Handle", onValueChanged=lever_bind),
+        comp("GearSlider", sb="./GearLever", D="./GearLever/D", R="./GearLever/R", P="./GearLever/P"),
+    ], children=[
+        node("Handle", components=[rect((0, 0), (1, 0.3), (0, 0), (0, 0)), comp("Image", color="#e8e8e8", radius=10)]),
+        node("D", active=False, components=[rect((0.5, 0), (0.5, 0), (44, 44), (0, -30)), comp("Image", color="#39b54a", icon="ArrowUp", radius=8),
+                                            comp("GearIndicator", gear=1)]),
+        node("R", active=False, components=[rect((0.5, 1), (0.5, 1), (44, 44), (0, 30)), comp("Image", color="#d9534f", icon="ArrowDown", radius=8),
+                                            comp("GearIndicator", gear=-1)]),
+        node("P", active=False, components=[rect((0.5, 0.5), (0.5, 0.5), (44, 44), (-52, 0)), comp("Image", color="#888888", radius=8)]),
+    ])
+    handbrake = node("Handbrake", components=[
+        rect((1, 0.5), (1, 0.5), (96, 96), (-340, 40)),
+        comp("Image", color="#c0392bdd", icon="Hand", radius=48),
+        comp("PointerEvents", onPointerDown=[{"target": "./Handbrake", "component": "HANDBREAK", "op": "pointer_down"}],
+             onPointerUp=[{"target": "./Handbrake", "component": "HANDBREAK", "op": "pointer_up"}]),
+        comp("HANDBREAK"),
+    ])
+    changer = node("ChangeControls", components=[
+        rect((0, 0), (0, 0), (76, 76), (56, 56)),
+        comp("Image", color="#1d2330cc", icon="SteeringWheel", radius=14),
+        comp("Button", onClick=[{"target": "./ChangeControls", "component": "ChangeControls", "op": "ChangeControlsBtn"}]),
+        comp("ChangeControls", controlChanger="./ChangeControls", arrows="ArrowLeft", steering="SteeringWheel"),
+    ])
+    return node("DrivingHud", comment="The level's own driving controls; moved into the driving controls at level start.",
+                components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp("LevelMount", onto="GameCanvas/DrivingControls")],
+                children=[lever, handbrake, changer])
+
+
+def patch_template(kind, crop):
+    """One patch: a trigger, a hidden renderer that shows the worked look, and
+    (sprayed and harvested fields) four plants that grow in. The patch is
+    scaled to its look, so its children and collider are sized in its units."""
+    looks = {
+        "Plougher": ("#5b3a21", "furrows", 0.06),
+        "Seeder": ("#6b4a2b", "furrows", 0.06),
+        "Sprayer": ("#3f7f2a", "cropRows", 0.3),
+        "Harvester": ("#c9b26a", "soil", 0.92),
+    }
+    color, tex, h = looks[kind]
+    sx = sz = STEP
+    trig_h = 0.8  # m of trigger above the ground
+    p = node("Patch{i}", position=[0, h / 2, 0], scale=[sx, h, sz], components=[
+        comp("PatchTrigger"),
+        box((1.3 / sx, trig_h / h, 1.3 / sz), True, center=(0, (trig_h / 2 - h / 2) / h, 0)),
+        dict(mesh("box", color, tex), enabled=False),
+    ])
+    if kind in ("Sprayer", "Harvester"):
+        plant_color = {"Sprayer": "#58b342", "Harvester": "#e3c76b"}[kind]
+        plant_mesh = "cone" if kind == "Sprayer" else "cylinder"
+        ph, pw = (0.5, 0.22) if kind == "Sprayer" else (0.2, 0.3)
+        kids = []
+        for c, (dx, dz) in enumerate(((-0.37, -0.37), (0.37, -0.37), (-0.37, 0.37), (0.37, 0.37))):
+            y = (h / 2 + ph / 2) / h  # standing on the patch's top
+            kids.append(node("Plant%d" % c, position=[dx / sx, y, dz / sz], scale=[0, 0, 0], components=[
+                mesh(plant_mesh, plant_color),
+                comp("ScaleTween", enabled=False, to=[pw / sx, ph / h, pw / sz], duration=0.4, delay=0.05 * c, smooth=True),
+            ]))
+        p["children"] = kids
+    return p
+
+
+def field_ground(kind, w, d):
+    """What the field looks like before it is worked (drawn under the patches)."""
+    look = {
+        "Plougher": ("#7d9a4e", "grass"),
+        "Seeder": ("#5b3a21", "furrows"),
+        "Sprayer": ("#6b8f3a", "cropRows"),
+        "Harvester": ("#d8b84a", "cropRows"),
+    }[kind]
+    h = 0.88 if kind == "Harvester" else 0.03
+    return node("FieldLook", position=[0, h / 2 - 0.01, 0], scale=[w + 1, h - 0.02, d + 1],
+                components=[mesh("box", look[0], look[1], [w / 3, d / 3])])
+
+
+def implement(kind, v):
+    """The implement of tractor v: a trigger tagged with its kind, its effects first."""
+    effects = {"Plougher": ("dust", 3), "Harvester": ("chaff", 3), "Sprayer": ("spray", 8), "Seeder": (None, 0)}[kind]
+    kids = []
+    pk, n = effects
+    for i in range(n):
+        x = -1.2 + 2.4 * i / max(1, n - 1)
+        kids.append(node("Effect%d" % i, active=False, position=[x, -0.2, -0.3], components=[comp("ParticleEmitter", kind=pk)]))
+    frame_color = {"Plougher": "#b23a2e", "Seeder": "#2d6db5", "Sprayer": "#e0a526", "Harvester": "#3c8d40"}[kind]
+    kids.append(node("Frame", position=[0, 0.15, 0], scale=[2.6, 0.25, 0.3], components=[mesh("box", frame_color, "metal")]))
+    if kind == "Plougher":
+        for i in range(3):
+            kids.append(node("Disc%d" % i, position=[-0.9 + 0.9 * i, -0.15, -0.2], scale=[0.1, 0.7, 0.7], components=[mesh("wheel", "#777777", "metal")]))
+    elif kind == "Seeder":
+        kids.append(node("Hopper", position=[0, 0.6, 0], scale=[2.2, 0.7, 0.8], components=[mesh("box", frame_color, "metal")]))
+    elif kind == "Sprayer":
+        kids.append(node("Tank", position=[0, 0.7, 0.3], scale=[0.9, 0.9, 0.9], components=[mesh("cylinder", "#f2f2f2")]))
+        kids.append(node("Boom", position=[0, 0.05, -0.3], scale=[3.2, 0.08, 0.08], components=[mesh("box", "#555555", "metal")]))
+    else:
+        kids.append(node("Header", position=[0, 0.1, -0.4], scale=[2.8, 0.6, 0.8], components=[mesh("box", frame_color, "metal")]))
+    return node("%s%d" % (kind, v), tag=kind, position=[0, IMPLEMENT_Y[v], HITCH_Z[v] - 0.9],
+                components=[box((2.8, 1.0, 1.2), True), comp("LevelMount", vehicle=v)], children=kids)
+
+
+def field_hud(level_kind):
+    bar_color = "#7ed957" if level_kind == "field" else "#4fc3f7"
+    panel = "FieldPanel" if level_kind == "field" else "ParkPanel"
+    label = "FIELD WORK" if level_kind == "field" else "PARKING"
+    return node(panel, active=False, components=[rect((0.5, 0), (0.5, 0), (380, 54), (0, 110)), comp("Image", color="#1d2330cc", radius=12)],
+                children=[
+                    node("Back", components=[rect((0, 0.5), (1, 0.5), (-20, 16), (0, 8)), comp("Image", color="#00000088", radius=6)]),
+                    node("Bar", components=[rect((0, 0.5), (1, 0.5), (-20, 16), (0, 8)),
+                                            comp("Image", color=bar_color, fillMethod="Horizontal", fillAmount=0.0, radius=6)]),
+                    node("Label", components=[rect((0, 0), (1, 0), (0, 22), (0, 14)), comp("Text", text=label, fontSize=16, align="Center", bold=True)]),
+                ])
+
+
+def ground_surfaces(env, transport):
+    """Ground under the level; in transport levels every surface counts fallen loads."""
+    fail = [comp("LevelFail")] if transport else []
+    out = [node("Ground", tag="ground", position=[0, -0.5, 0], components=[box((600, 1, 600))] + fail)]
+    if transport:
+        if env == 0:
+            out.append(node("Cube", tag="offroad_area", position=[0, -0.49, 0], components=[box((8, 1, 260))] + fail))
+            out.append(node("Cube", tag="offroad_area", position=[0, -0.49, 20], components=[box((260, 1, 8))] + fail))
+        else:
+            out.append(node("Cube", tag="road", position=[0, -0.49, 0], components=[box((10, 1, 300))] + fail))
+            out.append(node("Cube", tag="road", position=[0, -0.49, 20], components=[box((300, 1, 10))] + fail))
+    return node("Surfaces", children=out)
+
+
+# ------------------------------------------------------------------ levels
+
+def clear(env, x0, x1, z0, z1, sx, sz):
+    for (a0, a1, b0, b1) in BLOCKED[env]:
+        if x0 < a1 and x1 > a0 and z0 < b1 and z1 > b0:
+            return False
+    # Keep the tractor's and the farmer's start free.
+    if x0 - 8 < sx < x1 + 8 and z0 - 8 < sz < z1 + 8:
+        return False
+    return True
+
+
+def place_field(env, level, w, d):
+    sx, sz, rot = STARTS[level]
+    fx, fz = math.sin(math.radians(rot)), math.cos(math.radians(rot))
+    for turn in (0, 90, -90, 180, 45, -45, 135, -135):
+        a = math.radians(rot + turn)
+        ux, uz = math.sin(a), math.cos(a)
+        for gap in (10, 16, 24):
+            cx = sx + ux * (gap + (abs(ux) * w + abs(uz) * d) / 2)
+            cz = sz + uz * (gap + (abs(ux) * w + abs(uz) * d) / 2)
+            if clear(env, cx - w / 2, cx + w / 2, cz - d / 2, cz + d / 2, sx, sz):
+                return round(cx, 2), round(cz, 2)
+    raise SystemExit("no room for the field of level %d" % level)
+
+
+def farming_levels(env):
+    first, last = (0, 14) if env == 0 else (15, 24)
+    return [l for l in range(first, last + 1) if l % 5 != 4]
+
+
+def field_size(env, level):
+    levels = farming_levels(env)
+    k = levels.index(level)
+    t = k / (len(levels) - 1)
+    cols = round(10 + 10 * t)
+    target = 50 + 250 * t
+    rows = max(5, round(target / cols))
+    return cols, rows
+
+
+def farming_level(level):
+    env = 0 if level < 15 else 1
+    kind = KINDS[level % 5]
+    crop = CROPS[(level % 15) // 5 if env == 0 else 3 + (level - 15) // 5]
+    cols, rows = field_size(env, level)
+    w, d = cols * STEP, rows * STEP
+    cx, cz = place_field(env, level, w, d)
+    x0, z0 = -w / 2 + STEP / 2, -d / 2 + STEP / 2
+    tmpl = patch_template(kind, crop)
+    tmpl["position"] = [x0, tmpl["position"][1], z0]
+    seeded = {"color": "#4f7f2f", "texture": "cropRows", "tiling": [1, 1]}
+    field = node("Field", position=[cx, 0, cz], components=[comp("Manager", pBar="./LevelHUD/FieldPanel/Bar", SeederMat=seeded)],
+                 children=[{"repeat": {"count": cols * rows, "columns": cols, "step": [STEP, 0, 0], "rowStep": [0, 0, STEP]}, "template": tmpl}])
+    look = field_ground(kind, w, d)
+    look["position"] = [cx, look["position"][1], cz]
+    area = node(crop, position=[cx, 1.5, cz], components=[box((w + 6, 3, d + 6), True), comp("FieldAreaProgress")])
+    marker = node("FieldMarker", position=[cx, 0, cz], components=[comp("DrawGimzo", size=2.0, colors=[0.3, 0.9, 0.3, 1])])
+    machines = ["./Implements/%s%d" % (kind, v) for v in range(4)]
+    hud = node("LevelHUD", components=[comp("Canvas", sortOrder=1),
+                                      comp("BtnsController", btnUp="./LevelHUD/BtnUp", btnDown="./LevelHUD/BtnDown", machineDownStatus=False, machines=machines)],
+               children=[
+                   field_hud("field"),
+                   node("BtnDown", components=[rect((1, 0.5), (1, 0.5), (92, 92), (-80, -150)), comp("Image", color="#2d6db5dd", icon="ArrowDown", radius=46),
+                                               comp("Button", onClick=[{"target": "./LevelHUD", "component": "BtnsController", "op": "MachineUpDown"}])]),
+                   node("BtnUp", active=False, components=[rect((1, 0.5), (1, 0.5), (92, 92), (-80, -150)), comp("Image", color="#e0a526dd", icon="ArrowUp", radius=46),
+                                                           comp("Button", onClick=[{"target": "./LevelHUD", "component": "BtnsController", "op": "MachineUpDown"}])]),
+               ])
+    return node("Level%02d" % level, comment="Farming level %d: %s with the %s (%d patches)." % (level, crop, kind, cols * rows),
+                children=[ground_surfaces(env, False), look, field, area, marker,
+                          node("Implements", children=[implement(kind, v) for v in range(4)]), hud, {"prefab": "mechanics/DrivingHud"}])
+
+
+TRANSPORT = {
+    # level: (destination x, z, parking seconds, obstacles [(x, z, sx, sz)], traffic loops)
+    4: (-40, -75, 5, [(20, -20, 2, 2), (-10, -45, 2, 2)], []),
+    9: (70, 60, 6, [(45, 0, 2, 2), (30, 45, 3, 2), (75, 35, 2, 3)], []),
+    14: (-70, -10, 7, [(-40, 8, 2, 2), (-55, -25, 3, 2), (10, -5, 2, 2)], []),
+    19: (-70, 60, 6, [(-20, 30, 1, 1), (-60, 30, 1, 1)],
+         [[(-8, -120), (-8, 120)], [(-120, 28), (120, 28)]]),
+    24: (70, -75, 8, [(20, 10, 1, 1), (65, -60, 1, 1), (40, 10, 1, 1)],
+         [[(8, 120), (8, -120)], [(120, 12), (-120, 12)], [(-7, -140), (-7, 140)]]),
+}
+
+
+def loose_load(level):
+    """Loose load items laid out on the trolley bed (relative to the trolley body)."""
+    items = []
+    colors = ["#c8a14a", "#9c6b3c", "#3e8e41", "#d35400"]
+    for i in range(6):
+        cx = -0.45 + 0.9 * (i % 2)
+        cz = -1.1 + 1.1 * (i // 2)
+        items.append(node("Item%d" % i, tag="TransportItem", position=[cx, 1.05, cz], scale=[0.7, 0.6, 0.8],
+                          components=[comp("Rigidbody", mass=25), comp("BoxCollider", size=[1, 1, 1], friction=0.9),
+                                      mesh("box", colors[level % 4], "wood")]))
+    return node("LooseLoad", active=False, children=items)
+
+
+def transport_level(level):
+    env = 0 if level < 15 else 1
+    dx, dz, park, obstacles, loops = TRANSPORT[level]
+    off = [None] * 15
+    city = [None] * 10
+    if env == 0:
+        off[level] = "./Destination"
+    else:
+        city[level - 15] = "./Destination"
+    kids = [ground_surfaces(env, True)]
+    kids.append(node("HitchVolumes", children=[
+        node("HitchVolume%d" % v, position=[0, 0.8, HITCH_Z[v] - 0.2],
+             components=[box((1.4, 1.4, 1.4), True), comp("TrailerAttachScr"), comp("LevelMount", vehicle=v)]) for v in range(4)]))
+    kids.append(node("AttachTrigger", tag="AttachTrigger", position=[0, 0.6, 1.3],
+                     components=[box((1.4, 1.2, 1.4), True), comp("LevelMount", standingTrolley=True)]))
+    kids.append(loose_load(level))
+    kids.append(node("Destination", position=[dx, 0, dz], children=[
+        node("Beacon", position=[0, 4, 0], scale=[0.6, 8, 0.6], components=[mesh("cylinder", "#ffd23f")]),
+        node("Pad", position=[0, 0.02, 0], scale=[9, 0.02, 12], components=[mesh("box", "#2e86de", "roadMarkings")]),
+    ]))
+    kids.append(node("ParkingZone", position=[dx, 1.5, dz],
+                     components=[box((9, 3, 12), True), comp("Parking", parkingBar="./LevelHUD/ParkPanel/Bar", parkTime=float(park))]))
+    kids.append(node("DestinationArrow", position=[0, 5.4, 0], components=[
+        comp("DirectionArrow", target="./Destination", finalDest_OffRoad=off, finalDest_City=city), comp("LevelMount", selectedVehicle=True)],
+        children=[node("Shaft", position=[0, 0, 0.3], scale=[0.3, 0.14, 1.2], components=[mesh("box", "#39d353")]),
+                  node("Tip", position=[0, 0, 1.1], rotation=[90, 0, 0], scale=[0.8, 0.7, 0.14], components=[mesh("cone", "#39d353")])]))
+    obs = []
+    for i, (ox, oz, sx, sz) in enumerate(obstacles):
+        look = mesh("sphere", "#6e6e6e", "soil") if env == 0 else mesh("cylinder", "#d62828")
+        obs.append(node("Obstacle%d" % i, position=[ox, 0.8, oz], scale=[sx, 1.6, sz], components=[box((1, 1, 1)), comp("destroy_me"), look]))
+    kids.append(node("Obstacles", children=obs))
+    cars = []
+    for i, loop in enumerate(loops):
+        (ax, az), (bx, bz) = loop
+        cars.append(node("Car%d" % i, position=[ax, 0, az], children=[
+            node("Shell", position=[0, 0.8, 0], scale=[1.9, 1.2, 4.2], components=[mesh("box", ["#1e88e5", "#f4511e", "#fdd835"][i % 3], "metal")]),
+            node("Roof", position=[0, 1.7, -0.3], scale=[1.7, 0.7, 2.2], components=[mesh("box", "#263238")]),
+        ], components=[
+            comp("Rigidbody", isKinematic=True),
+            comp("BoxCollider", size=[1.9, 1.6, 4.2], center=[0, 1.0, 0]),
+            comp("BoxCollider", size=[3.0, 2.0, 9.0], center=[0, 1.4, 3.0], isTrigger=True),
+            comp("PathFollower", points=[[ax, 0, az], [bx, 0, bz]], speed=7.0, loop=True),
+            comp("Traffic"),
+        ]))
+    if cars:
+        kids.append(node("Traffic", children=cars))
+    kids.append(node("LevelHUD", components=[comp("Canvas", sortOrder=1)], children=[field_hud("park")]))
+    kids.append({"prefab": "mechanics/DrivingHud"})
+    root = node("Level%02d" % level, comment="Transport level %d: hitch the trolley, carry the load, park %d s at the destination." % (level, park),
+                components=[comp("TrolleyCoupling", loads="./LooseLoad")], children=kids)
+    return root
+
+
+def main():
+    os.makedirs(MECH, exist_ok=True)
+    write(os.path.join(MECH, "DrivingHud.json"), driving_hud())
+    for level in range(25):
+        data = transport_level(level) if level % 5 == 4 else farming_level(level)
+        write(os.path.join(HERE, "Level%02d.json" % level), data)
+
+
+if __name__ == "__main__":
+    main()
