@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kLookupEvery = 0.5;  // real seconds between target look-ups
 constexpr float kDefaultZone = 10;    // m, a zone without a box collider
+constexpr float kMinZone = 12;        // reference units, the smallest zone drawn
 
 // First object active in the hierarchy, depth first, with a component of the class.
 eng::Object* findWithClass(const eng::Object& o, std::string_view cls) {
@@ -161,6 +162,7 @@ void Minimap::place(Kind k, eng::Object* target) {
     float h = glm::radians(headingOf(*target));
     float c = std::abs(std::cos(h)), s = std::abs(std::sin(h));
     eng::Vec2 half(0.5f * (foot.x * c + foot.y * s) * perMetre, 0.5f * (foot.x * s + foot.y * c) * perMetre);
+    half = glm::max(half, eng::Vec2(kMinZone * 0.5f));  // a small zone on a large map still shows
     eng::Vec2 lo = glm::max(at - half, eng::Vec2(0, 0));
     eng::Vec2 hi = glm::min(at + half, px);
     if (hi.x <= lo.x || hi.y <= lo.y) {
