@@ -122,7 +122,7 @@ PurePursuit::Output TractorPilot::update(float dt) {
   float err = target - v;
   float throttle = 0, brake = 0;
   if (err > -0.5f) {
-    throttle = std::clamp(0.2f + 0.12f * err, 0.0f, 1.0f);
+    throttle = std::clamp(0.2f + 0.12f * err, 0.0f, limits.maxThrottle);
   } else if (err < -2.0f) {
     brake = std::clamp(-0.04f * err, 0.0f, 0.6f);
   }

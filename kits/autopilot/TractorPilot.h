@@ -18,6 +18,7 @@ struct PilotLimits {
   float lookaheadMin = 2.5f;  // m
   float lookaheadPerKmh = 0.25f;  // m of lookahead per km/h
   float stopDecel = 1.5f;     // m/s2 planned when stopping at the end
+  float maxThrottle = 1.0f;   // share of full throttle, for gentle starts
 };
 
 class TractorPilot {

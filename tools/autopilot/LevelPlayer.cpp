@@ -7,6 +7,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "game/level/TractorEntry.h"
@@ -58,7 +59,20 @@ Vec2 centreOf(const eng::Object& o) {
 
 }  // namespace
 
-LevelPlayer::LevelPlayer(eng::Runtime& rt, int level) : rt_(rt), level_(level) {}
+LevelPlayer::LevelPlayer(eng::Runtime& rt, int level) : rt_(rt), level_(level) {
+  logFrom_ = rt.log().all().size();
+  levelStart_ = rt.time();
+}
+
+// What the game's log says about a failure: load contacts with the ground
+// ("Item", one line each) or else a fatal obstacle or traffic.
+std::string LevelPlayer::failureCause() const {
+  const auto& lines = rt_.log().all();
+  int items = 0;
+  for (size_t i = logFrom_; i < lines.size(); ++i) items += lines[i] == "Item";
+  if (items >= 8) return std::to_string(items) + " load contacts with the ground";
+  return "an obstacle or traffic was hit (" + std::to_string(items) + " load contacts)";
+}
 
 LevelPlayer::~LevelPlayer() { kit::VehicleInput::releaseHold(); }
 
@@ -86,7 +100,7 @@ void LevelPlayer::go(Phase p) {
   phaseStart_ = rt_.time();
   stuckFor_ = 0;
   char line[160];
-  std::snprintf(line, sizeof line, "%7.1f s  %s", rt_.time(), phaseName(p));
+  std::snprintf(line, sizeof line, "%7.1f s  %s", rt_.time() - levelStart_, phaseName(p));
   journal.push_back(line);
 }
 
@@ -128,7 +142,15 @@ void LevelPlayer::buildGrid(bool includeTraffic) {
   eng::Object* t = tractor();
   kit::VehicleController* v = vehicle();
   if (!t || !v) return;
-  float groundY = t->position().y - v->rearWheelRadius - 0.2f;
+  // The ground under the rear axle, found the way the wheels find it.
+  float groundY = t->position().y - v->rearWheelRadius;
+  if (auto* phys = rt_.system<eng::PhysicsSystem>()) {
+    eng::RaycastHit hit;
+    kit::Vec2 at = pilot_->pose().pos;
+    if (phys->raycast(eng::Vec3(at.x, t->position().y + 2.0f, at.y), eng::Vec3(0, -1, 0), 10.0f, &hit,
+                      t->getComponent<eng::Rigidbody>()))
+      groundY = hit.point.y;
+  }
   kit::ObstacleQuery q;
   q.groundY = groundY;
   eng::Object* farmer = TractorEntry::instance ? &TractorEntry::instance->object() : nullptr;
@@ -164,10 +186,21 @@ kit::Path LevelPlayer::wayTo(Vec2 goal, float speed, bool includeTraffic) {
   buildGrid(includeTraffic);
   kit::Path p;
   if (!grid_) return p;
-  std::vector<Vec2> way = grid_->plan(pilot_->pose().pos, goal);
-  if (way.empty()) return p;
-  // Start a little ahead of the tractor so it does not turn on the spot.
-  return kit::pathThrough(way, speed, std::min(speed, 5.0f));
+  kit::Pose2 pose = pilot_->pose();
+  Vec2 from = pose.pos;
+  if (towing_) {
+    // A trolley in tow: pull straight out first rather than turn where it stands.
+    Vec2 out = pose.pos + pose.heading * 10.0f;
+    if (grid_->lineFree(pose.pos, out)) {
+      p.add(pose.pos, 5);
+      p.lineTo(out, 5);
+      from = out;
+    }
+  }
+  std::vector<Vec2> way = grid_->plan(from, goal);
+  if (way.empty()) return kit::Path{};
+  p.append(kit::pathThrough(way, speed, std::min(speed, 5.0f)));
+  return p;
 }
 
 void LevelPlayer::surveyImplement() {
@@ -279,6 +312,13 @@ bool LevelPlayer::planTrolley() {
     Vec2 entry = stage - u * r + v * r;
     Vec2 pre = entry + v * 6.0f;
     bool clear = grid_ && !grid_->blocked(entry) && !grid_->blocked(pre) && !grid_->blocked(stage);
+    {
+      char line[300];
+      std::snprintf(line, sizeof line, "          hitch q (%.1f %.1f) c (%.1f %.1f) hz %.2f goal (%.1f %.1f) stage (%.1f %.1f) entry %d pre %d stage %d tractor (%.1f %.1f)",
+                    q.x, q.y, c.x, c.y, hz, hitchGoal_.x, hitchGoal_.y, stage.x, stage.y, grid_ ? grid_->blocked(entry) : -1,
+                    grid_ ? grid_->blocked(pre) : -1, grid_ ? grid_->blocked(stage) : -1, pose.pos.x, pose.pos.y);
+      journal.push_back(line);
+    }
     if (!clear) continue;
     kit::Path p = wayTo(pre, 10);
     if (p.empty()) continue;
@@ -351,7 +391,7 @@ void LevelPlayer::tick() {
       return;
     }
     if (ui->dia_failed && ui->dia_failed->activeInHierarchy()) {
-      if (trouble_.empty()) trouble_ = std::string("failure panel while ") + phaseName(phase_);
+      if (trouble_.empty()) trouble_ = std::string("failure panel while ") + phaseName(phase_) + ": " + failureCause();
       outcome_ = Outcome::Lost;
       if (pilot_) pilot_->stop();
       go(Phase::Over);
@@ -541,13 +581,16 @@ void LevelPlayer::tick() {
           towing_ = true;
           phaseStart_ = rt_.time();
         }
-        // The tractor is held for half a second while the trolley settles.
-        if (rt_.time() - phaseStart_ < 1.0) return;
+        // The tractor is held for half a second while the trolley settles,
+        // and the load is put on it a moment later: let it come to rest.
+        if (rt_.time() - phaseStart_ < 2.5) return;
         pilot_->limits = kit::PilotLimits{};
         pilot_->limits.maxSpeed = 9;
-        pilot_->limits.maxLateralAccel = 0.7f;
-        pilot_->limits.steerRate = 1.5f;
-        pilot_->limits.stopDecel = 0.8f;
+        pilot_->limits.maxLateralAccel = 0.6f;
+        pilot_->limits.steerRate = 1.0f;
+        pilot_->limits.stopDecel = 0.6f;
+        pilot_->limits.maxThrottle = 0.45f;
+        pilot_->limits.lookaheadMin = 5.0f;
         if (hasField_) {
           go(Phase::Lower);
         } else if (hasPark_) {

@@ -62,12 +62,14 @@ class LevelPlayer {
   void planPark();
   bool trafficAhead() const;
   bool watchStuck(float dt);
+  std::string failureCause() const;
 
   eng::Runtime& rt_;
   int level_;
   Outcome outcome_ = Outcome::Playing;
   Phase phase_ = Phase::Setup;
-  double phaseStart_ = 0;
+  double phaseStart_ = 0, levelStart_ = 0;
+  size_t logFrom_ = 0;
   std::string trouble_;
 
   std::unique_ptr<kit::TractorPilot> pilot_;
