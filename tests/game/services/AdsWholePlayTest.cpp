@@ -20,6 +20,7 @@
 #include "game/services/AdsManager.h"
 #include "game/services/Analytics.h"
 #include "game/services/HouseAds.h"
+#include "game/services/RewaredAdsEvents.h"
 
 namespace {
 
@@ -70,6 +71,12 @@ class AdsWholePlayTest : public ::testing::Test {
     return o && o->activeInHierarchy();
   }
   HouseAds& ads() { return HouseAds::of(*rt); }
+  // Reward relays in the scene: more than one would grant a primary video's reward twice.
+  int relays() {
+    int n = 0;
+    rt->forEachObject([&n](eng::Object& o) { n += o.getComponent<RewaredAdsEvents>() != nullptr; });
+    return n;
+  }
   int pref(const std::string& k) { return rt->prefs().getInt(k); }
   std::vector<std::string> rewardEvents() {
     std::vector<std::string> out;
@@ -91,6 +98,7 @@ TEST_F(AdsWholePlayTest, VideosUnlockTractorTwoAndTripleALevelsCoins) {
   ASSERT_TRUE(AdsManager::Instance.alive());
   ASSERT_TRUE(AdsManager::Instance->adsEnabled);
   seconds(1.2);  // the top banner loads; the reward relay starts listening
+  EXPECT_EQ(relays(), 1);
   EXPECT_TRUE(active("AdsManager/HouseBanner/Banner"));
 
   // Play: the garage opens behind an interstitial.
@@ -136,6 +144,7 @@ TEST_F(AdsWholePlayTest, VideosUnlockTractorTwoAndTripleALevelsCoins) {
   EXPECT_FALSE(ads().fullScreenShowing());
   ASSERT_TRUE(UIScript::instance.alive());
   const int reward = UIScript::instance->score;
+  EXPECT_EQ(relays(), 1);
   ASSERT_GT(reward, 0);
 
   UIScript::instance->SuccessFunction();
