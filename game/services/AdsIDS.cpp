@@ -106,6 +106,7 @@ std::shared_ptr<AdsIDS> AdsIDS::Load(eng::Runtime& rt) {
     return nullptr;
   }
   svc.settings = ids->houseAds;
+  if (!ids->RewardedPlacementId.empty()) svc.secondary().rewardedPlacements = {ids->RewardedPlacementId};
   instance = ids;
   return ids;
 }

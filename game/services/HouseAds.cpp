@@ -339,8 +339,12 @@ void HouseAds::buildScreen(Screen& s) {
   s.countdown = eng::Ref<eng::Text>(&label(count, "", 24), "house ad countdown");
   s.countdown->align = eng::DrawText::Align::Right;
   eng::Button& close = button(rt, root, "Close", "×", {1, 0}, {1, 0}, {64, 64}, {-20, 64}, {0, 0, 0, 0.6f},
-                              [this] { endScreen(screen_ && screen_->watched ? ShowCompletionState::COMPLETED
-                                                                              : ShowCompletionState::SKIPPED); });
+                              [this] {
+                                // A video closed after its end is complete; an interstitial always is.
+                                bool video = screen_ && screen_->ad.kind == FullScreenKind::Rewarded;
+                                endScreen(!video || screen_->watched ? ShowCompletionState::COMPLETED
+                                                                     : ShowCompletionState::SKIPPED);
+                              });
   s.closeButton = eng::Ref<eng::Object>(&close.object(), "house ad close");
   close.object().setActive(false);
   if (s.ad.kind == FullScreenKind::Rewarded) {
@@ -581,7 +585,8 @@ void AppOpenAd::Show() {
 
 // ============================================================ [secondary]
 
-bool SecondaryAds::isRewardedPlacement(const std::string& placement) {
+bool SecondaryAds::isRewardedPlacement(const std::string& placement) const {
+  if (std::find(rewardedPlacements.begin(), rewardedPlacements.end(), placement) != rewardedPlacements.end()) return true;
   return lower(placement).find("reward") != std::string::npos;
 }
 

@@ -239,8 +239,10 @@ class SecondaryAds {
   void HideBanner();
   bool BannerIsLoaded() const { return bannerLoaded_; }
   bool bannerOnScreen() const;
-  // A placement whose name speaks of a reward plays a rewarded video.
-  static bool isRewardedPlacement(const std::string& placement);
+  // A placement plays a rewarded video when it is one of the configured
+  // rewarded placements or its name speaks of a reward.
+  bool isRewardedPlacement(const std::string& placement) const;
+  std::vector<std::string> rewardedPlacements;  // from the settings asset
   bool placementReady(const std::string& placement) const;
   const std::string& gameId() const { return gameId_; }
   bool testMode() const { return testMode_; }
