@@ -15,4 +15,7 @@ class PatchTrigger : public eng::Component {
 
   // True for the four implement tags.
   static bool isImplementTag(std::string_view tag);
+
+ private:
+  void retireTweens();  // switches finished plant tweens off (they keep their end scale)
 };

@@ -147,6 +147,7 @@ TEST_F(FieldWork, SeededPatchTurnsAndTakesTheSeededLookSprayedPatchGrows) {
   EXPECT_NE(patch(1).getComponent<eng::MeshRenderer>()->material, manager().SeederMat);
   seconds(0.5);
   EXPECT_NEAR(patch(1).child(3).localScale().x, 1.0f, 1e-4) << "the plants grew in";
+  EXPECT_FALSE(patch(1).child(3).getComponent<eng::ScaleTween>()->enabled()) << "a grown plant's tween stops costing frames";
 }
 
 TEST_F(FieldWork, WithoutAManagerAPatchIsStillWorkedButNotCounted) {
