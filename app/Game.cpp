@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/ConsoleOverlay.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -90,6 +92,7 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
     render.setUiSource([&ui]() -> const eng::DrawList* { return &ui.drawList(); });
     if (!render.init()) rt->log().write("Renderer: " + render.error());
   }
+  if (!o.headless) installConsoleOverlay(*rt);  // the console in the window, over the UI
   furrow::installGameServices(*rt);
   return rt;
 }

@@ -134,7 +134,8 @@ void Console::addBuiltins() {
             {"back", Key::Back}, {"escape", Key::Back}, {"up", Key::Up},     {"down", Key::Down}, {"left", Key::Left},
             {"right", Key::Right}, {"w", Key::W},       {"a", Key::A},       {"s", Key::S},       {"d", Key::D},
             {"e", Key::E},       {"space", Key::Space}, {"q", Key::Q},       {"g", Key::G},       {"c", Key::C},
-            {"p", Key::P},       {"enter", Key::Enter}, {"f11", Key::F11}};
+            {"p", Key::P},       {"enter", Key::Enter}, {"f11", Key::F11},
+            {"console", Key::Console}};
         for (auto& [n, k] : names) {
           if (a[0] != n) continue;
           if (a.size() == 1) {

@@ -10,7 +10,9 @@ namespace eng {
 
 enum class Key {
   Back,  // Escape, and the Android back key
-  Up, Down, Left, Right, W, A, S, D, E, Space, Q, G, C, P, Enter, F11, Count
+  Up, Down, Left, Right, W, A, S, D, E, Space, Q, G, C, P, Enter, F11,
+  Console,  // the backquote key: opens the console overlay in the window
+  Count
 };
 
 struct PointerEvent {

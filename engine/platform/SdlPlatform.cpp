@@ -153,6 +153,7 @@ static bool keyFor(SDL_Scancode sc, Key& k) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: k = Key::Enter; return true;
     case SDL_SCANCODE_F11: k = Key::F11; return true;
+    case SDL_SCANCODE_GRAVE: k = Key::Console; return true;
     default: return false;
   }
 }
@@ -176,6 +177,7 @@ static bool keyForButton(Uint8 b, Key& k) {
 }
 
 void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
+  if (eventHook_ && eventHook_(e)) return;
   Input& in = rt.input();
   Key k;
   switch (e.type) {

@@ -5,7 +5,9 @@
 //    window points to reference units through the same Letterbox as the UI
 //  - F11 toggles fullscreen (desktop resolution)
 //  - keys: Escape and the Android back key -> Back; W A S D, arrows, E,
-//    Space, Q, G, C, P, Enter (and keypad Enter), F11
+//    Space, Q, G, C, P, Enter (and keypad Enter), F11, backquote -> Console
+//  - an event hook that sees every event first and may keep it from the
+//    game (the console overlay takes the keyboard while it is open)
 //  - mouse and touch -> PointerEvents (mouse id 0, fingers from id 1; mouse
 //    events that SDL makes up from touches are dropped)
 //  - game controllers: left stick -> Input::leftStick (up and right are
@@ -77,6 +79,10 @@ class SdlPlatform : public Platform {
   // Waits for the openers started so far (tests).
   void waitForOpeners();
 
+  // Sees every SDL event before the platform does; returning true keeps the
+  // event from the game. One hook; an empty function removes it.
+  void setEventHook(std::function<bool(const SDL_Event&)> hook) { eventHook_ = std::move(hook); }
+
  private:
   void handle(const SDL_Event& e, Runtime& rt);
   void setFocus(bool on);
@@ -97,6 +103,7 @@ class SdlPlatform : public Platform {
   std::string opener_ = "xdg-open";
   std::string openError_;
   std::vector<pid_t> openers_;
+  std::function<bool(const SDL_Event&)> eventHook_;
   Uint64 start_ = 0;
 };
 
