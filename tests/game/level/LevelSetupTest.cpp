@@ -135,13 +135,26 @@ TEST(LevelSetup, ObjectiveTicksAndOkUnlockTime) {
       EXPECT_EQ(p.value("interactable " + ok), "true") << "an empty objective unlocks OK at once";
       continue;
     }
-    // One character (and one tick) per step; OK unlocks after the wait that follows the last.
+    // One character and one tick per step (a tick starts its clip over: it
+    // plays again, or its play time drops); OK unlocks after the wait that
+    // follows the last.
     EXPECT_EQ(ui.textComp->text, "P");
     EXPECT_TRUE(ui.tictic->isPlaying());
+    int ticks = 1;
+    double last = ui.tictic->time();
+    bool wasPlaying = true;
     for (int n = 2; n <= c.units; ++n) {
-      p.frames(3);
+      for (int f = 0; f < 3; ++f) {
+        p.frames(1);
+        double now = ui.tictic->time();
+        bool playing = ui.tictic->isPlaying();
+        if (playing && (!wasPlaying || now < last)) ++ticks;
+        last = now;
+        wasPlaying = playing;
+      }
       EXPECT_EQ(ui.textComp->text.size(), static_cast<size_t>(n));
     }
+    EXPECT_EQ(ticks, c.units);
     EXPECT_EQ(ui.textComp->text, c.objective);
     EXPECT_EQ(p.value("interactable " + ok), "false");
     p.frames(3);  // 12 waits of 0.05 s after ShowObjective
