@@ -13,6 +13,7 @@ void registerLevelTypes(eng::TypeRegistry& t);      // game/level
 void registerMechanicsTypes(eng::TypeRegistry& t);  // game/mechanics
 void registerFrontendTypes(eng::TypeRegistry& t);   // game/frontend
 void registerServicesTypes(eng::TypeRegistry& t);   // game/services
+void registerSoundTypes(eng::TypeRegistry& t);      // game/sound
 
 inline void registerGameTypes(eng::TypeRegistry& t) {
   registerProgressTypes(t);
@@ -20,6 +21,7 @@ inline void registerGameTypes(eng::TypeRegistry& t) {
   registerMechanicsTypes(t);
   registerFrontendTypes(t);
   registerServicesTypes(t);
+  registerSoundTypes(t);
 }
 
 // Console commands and services of the game (analytics, ads), once the runtime exists.
