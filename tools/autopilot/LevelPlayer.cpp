@@ -60,7 +60,7 @@ Vec2 centreOf(const eng::Object& o) {
 }  // namespace
 
 LevelPlayer::LevelPlayer(eng::Runtime& rt, int level) : rt_(rt), level_(level) {
-  logFrom_ = rt.log().all().size();
+  logFrom_ = logSeen_ = rt.log().all().size();
   levelStart_ = rt.time();
 }
 
@@ -343,28 +343,49 @@ void LevelPlayer::planPark() {
   pilot_->follow(p);
 }
 
+void LevelPlayer::watchTraffic() {
+  if (traffic_.empty()) {
+    rt_.forEachObject([&](eng::Object& o) {
+      if (o.getComponent<Traffic>()) traffic_.push_back({&o, flat(o.position()), Vec2(0)});
+    });
+    if (traffic_.empty()) traffic_.push_back({nullptr, Vec2(0), Vec2(0)});  // looked: none
+  }
+  for (auto& t : traffic_) {
+    if (!t.object) continue;
+    Vec2 at = flat(t.object->position());
+    // Smoothed velocity, m/s.
+    t.velocity = glm::mix(t.velocity, (at - t.last) / kFrame, 0.2f);
+    t.last = at;
+  }
+}
+
+// A moving car whose next seconds sweep across the stretch of path the
+// tractor is about to drive: wait before that stretch rather than on it.
 bool LevelPlayer::trafficAhead() const {
-  if (!pilot_ || !pilot_->following()) return false;
+  if (!pilot_ || pilot_->path().empty() || pilot_->reversing()) return false;
   const kit::Path& path = pilot_->path();
-  size_t from = pilot_->segment();
   kit::Pose2 pose = pilot_->pose();
-  bool ahead = false;
-  rt_.forEachObject([&](eng::Object& o) {
-    if (ahead || !o.activeInHierarchy() || !o.getComponent<Traffic>()) return;
-    auto* f = o.getComponent<kit::PathFollower>();
-    if (f && f->paused()) return;  // stopped for us: drive round it
-    Vec2 at = flat(o.position());
-    if (glm::distance(at, pose.pos) > 25) return;
+  for (const auto& t : traffic_) {
+    if (!t.object || !t.object->activeInHierarchy()) continue;
+    if (glm::length(t.velocity) < 0.3f) continue;  // standing: it is in the obstacles
+    if (glm::distance(t.last, pose.pos) > 60) continue;
+    // The car's sweep over the next 6 s, as a rectangle along its way.
+    kit::Footprint sweep;
+    Vec2 dir = glm::normalize(t.velocity);
+    float len = glm::length(t.velocity) * 6.0f;
+    sweep.axis = dir;
+    sweep.center = t.last + dir * (len / 2);
+    sweep.halfSize = Vec2(len / 2 + 3.5f, 3.5f);
+    // Already in its way: drive on and clear it.
+    float ext = towing_ ? 7.0f : 3.0f;
+    if (sweep.contains(pose.pos, 0.5f) || sweep.contains(pose.pos - pose.heading * ext, 0.5f)) continue;
     float run = 0;
-    for (size_t i = from; i + 1 < path.size() && run < 14; ++i) {
+    for (size_t i = pilot_->segment(); i + 1 < path.size() && run < 12; ++i) {
       run += glm::distance(path.points[i].p, path.points[i + 1].p);
-      if (glm::distance(path.points[i].p, at) < 5.0f) {
-        ahead = true;
-        return;
-      }
+      if (sweep.contains(path.points[i + 1].p, 1.0f)) return true;
     }
-  });
-  return ahead;
+  }
+  return false;
 }
 
 // True when the tractor has not moved for a while although it means to.
@@ -397,6 +418,17 @@ void LevelPlayer::tick() {
       go(Phase::Over);
       return;
     }
+  }
+  // Load contacts with the ground, as the game logs them, go to the journal.
+  {
+    const auto& lines = rt_.log().all();
+    for (; logSeen_ < lines.size(); ++logSeen_)
+      if (logSeen_ >= logFrom_ && lines[logSeen_] == "Item") {
+        char line[160];
+        std::snprintf(line, sizeof line, "%7.1f s  a load touched the ground (%.1f km/h)", rt_.time() - levelStart_,
+                      pilot_ ? pilot_->speedKmh() : 0.0f);
+        journal.push_back(line);
+      }
   }
   const double inPhase = rt_.time() - phaseStart_;
   switch (phase_) {
@@ -507,6 +539,7 @@ void LevelPlayer::tick() {
     case Phase::Cover:
     case Phase::Cleanup:
     case Phase::ToPark: {
+      watchTraffic();
       if (trafficAhead()) {
         pilot_->stop();
         waitFor_ += kFrame;

@@ -60,6 +60,7 @@ class LevelPlayer {
   bool planCleanup();
   bool planTrolley();
   void planPark();
+  void watchTraffic();
   bool trafficAhead() const;
   bool watchStuck(float dt);
   std::string failureCause() const;
@@ -69,7 +70,7 @@ class LevelPlayer {
   Outcome outcome_ = Outcome::Playing;
   Phase phase_ = Phase::Setup;
   double phaseStart_ = 0, levelStart_ = 0;
-  size_t logFrom_ = 0;
+  size_t logFrom_ = 0, logSeen_ = 0;
   std::string trouble_;
 
   std::unique_ptr<kit::TractorPilot> pilot_;
@@ -95,6 +96,11 @@ class LevelPlayer {
   int replans_ = 0;
   bool backingOut_ = false;
   kit::Path resumePath_;
+  struct Car {
+    eng::Object* object = nullptr;
+    kit::Vec2 last{0, 0}, velocity{0, 0};
+  };
+  std::vector<Car> traffic_;
   Phase resumePhase_ = Phase::Over;
 };
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# autoplay.sh FURROW all N: `--autoplay all` wins all N levels, one line each,
+# exits 0, and leaves the player's data folder untouched.
+# autoplay.sh FURROW bad 0: level arguments out of range are refused with exit 2.
+set -u
+furrow=$1 what=$2 want=$3
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_DATA_HOME="$home/data"
+if [ "$what" = bad ]; then
+  for arg in 25 -1 x 3x 007; do
+    out=$("$furrow" --headless --autoplay "$arg" 2>&1)
+    rc=$?
+    if [ $rc -ne 2 ] || ! grep -q "autoplay" <<<"$out"; then
+      echo "--autoplay '$arg': expected exit 2 with a message, got $rc: $out"
+      exit 1
+    fi
+  done
+  echo "1 passed, 0 failed"
+  exit 0
+fi
+out=$("$furrow" --headless --autoplay "$what" 2>"$home/err")
+rc=$?
+echo "$out"
+won=$(grep -c '^level [0-9]*: won in [0-9.]* s$' <<<"$out")
+lost=$(grep -c '^level [0-9]*: lost' <<<"$out")
+fail=0
+if [ "$won" -ne "$want" ] || [ "$lost" -ne 0 ]; then
+  echo "expected $want levels won and none lost, got $won won and $lost lost"
+  cat "$home/err"
+  fail=1
+fi
+if [ $rc -ne 0 ]; then
+  echo "exit code $rc"
+  fail=1
+fi
+if [ -e "$home/data/furrow" ]; then
+  echo "the autopilot wrote into the player's data folder"
+  fail=1
+fi
+[ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit $fail
