@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -111,11 +113,20 @@ void RenderSystem::render(Runtime& rt) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(win, &w, &h);
   if (w <= 0 || h <= 0) return;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  auto t0 = Clock::now();
   gather(rt, frame_, static_cast<float>(rt.deltaTime()));
+  auto t1 = Clock::now();
   scene_.draw(frame_, w, h);
+  if (finishEachPass_) glFinish();
+  auto t2 = Clock::now();
   if (uiSource_) {
     if (const DrawList* list = uiSource_()) ui_.draw(*list, w, h);
   }
+  if (finishEachPass_) glFinish();
+  auto t3 = Clock::now();
+  passTimes_ = {ms(t0, t1), ms(t1, t2), ms(t2, t3)};
   if (!screenshotPath_.empty()) {
     std::string path = std::move(screenshotPath_);
     screenshotPath_.clear();

@@ -40,11 +40,23 @@ class RenderSystem : public System {
   static void gather(Runtime& rt, FrameScene& out, float dt);
 
   const FrameScene& lastFrame() const { return frame_; }
+
+  // Where the last render() spent its time, milliseconds of wall clock:
+  // gathering the scene, the 3D passes and the UI. The GL driver may run
+  // the passes' work later (at the swap); with finishEachPass it waits for
+  // each pass to complete instead, so the figures include the drawing
+  // itself (for profiling; it slows the frame).
+  struct PassTimes {
+    double gather = 0, scene = 0, ui = 0;
+  };
+  const PassTimes& passTimes() const { return passTimes_; }
+  void setFinishEachPass(bool on) { finishEachPass_ = on; }
   SceneRenderer& sceneRenderer() { return scene_; }
   UiRenderer& uiRenderer() { return ui_; }
 
  private:
-  bool tried_ = false, ready_ = false;
+  bool tried_ = false, ready_ = false, finishEachPass_ = false;
+  PassTimes passTimes_;
   std::string error_;
   SceneRenderer scene_;
   UiRenderer ui_;

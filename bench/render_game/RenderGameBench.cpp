@@ -1,0 +1,226 @@
+// Rendered frame time of the real game at 1280 x 720: the main menu and the
+// busiest level, each beside an empty frame (clear and swap only) measured
+// in the same window of the same run. A frame is what the game's window loop
+// does (events, the runtime's frame with its render, the swap) and ends with
+// glFinish, so the software rasteriser's work is inside the time.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 build/bench/render_game/bench_render_game
+//   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 taskset -c 0,1 bench_render_game --level 13
+//
+// Options: --frames N (600), --warmup N (120), --level L (the busiest: see
+// --survey), --only menu|level, --passes (also the time of each pass, with a
+// glFinish after each: slower, for profiling), --survey (what each level
+// shows: instances, lights, particles, draw calls; no timing),
+// --screenshot-dir DIR (a PNG of each case after its frames).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "app/Game.h"
+#include "engine/core/Console.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/RenderSystem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Figures {
+  double median = 0, p95 = 0, mean = 0;
+};
+
+Figures figures(std::vector<double> ms) {
+  Figures f;
+  if (ms.empty()) return f;
+  std::sort(ms.begin(), ms.end());
+  f.median = ms[ms.size() / 2];
+  f.p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+  for (double m : ms) f.mean += m;
+  f.mean /= static_cast<double>(ms.size());
+  return f;
+}
+
+double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Args {
+  int frames = 600, warmup = 120, level = 13;
+  std::string only;
+  bool passes = false, survey = false;
+  std::string shots;
+};
+
+std::string run(eng::Runtime& rt, const std::string& cmd) {
+  std::string out = rt.console().run(cmd);
+  if (out.find("error") != std::string::npos || out.find("no ") == 0) std::fprintf(stderr, "  %s -> %s", cmd.c_str(), out.c_str());
+  return out;
+}
+
+void gameFrame(eng::Runtime& rt) {
+  rt.platform().pollEvents(rt);
+  rt.frame(kFrame);
+  rt.platform().present();
+  glFinish();
+}
+
+// Clear and swap only, in the game's window.
+std::vector<double> emptyFrames(eng::Runtime& rt, int n) {
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n + 30; ++i) {
+    auto t0 = Clock::now();
+    glViewport(0, 0, 1280, 720);
+    glClearColor(0.2f, 0.3f, 0.4f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    rt.platform().present();
+    glFinish();
+    if (i >= 30) ms.push_back(since(t0));
+  }
+  return ms;
+}
+
+void loadLevel(eng::Runtime& rt, int level) {
+  run(rt, "static set General.CurrentLevel " + std::to_string(level));
+  run(rt, std::string("prefs set Env int ") + (level >= 15 ? "1" : "0"));
+  std::string err = rt.loadSceneNow("GamePlay");
+  if (!err.empty()) std::fprintf(stderr, "GamePlay: %s\n", err.c_str());
+}
+
+void describe(eng::RenderSystem& r, const char* what) {
+  const auto& f = r.lastFrame();
+  const auto& s = r.sceneRenderer().stats();
+  std::printf("%-10s instances %5zu  lights %2zu  particles %4zu  draw calls %3d (+ui %d)\n", what, f.instances.size(),
+              f.lights.size(), f.particles.size(), s.drawCalls, r.uiRenderer().lastDrawCalls());
+}
+
+void measure(eng::Runtime& rt, eng::RenderSystem& render, const std::string& name, const Args& a) {
+  for (int i = 0; i < a.warmup; ++i) gameFrame(rt);
+  std::vector<double> empty = emptyFrames(rt, a.frames);
+  std::vector<double> ms, gather, scene, ui;
+  ms.reserve(static_cast<size_t>(a.frames));
+  for (int i = 0; i < a.frames; ++i) {
+    auto t0 = Clock::now();
+    gameFrame(rt);
+    ms.push_back(since(t0));
+  }
+  Figures e = figures(empty), f = figures(ms);
+  describe(render, name.c_str());
+  std::printf("%-10s frame median %7.2f ms  p95 %7.2f ms  (%6.1f fps) | empty median %5.2f ms  p95 %5.2f ms | ratio %5.1f\n",
+              name.c_str(), f.median, f.p95, 1000.0 / f.median, e.median, e.p95, f.median / e.median);
+  if (a.passes) {
+    render.setFinishEachPass(true);
+    std::vector<double> swap;
+    for (int i = 0; i < a.frames / 2; ++i) {
+      rt.platform().pollEvents(rt);
+      auto t0 = Clock::now();
+      rt.frame(kFrame);
+      double total = since(t0);
+      auto t1 = Clock::now();
+      rt.platform().present();
+      glFinish();
+      swap.push_back(since(t1));
+      const auto& p = render.passTimes();
+      gather.push_back(p.gather);
+      scene.push_back(p.scene);
+      ui.push_back(p.ui);
+      ms.push_back(total - p.gather - p.scene - p.ui);
+    }
+    render.setFinishEachPass(false);
+    std::vector<double> update(ms.end() - static_cast<long>(gather.size()), ms.end());
+    std::printf("%-10s passes (median, each finished): update %.2f  gather %.2f  scene %.2f  ui %.2f  swap %.2f ms\n",
+                name.c_str(), figures(update).median, figures(gather).median, figures(scene).median, figures(ui).median,
+                figures(swap).median);
+  }
+  if (!a.shots.empty()) {
+    std::string path = a.shots + "/" + name + ".png";
+    render.requestScreenshot(path);
+    gameFrame(rt);
+    std::printf("%-10s screenshot %s\n", name.c_str(), render.lastScreenshot().c_str());
+  }
+  std::fflush(stdout);
+}
+
+bool parse(int argc, char** argv, Args& a) {
+  for (int i = 1; i < argc; ++i) {
+    std::string s = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+    if (s == "--frames") a.frames = std::max(10, std::atoi(next()));
+    else if (s == "--warmup") a.warmup = std::max(0, std::atoi(next()));
+    else if (s == "--level") a.level = std::clamp(std::atoi(next()), 0, 24);
+    else if (s == "--only") a.only = next();
+    else if (s == "--passes") a.passes = true;
+    else if (s == "--survey") a.survey = true;
+    else if (s == "--screenshot-dir") a.shots = next();
+    else {
+      std::fprintf(stderr, "bench_render_game: unknown option %s\n", s.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args a;
+  if (!parse(argc, argv, a)) return 2;
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+  app::Options o;
+  o.contentDir = FURROW_BENCH_CONTENT_DIR;
+  o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-render-game-" + std::to_string(getpid()))).string();
+  std::error_code ec;
+  std::filesystem::remove_all(o.dataDir, ec);
+  std::string error;
+  auto rt = app::makeRuntime(o, error);
+  if (!rt) {
+    std::fprintf(stderr, "bench_render_game: %s\n", error.c_str());
+    return 1;
+  }
+  SDL_GL_SetSwapInterval(0);  // time the frame, not the display
+  auto* render = rt->system<eng::RenderSystem>();
+  auto* win = dynamic_cast<eng::SdlPlatform*>(&rt->platform());
+  if (!render || !win || !render->init()) {
+    std::fprintf(stderr, "bench_render_game: no renderer (%s)\n", render ? render->error().c_str() : "none");
+    return 1;
+  }
+  int w = 0, h = 0;
+  win->drawableSize(w, h);
+  std::printf("bench_render_game: %dx%d, %s, %s, LP_NUM_THREADS=%s, %d frames\n", w, h,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver(),
+              std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(all cores)", a.frames);
+
+  if (a.survey) {
+    for (int level = 0; level < 25; ++level) {
+      loadLevel(*rt, level);
+      for (int i = 0; i < 30; ++i) gameFrame(*rt);
+      char name[16];
+      std::snprintf(name, sizeof name, "level %d", level);
+      describe(*render, name);
+    }
+  } else {
+    if (a.only.empty() || a.only == "menu") {
+      std::string err = rt->loadSceneNow("Menu");
+      if (!err.empty()) std::fprintf(stderr, "Menu: %s\n", err.c_str());
+      measure(*rt, *render, "Menu", a);
+    }
+    if (a.only.empty() || a.only == "level") {
+      loadLevel(*rt, a.level);
+      measure(*rt, *render, "Level" + std::to_string(a.level), a);
+    }
+  }
+  rt.reset();
+  std::filesystem::remove_all(o.dataDir, ec);
+  return 0;
+}
