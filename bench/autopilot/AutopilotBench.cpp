@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/Game.h"
@@ -44,6 +45,7 @@ void BM_AutoplayAll(benchmark::State& state) {
   for (auto _ : state) {
     for (int level = 0; level < 25; ++level) {
       autopilot::LevelResult r = autopilot::playLevel(*rt, level, {}, frame);
+      if (!r.won) std::fprintf(stderr, "%s\n", autopilot::resultLine(r).c_str());
       game += r.gameSeconds;
       real += r.realSeconds;
       won += r.won;

@@ -314,9 +314,8 @@ bool LevelPlayer::planTrolley() {
     bool clear = grid_ && !grid_->blocked(entry) && !grid_->blocked(pre) && !grid_->blocked(stage);
     {
       char line[300];
-      std::snprintf(line, sizeof line, "          hitch q (%.1f %.1f) c (%.1f %.1f) hz %.2f goal (%.1f %.1f) stage (%.1f %.1f) entry %d pre %d stage %d tractor (%.1f %.1f)",
-                    q.x, q.y, c.x, c.y, hz, hitchGoal_.x, hitchGoal_.y, stage.x, stage.y, grid_ ? grid_->blocked(entry) : -1,
-                    grid_ ? grid_->blocked(pre) : -1, grid_ ? grid_->blocked(stage) : -1, pose.pos.x, pose.pos.y);
+      std::snprintf(line, sizeof line, "          hitch point (%.1f, %.1f), rear axle goal (%.1f, %.1f), swing in from (%.1f, %.1f)%s",
+                    q.x, q.y, hitchGoal_.x, hitchGoal_.y, pre.x, pre.y, clear ? "" : ": blocked");
       journal.push_back(line);
     }
     if (!clear) continue;

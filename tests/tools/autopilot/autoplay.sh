@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# autoplay.sh FURROW all N: `--autoplay all` wins all N levels, one line each,
-# exits 0, and leaves the player's data folder untouched.
+# autoplay.sh FURROW all|L N: `--autoplay all` (or level L) wins all N levels,
+# one line each, exits 0, and leaves the player's data folder untouched.
 # autoplay.sh FURROW bad 0: level arguments out of range are refused with exit 2.
+# autoplay.sh FURROW lost 0: a level that cannot be won (content without the
+# tractor's door trigger) is reported lost with its reason, and the exit code
+# is not 0.
 set -u
 furrow=$1 what=$2 want=$3
 home=$(mktemp -d)
@@ -16,6 +19,20 @@ if [ "$what" = bad ]; then
       exit 1
     fi
   done
+  echo "1 passed, 0 failed"
+  exit 0
+fi
+if [ "$what" = lost ]; then
+  content=$(cd "$(dirname "$0")/../../../content" && pwd)
+  cp -r "$content" "$home/content"
+  sed -i 's/"tag": "DoorTrigger"/"tag": "Untagged"/' "$home/content/prefabs/tractors/Tractor0.json"
+  out=$("$furrow" --headless --content "$home/content" --autoplay 2 2>&1)
+  rc=$?
+  if [ $rc -eq 0 ] || ! grep -q '^level 2: lost after [0-9.]* s (.*DoorTrigger' <<<"$out"; then
+    echo "expected level 2 lost for want of a door trigger and a non-zero exit, got $rc: $out"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
   echo "1 passed, 0 failed"
   exit 0
 fi
