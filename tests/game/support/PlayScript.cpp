@@ -70,7 +70,12 @@ PlayScript::PlayScript(const Setup& setup) {
   }
   std::string error;
   rt_ = app::makeRuntime(o, error);
-  if (!rt_) throw std::runtime_error("no runtime: " + error);
+  if (!rt_) {
+    std::error_code ec;
+    fs::remove_all(dataDir_, ec);
+    if (!contentDir_.empty()) fs::remove_all(contentDir_, ec);
+    throw std::runtime_error("no runtime: " + error);
+  }
   eng::Runtime* r = rt_.get();
   rt_->console().setFrameStep([r] {
     if (auto* hp = dynamic_cast<eng::HeadlessPlatform*>(&r->platform())) hp->advance(kFrame);
