@@ -39,12 +39,39 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &particleVbo_);
 }
 
+bool SceneRenderer::LitProgram::build(const char* name, const char* vs, const char* fs) {
+  if (!shader.build(name, vs, fs)) return false;
+  auto u = [&](const char* n) { return shader.uniform(n); };
+  viewProj = u("uViewProj");
+  tiling = u("uTiling");
+  sunDir = u("uSunDir");
+  sunColor = u("uSunColor");
+  ambientUp = u("uAmbientUp");
+  ambientDown = u("uAmbientDown");
+  camPos = u("uCamPos");
+  emissive = u("uEmissive");
+  fogColor = u("uFogColor");
+  fogK = u("uFogK");
+  tex = u("uTex");
+  lightPos = u("uLightPos");
+  lightColor = u("uLightColor");
+  lightDir = u("uLightDir");
+  return true;
+}
+
 bool SceneRenderer::init() {
   if (ready_) return true;
-  if (!lit_.build(kLitShader.name, kLitShader.vertex, kLitShader.fragment) ||
-      !sky_.build(kSkyShader.name, kSkyShader.vertex, kSkyShader.fragment) ||
+  for (int t = 0; t < 2; ++t)
+    for (int v = 0; v < 4; ++v) {
+      const ShaderSource& src = kLitShaders[t][v];
+      if (!lit_[t][v].build(src.name, src.vertex, src.fragment)) {
+        error_ = lit_[t][v].shader.error();
+        return false;
+      }
+    }
+  if (!sky_.build(kSkyShader.name, kSkyShader.vertex, kSkyShader.fragment) ||
       !particle_.build(kParticleShader.name, kParticleShader.vertex, kParticleShader.fragment)) {
-    error_ = !lit_.error().empty() ? lit_.error() : !sky_.error().empty() ? sky_.error() : particle_.error();
+    error_ = !sky_.error().empty() ? sky_.error() : particle_.error();
     return false;
   }
   glGenBuffers(1, &instanceVbo_);
@@ -66,6 +93,16 @@ bool SceneRenderer::init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(d.indices.size());
+    if (!d.vertices.empty()) {
+      Vec3 lo(d.vertices[0].pos[0], d.vertices[0].pos[1], d.vertices[0].pos[2]), hi = lo;
+      for (auto& v : d.vertices) {
+        Vec3 p(v.pos[0], v.pos[1], v.pos[2]);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+      m.centre = (lo + hi) * 0.5f;
+      m.halfSize = (hi - lo) * 0.5f;
+    }
     // Per-instance attributes; their offsets are set per batch.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint a = 3; a <= 7; ++a) {
@@ -180,25 +217,51 @@ void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const
   glDepthFunc(GL_LESS);
 }
 
+namespace {
+// The view's six planes (inward normals, xyz; w the offset) from its matrix.
+std::array<Vec4, 6> frustumPlanes(const Mat4& m) {
+  Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  std::array<Vec4, 6> p{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (auto& q : p) q /= std::max(glm::length(Vec3(q)), 1e-12f);
+  return p;
+}
+}  // namespace
+
 void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor) {
   const auto& inst = scene.instances;
   if (inst.empty()) return;
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
 
-  order_.resize(inst.size());
-  for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  keys_.clear();
-  depth_.clear();
+  // What the view can see: each instance's bounding sphere against the view's planes.
+  const auto planes = frustumPlanes(viewProj);
+  order_.clear();
+  keys_.resize(inst.size());
+  depth_.resize(inst.size());
   const Vec3 eye = scene.view.position;
-  for (auto& i : inst) {
-    keys_.push_back(keyOf(i));
-    Vec3 d = Vec3(i.world[3]) - eye;
-    depth_.push_back(glm::dot(d, d));
+  for (uint32_t n = 0; n < inst.size(); ++n) {
+    const FrameInstance& i = inst[n];
+    const GpuMesh& m = meshes_[static_cast<size_t>(i.mesh)];
+    Vec3 c = Vec3(i.world * Vec4(m.centre, 1.0f));
+    Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y, az = Vec3(i.world[2]) * m.halfSize.z;
+    bool visible = true;
+    for (const Vec4& p : planes) {
+      // The box's extent along the plane's normal, so long thin things are kept only where they reach in.
+      Vec3 nrm(p);
+      float reach = std::fabs(glm::dot(nrm, ax)) + std::fabs(glm::dot(nrm, ay)) + std::fabs(glm::dot(nrm, az));
+      if (glm::dot(nrm, c) + p.w < -reach) {
+        visible = false;
+        break;
+      }
+    }
+    if (!visible) continue;
+    keys_[n] = keyOf(i);
+    Vec3 d = c - eye;
+    depth_[n] = glm::dot(d, d);
+    order_.push_back(n);
   }
+  stats_.culled = static_cast<int>(inst.size() - order_.size());
+  stats_.instances = static_cast<int>(order_.size());
+  if (order_.empty()) return;
   // By batch, and within a batch front to back so hidden pixels fail the depth test early.
   std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
     if (keys_[a] < keys_[b]) return true;
@@ -207,43 +270,38 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   });
   const auto& keys = keys_;
 
-  instanceData_.resize(inst.size() * kInstanceFloats);
+  instanceData_.resize(order_.size() * kInstanceFloats);
   for (size_t n = 0; n < order_.size(); ++n) {
     const FrameInstance& i = inst[order_[n]];
     float* dst = &instanceData_[n * kInstanceFloats];
     std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
     std::memcpy(dst + 16, glm::value_ptr(i.material.color), 4 * sizeof(float));
   }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(), GL_STREAM_DRAW);
 
-  lit_.use();
-  glUniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(lit_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
-  glUniform3fv(lit_.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
-  const Skybox& sky = scene.sky;
-  Vec3 ambUp = glm::mix(sky.horizon, Vec3(1.0f), 0.5f) * sky.ambient;
-  Vec3 ambDown = glm::mix(sky.ground, sky.horizon, 0.3f) * sky.ambient;
-  glUniform3fv(lit_.uniform("uAmbientUp"), 1, glm::value_ptr(ambUp));
-  glUniform3fv(lit_.uniform("uAmbientDown"), 1, glm::value_ptr(ambDown));
-  glUniform3fv(lit_.uniform("uCamPos"), 1, glm::value_ptr(scene.view.position));
-  glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(sky.fogColor));
-  glUniform1f(lit_.uniform("uFogDensity"), sky.fogDensity);
-  glUniform1i(lit_.uniform("uTex"), 0);
-
   // Local lights: the nearest ones to the camera.
-  std::vector<const FrameLight*> locals;
+  locals_.clear();
   for (auto& l : scene.lights)
-    if (l.type != FrameLight::Type::Directional && l.intensity > 0 && l.range > 0) locals.push_back(&l);
-  if (locals.size() > kMaxLocalLights) {
+    if (l.type != FrameLight::Type::Directional && l.intensity > 0 && l.range > 0) locals_.push_back(&l);
+  if (locals_.size() > kMaxLocalLights) {
     auto d2 = [&](const FrameLight* l) { return glm::dot(l->position - scene.view.position, l->position - scene.view.position); };
-    std::partial_sort(locals.begin(), locals.begin() + kMaxLocalLights, locals.end(),
+    std::partial_sort(locals_.begin(), locals_.begin() + kMaxLocalLights, locals_.end(),
                       [&](auto* a, auto* b) { return d2(a) < d2(b); });
-    locals.resize(kMaxLocalLights);
+    locals_.resize(kMaxLocalLights);
   }
+  int variant = 0;
+  while (kLitLightCounts[variant] < static_cast<int>(locals_.size())) ++variant;
+  const int slots = kLitLightCounts[variant];
   float pos[kMaxLocalLights * 4] = {}, col[kMaxLocalLights * 4] = {}, dir[kMaxLocalLights * 4] = {};
-  for (size_t n = 0; n < locals.size(); ++n) {
-    const FrameLight& l = *locals[n];
+  for (int n = 0; n < slots; ++n) pos[n * 4 + 3] = 1;  // unused slots: black, range 1
+  for (size_t n = 0; n < locals_.size(); ++n) {
+    const FrameLight& l = *locals_[n];
     Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
     float halfAngle = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
     float p[4] = {l.position.x, l.position.y, l.position.z, l.range};
@@ -254,34 +312,58 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     std::memcpy(col + n * 4, c, sizeof c);
     std::memcpy(dir + n * 4, q, sizeof q);
   }
-  glUniform1i(lit_.uniform("uLightCount"), static_cast<GLint>(locals.size()));
-  glUniform4fv(lit_.uniform("uLightPos"), kMaxLocalLights, pos);
-  glUniform4fv(lit_.uniform("uLightColor"), kMaxLocalLights, col);
-  glUniform4fv(lit_.uniform("uLightDir"), kMaxLocalLights, dir);
-  GLint uTiling = lit_.uniform("uTiling"), uEmissive = lit_.uniform("uEmissive");
+
+  const Skybox& sky = scene.sky;
+  Vec3 ambUp = glm::mix(sky.horizon, Vec3(1.0f), 0.5f) * sky.ambient;
+  Vec3 ambDown = glm::mix(sky.ground, sky.horizon, 0.3f) * sky.ambient;
+  const float fogK = -sky.fogDensity * sky.fogDensity * 1.44269504f;  // log2(e)
+  for (auto& row : lit_) {
+    const LitProgram& p = row[variant];
+    p.shader.use();
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(p.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform3fv(p.ambientUp, 1, glm::value_ptr(ambUp));
+    glUniform3fv(p.ambientDown, 1, glm::value_ptr(ambDown));
+    glUniform3fv(p.camPos, 1, glm::value_ptr(scene.view.position));
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(sky.fogColor));
+    glUniform1f(p.fogK, fogK);
+    glUniform1i(p.tex, 0);
+    if (slots > 0) {
+      glUniform4fv(p.lightPos, slots, pos);
+      glUniform4fv(p.lightColor, slots, col);
+      glUniform4fv(p.lightDir, slots, dir);
+    }
+  }
   glActiveTexture(GL_TEXTURE0);
 
+  const LitProgram* current = nullptr;
   size_t start = 0;
   while (start < order_.size()) {
     const BatchKey& k = keys[order_[start]];
     size_t end = start + 1;
     while (end < order_.size() && keys[order_[end]].sameBatch(k)) ++end;
     const GpuMesh& m = meshes_[static_cast<size_t>(k.mesh)];
+    const bool textured = k.texture != TextureKind::None;
+    const LitProgram& prog = lit_[textured ? 1 : 0][variant];
+    if (current != &prog) {
+      prog.shader.use();
+      current = &prog;
+    }
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = kInstanceFloats * sizeof(float);
     size_t base = start * kInstanceFloats * sizeof(float);
     for (GLuint a = 0; a < 5; ++a)
       glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
-    glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(k.texture)]);
-    glUniform2f(uTiling, k.tiling.x, k.tiling.y);
-    glUniform1f(uEmissive, std::clamp(k.emissive, 0.0f, 1.0f));
+    if (textured) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(k.texture)]);
+    glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
+    glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
     glFrontFace(k.mirrored ? GL_CW : GL_CCW);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
     ++stats_.drawCalls;
     start = end;
   }
-  stats_.instances = static_cast<int>(inst.size());
   glFrontFace(GL_CCW);
 }
 

@@ -29,7 +29,8 @@ class SceneRenderer {
 
   struct Stats {
     int drawCalls = 0;
-    int instances = 0;
+    int instances = 0;  // drawn, after culling
+    int culled = 0;     // outside the view
     int particles = 0;
   };
   const Stats& stats() const { return stats_; }
@@ -61,6 +62,14 @@ class SceneRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    Vec3 centre{0.0f}, halfSize{0.5f};  // bounds of the vertices, mesh units
+  };
+  // One variant of the lit shader with its uniform locations.
+  struct LitProgram {
+    GlShader shader;
+    GLint viewProj = -1, tiling = -1, sunDir = -1, sunColor = -1, ambientUp = -1, ambientDown = -1, camPos = -1,
+          emissive = -1, fogColor = -1, fogK = -1, tex = -1, lightPos = -1, lightColor = -1, lightDir = -1;
+    bool build(const char* name, const char* vs, const char* fs);
   };
   void drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
@@ -68,7 +77,8 @@ class SceneRenderer {
 
   std::string error_;
   bool ready_ = false;
-  GlShader lit_, sky_, particle_;
+  LitProgram lit_[2][4];  // [textured][light variant]
+  GlShader sky_, particle_;
   std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> meshes_{};
   std::array<GLuint, static_cast<size_t>(TextureKind::Count)> textures_{};
   GLuint instanceVbo_ = 0;
@@ -78,6 +88,7 @@ class SceneRenderer {
   std::vector<uint32_t> order_;
   std::vector<BatchKey> keys_;
   std::vector<float> depth_;
+  std::vector<const FrameLight*> locals_;
   std::vector<float> particleData_;
   Stats stats_;
 };

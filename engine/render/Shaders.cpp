@@ -1,8 +1,18 @@
 #include "engine/render/Shaders.h"
 
+#include <string>
+
 namespace eng {
 
-const ShaderSource kLitShader{"lit", R"(
+// The lit shader comes in variants: textured or plain colour (no texture
+// lookup), and with 0, 2, 4 or 8 local lights (a loop of fixed length that
+// the compiler unrolls; unused slots are black). The sun and the sky light
+// are diffuse only, so they are computed per vertex (on flat faces that is
+// exact; on the smooth terrain and round meshes it cannot be told apart) and
+// the pixel only samples the texture and applies the fog. Point and spot
+// lights stay per pixel: their falloff must not follow the triangles.
+namespace {
+const char* const kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -13,63 +23,111 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec2 uTiling;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
-  vUv = aUv * uTiling;
-  vColor = iColor;
-  gl_Position = uViewProj * w;
-}
-)",
-                                R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientUp;
 uniform vec3 uAmbientDown;
 uniform vec3 uCamPos;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform float uEmissive;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz position, w range
-uniform vec4 uLightColor[8];  // rgb colour * intensity, w: 0 point, 1 spot
-uniform vec4 uLightDir[8];    // xyz travel direction, w cosine of the half angle
+out vec3 vView;    // from the camera to the point, world metres
+out vec4 vTint;    // colour times the sun and sky light (emissive mixed in), alpha
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if LOCAL_LIGHTS > 0
+out vec3 vNormal;
+out vec3 vColor;
+#endif
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  // The normal matrix from cofactors: the inverse transpose up to a scale,
+  // whose sign (a mirrored object) the determinant gives.
+  vec3 c0 = iM0.xyz, c1 = iM1.xyz, c2 = iM2.xyz;
+  vec3 x12 = cross(c1, c2);
+  vec3 n = mat3(x12, cross(c2, c0), cross(c0, c1)) * aNormal;
+  n = normalize(dot(c0, x12) < 0.0 ? -n : n);
+  vec3 light = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
+  vTint = vec4(iColor.rgb * mix(light, vec3(1.0), uEmissive), iColor.a);
+  vView = w.xyz - uCamPos;
+#if TEXTURED
+  vUv = aUv * uTiling;
+#endif
+#if LOCAL_LIGHTS > 0
+  vNormal = n;
+  vColor = iColor.rgb * (1.0 - uEmissive);
+#endif
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kLitFs = R"(
+in vec3 vView;
+in vec4 vTint;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+#if LOCAL_LIGHTS > 0
+in vec3 vNormal;
+in vec3 vColor;
+uniform vec3 uCamPos;
+uniform vec4 uLightPos[LOCAL_LIGHTS];    // xyz position, w range
+uniform vec4 uLightColor[LOCAL_LIGHTS];  // rgb colour * intensity, w: 0 point, 1 spot
+uniform vec4 uLightDir[LOCAL_LIGHTS];    // xyz travel direction, w cosine of the half angle
+#endif
+uniform vec3 uFogColor;
+uniform float uFogK;  // -(fog density)^2 * log2(e): exp2(uFogK * d * d) is the exp2 fog
 out vec4 fragColor;
 void main() {
+#if TEXTURED
+  vec3 tex = texture(uTex, vUv).rgb;
+#else
+  vec3 tex = vec3(1.0);
+#endif
+  vec3 lit = vTint.rgb * tex;
+#if LOCAL_LIGHTS > 0
   vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 base = vColor.rgb * texture(uTex, vUv).rgb;
-  vec3 light = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5);
-  light += uSunColor * max(dot(n, uSunDir), 0.0);
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 d = uLightPos[i].xyz - vWorld;
+  vec3 world = vView + uCamPos;
+  vec3 local = vec3(0.0);
+  for (int i = 0; i < LOCAL_LIGHTS; ++i) {
+    vec3 d = uLightPos[i].xyz - world;
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
     float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
     fall *= fall;
-    if (uLightColor[i].w > 0.5) {
-      float c = dot(-l, uLightDir[i].xyz);
-      fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
-    }
-    light += uLightColor[i].rgb * fall * max(dot(n, l), 0.0);
+    float c = dot(-l, uLightDir[i].xyz);
+    float cone = smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+    fall *= mix(1.0, cone, uLightColor[i].w);
+    local += uLightColor[i].rgb * fall * max(dot(n, l), 0.0);
   }
-  vec3 lit = mix(base * light, base, uEmissive);
-  float dist = length(vWorld - uCamPos);
-  float f = exp(-(uFogDensity * dist) * (uFogDensity * dist));
-  fragColor = vec4(mix(uFogColor, lit, f), vColor.a);
+  lit += vColor * tex * local;
+#endif
+  float f = exp2(uFogK * dot(vView, vView));
+  fragColor = vec4(mix(uFogColor, lit, f), vTint.a);
 }
-)"};
+)";
+
+// "#define" lines for one variant, then the body.
+const char* variant(bool vertex, int textured, int lights) {
+  static std::string store[2][2][4];
+  std::string& v = store[vertex][textured][lights == 0 ? 0 : lights == 2 ? 1 : lights == 4 ? 2 : 3];
+  if (v.empty())
+    v = "#define TEXTURED " + std::to_string(textured) + "\n#define LOCAL_LIGHTS " + std::to_string(lights) + "\n" +
+        (vertex ? kLitVs : kLitFs);
+  return v.c_str();
+}
+#define FURROW_LIT(name, tex, lights) ShaderSource{name, variant(true, tex, lights), variant(false, tex, lights)}
+}  // namespace
+
+const ShaderSource kLitShaders[2][4] = {
+    {FURROW_LIT("lit plain", 0, 0), FURROW_LIT("lit plain 2 lights", 0, 2), FURROW_LIT("lit plain 4 lights", 0, 4),
+     FURROW_LIT("lit plain 8 lights", 0, 8)},
+    {FURROW_LIT("lit", 1, 0), FURROW_LIT("lit 2 lights", 1, 2), FURROW_LIT("lit 4 lights", 1, 4),
+     FURROW_LIT("lit 8 lights", 1, 8)},
+};
+#undef FURROW_LIT
+const int kLitLightCounts[4] = {0, 2, 4, 8};
 
 const ShaderSource kSkyShader{"sky", R"(
 uniform mat4 uInvViewProj;
@@ -207,7 +265,12 @@ void main() {
 )"};
 
 const std::vector<ShaderSource>& allShaders() {
-  static const std::vector<ShaderSource> all{kLitShader, kSkyShader, kParticleShader, kUiShader};
+  static const std::vector<ShaderSource> all = [] {
+    std::vector<ShaderSource> v;
+    for (auto& row : kLitShaders) v.insert(v.end(), std::begin(row), std::end(row));
+    v.insert(v.end(), {kSkyShader, kParticleShader, kUiShader});
+    return v;
+  }();
   return all;
 }
 

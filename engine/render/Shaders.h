@@ -2,6 +2,7 @@
 // adds "#version 330 core" or "#version 300 es"). Listed so that a test can
 // compile each one under both profiles.
 #pragma once
+#include <iterator>
 #include <vector>
 
 namespace eng {
@@ -12,7 +13,10 @@ struct ShaderSource {
   const char* fragment;
 };
 
-extern const ShaderSource kLitShader;       // instanced meshes with sun, ambient, local lights, fog
+// Instanced meshes with sun, ambient, local lights and fog: [textured][light
+// variant], where variant v takes up to kLitLightCounts[v] local lights.
+extern const ShaderSource kLitShaders[2][4];
+extern const int kLitLightCounts[4];
 extern const ShaderSource kSkyShader;       // full-screen gradient, sun disc, stars
 extern const ShaderSource kParticleShader;  // instanced camera-facing soft discs
 extern const ShaderSource kUiShader;        // rounded rectangles, rings, fills and textured quads

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "RenderFixture.h"
+#include "engine/core/Console.h"
 #include "engine/render/GlShader.h"
 #include "engine/render/Light.h"
 #include "engine/render/Shaders.h"
@@ -115,8 +116,41 @@ TEST_F(RenderTest, FieldOfPatchesIsInstanced) {
               "material": {"color": "#775533", "texture": "furrows"}}]})";
   load(objs + "]");
   frame();
-  EXPECT_EQ(renderer->sceneRenderer().stats().instances, 300);
-  EXPECT_LE(renderer->sceneRenderer().stats().drawCalls, 2);  // the sky and one batch
+  const auto& st = renderer->sceneRenderer().stats();
+  EXPECT_EQ(st.instances + st.culled, 300);
+  EXPECT_GT(st.instances, 100);
+  EXPECT_LE(st.drawCalls, 2);  // the sky and one batch
+}
+
+// Instances outside the view are left out before drawing; what reaches into
+// the view (a long thin bar whose centre is outside) stays, and what the
+// camera turns to is drawn again.
+TEST_F(RenderTest, InstancesOutsideTheViewAreCulled) {
+  if (!start()) return;
+  std::string objs = std::string("[") + kFlatSky + "," + kFrontCamera;
+  auto box = [](const std::string& name, const std::string& pos, const std::string& scale) {
+    return R"(, {"name": ")" + name + R"(", "position": )" + pos + R"(, "scale": )" + scale +
+           R"(, "components": [{"type": "MeshRenderer", "material": {"color": "#ff0000", "emissive": 1}}]})";
+  };
+  objs += box("Front", "[0, 0, 0]", "[1, 1, 1]");
+  objs += box("Behind", "[0, 0, -12]", "[1, 1, 1]");
+  objs += box("FarLeft", "[-40, 0, 2]", "[1, 1, 1]");
+  objs += box("Below", "[0, -30, 2]", "[1, 1, 1]");
+  objs += box("Beyond", "[0, 0, 2000]", "[1, 1, 1]");
+  // Centre 30 m to the right, but 64 m long: its left end crosses the view.
+  objs += box("Bar", "[30, 1.5, 4]", "[64, 0.5, 0.5]");
+  load(objs + "]");
+  frame();
+  const auto& st = renderer->sceneRenderer().stats();
+  EXPECT_EQ(st.instances, 2);
+  EXPECT_EQ(st.culled, 4);
+  // The bar's pixels are there, above the centre box.
+  Rgb bar = at(width / 2, height / 2 - 21);  // 1.5 m up at 9 m
+  EXPECT_PRED3(near, bar, kRed, 4) << bar;
+  rt->console().run("turn Cam 0 180 0");
+  frame();
+  EXPECT_EQ(renderer->sceneRenderer().stats().instances, 1);  // the one behind
+  EXPECT_PRED3(near, at(width / 2, height / 2), kRed, 4) << at(width / 2, height / 2);
 }
 
 namespace {
