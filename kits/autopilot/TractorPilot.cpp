@@ -98,6 +98,14 @@ PurePursuit::Output TractorPilot::update(float dt) {
     stop();
     return out;
   }
+  // A pursued point behind the vehicle gives almost no curvature (it would
+  // drive away from it): turn at full lock towards its side instead.
+  Vec2 d = out.target - p.pos;
+  float ahead = glm::dot(d, p.heading), side = glm::dot(d, rightOf(p.heading));
+  if (ahead < 0.5f * glm::length(d)) {
+    float k = 1.0f / std::max(0.5f, minTurnRadius());
+    out.curvature = side >= 0 ? k : -k;
+  }
   // Steering: the front wheels' angle for the pursued circle, as a share of
   // what the vehicle allows at this speed.
   float delta = std::atan(out.curvature * wheelbase_) * 180.0f / 3.14159265f;

@@ -33,6 +33,8 @@ using kit::flat;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// Turns are planned this much wider than the tightest the tractor can make.
+constexpr float kTurnMargin = 1.6f;
 
 bool isUnder(const eng::Object* o, const eng::Object* root) {
   for (; o; o = o->parent())
@@ -239,11 +241,11 @@ void LevelPlayer::planCoverage() {
   // A patch is worked by any touch: passes may be as far apart as the
   // implement is wide plus most of a patch; keep a margin for steering.
   o.swath = std::max(0.8f, implWidth_ * 0.9f + patchSize_ * 0.5f);
-  o.turnRadius = std::max(pilot_->minTurnRadius() * 1.6f, 4.0f);
+  o.turnRadius = std::max(pilot_->minTurnRadius() * kTurnMargin, 4.0f);
   o.implementOffset = implOffset_;
   o.overrun = patchSize_ * 0.5f + 0.5f;
   o.workSpeed = towing_ ? 7.0f : 10.0f;
-  o.turnSpeed = 5.0f;
+  o.turnSpeed = 7.0f;
   kit::Path cover = kit::coveragePath(field_, o, pilot_->pose());
   if (cover.empty()) return fail("no passes for the field");
   // Come onto the first pass straight, from a run-up before it.
@@ -275,7 +277,7 @@ bool LevelPlayer::planCleanup() {
   Vec2 target = left.front();
   Vec2 dir = glm::dot(field_.axis, pose.heading) >= 0 ? field_.axis : -field_.axis;
   Vec2 ref = target - kit::rightOf(dir) * implOffset_.x - dir * implOffset_.y;
-  float r = std::max(pilot_->minTurnRadius() * 1.6f, 4.0f);
+  float r = std::max(pilot_->minTurnRadius() * kTurnMargin, 4.0f);
   Vec2 runUp = ref - dir * (2 * r + 6);
   kit::Path p = wayTo(runUp, 8);
   if (p.empty()) p.add(pose.pos, 6);
@@ -301,7 +303,7 @@ bool LevelPlayer::planTrolley() {
   // Rear axle at the hitch: the tractor faces away from the trolley with its
   // hitch volume on the attach point.
   hitchGoal_ = q - u * hz;
-  float r = std::max(pilot_->minTurnRadius() * 1.6f, 4.0f);
+  float r = std::max(pilot_->minTurnRadius() * kTurnMargin, 4.0f);
   Vec2 stage = hitchGoal_ + u * 9.0f;
   // Swing in from the side the tractor comes from: straight across the
   // trolley's line, a quarter turn onto it, on to the stage point.
