@@ -42,7 +42,12 @@ TEST(LevelSetup, SkyByDayNightAndOtherValues) {
     p.loadGamePlay(4, 0, -1, c.index);
     auto& settings = eng::RenderSettings::of(p.rt());
     EXPECT_EQ(settings.skyboxSetByGame(), c.setByGame) << "index " << c.index;
-    EXPECT_EQ(settings.skybox(), c.sky) << "index " << c.index;
+    // Night play takes the scene's own night sky (a brighter moon than the preset).
+    const eng::Skybox expected = c.index == 1 ? UIScript::instance->nightSkyBox : c.sky;
+    EXPECT_EQ(settings.skybox(), expected) << "index " << c.index;
+    if (c.index == 1) {
+      EXPECT_TRUE(settings.skybox().stars);
+    }
     EXPECT_TRUE(p.logged("Val =" + std::to_string(c.index)));
   }
 }
