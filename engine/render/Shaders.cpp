@@ -264,11 +264,91 @@ void main() {
 }
 )"};
 
+// Two lean UI programs for what most of the UI is: solid rounded shapes and
+// rings without a fill (the distance to the rounded box gives the
+// antialiased edge), and textured quads without a fill (text and glyphs).
+// Attributes as kUiShader; what is the same over a quad is flat.
+const ShaderSource kUiShapeShader{"ui shape", R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;
+uniform vec2 uScreen;
+out vec2 vLocal;
+flat out vec4 vColor;
+flat out vec4 vShape;
+void main() {
+  vLocal = aLocal;
+  vColor = aColor;
+  // The corner radius clamped to the shape once, not per pixel.
+  vShape = vec4(aShape.xy, min(aShape.z, min(aShape.x, aShape.y)), aShape.w);
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)",
+                                    R"(
+in vec2 vLocal;
+flat in vec4 vColor;
+flat in vec4 vShape;
+out vec4 fragColor;
+void main() {
+  float r = vShape.z;
+  vec2 q = abs(vLocal) - (vShape.xy - vec2(r));
+  float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+  float alpha = clamp(0.5 - d, 0.0, 1.0);
+  if (vShape.w > 0.0) alpha *= clamp(0.5 + d + vShape.w, 0.0, 1.0);
+  float a = vColor.a * alpha;
+  if (a <= 0.002) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)"};
+
+// The inside of a large shape: its colour, nothing else.
+const ShaderSource kUiFlatShader{"ui flat", R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 3) in vec4 aColor;
+uniform vec2 uScreen;
+flat out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)",
+                                   R"(
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)"};
+
+const ShaderSource kUiTextShader{"ui text", R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+flat out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)",
+                                   R"(
+in vec2 vUv;
+flat in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  float a = vColor.a * texture(uTex, vUv).a;
+  if (a <= 0.002) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)"};
+
 const std::vector<ShaderSource>& allShaders() {
   static const std::vector<ShaderSource> all = [] {
     std::vector<ShaderSource> v;
     for (auto& row : kLitShaders) v.insert(v.end(), std::begin(row), std::end(row));
-    v.insert(v.end(), {kSkyShader, kParticleShader, kUiShader});
+    v.insert(v.end(), {kSkyShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
     return v;
   }();
   return all;

@@ -20,6 +20,9 @@ extern const int kLitLightCounts[4];
 extern const ShaderSource kSkyShader;       // full-screen gradient, sun disc, stars
 extern const ShaderSource kParticleShader;  // instanced camera-facing soft discs
 extern const ShaderSource kUiShader;        // rounded rectangles, rings, fills and textured quads
+extern const ShaderSource kUiShapeShader;   // rounded rectangles and rings without a fill
+extern const ShaderSource kUiFlatShader;    // the inside of large shapes: one colour
+extern const ShaderSource kUiTextShader;    // textured quads without a fill (text, glyphs)
 
 const std::vector<ShaderSource>& allShaders();
 

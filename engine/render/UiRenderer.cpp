@@ -26,9 +26,11 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::init() {
   if (ready_) return true;
-  if (!shader_.build(kUiShader.name, kUiShader.vertex, kUiShader.fragment)) {
-    error_ = shader_.error();
-    return false;
+  for (auto [sh, src] : {std::pair{&shader_, &kUiShader}, {&shapeShader_, &kUiShapeShader}, {&textShader_, &kUiTextShader}, {&flatShader_, &kUiFlatShader}}) {
+    if (!sh->build(src->name, src->vertex, src->fragment)) {
+      error_ = sh->error();
+      return false;
+    }
   }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -82,15 +84,48 @@ void UiRenderer::shape(Vec2 centre, Vec2 half, float radius, float ring, const V
   v.fill[0] = static_cast<float>(fill);
   v.fill[1] = std::clamp(amount, 0.0f, 1.0f);
   v.fill[2] = 0;
+  // A large solid upright shape: its inside, where the edge's distance
+  // cannot lower the coverage, is drawn flat; only the rim and the rounded
+  // corners work out the distance. The pieces tile the shape without
+  // overlapping, so a translucent colour blends once.
+  const float r = std::max(1.0f, std::min(radius, std::min(half.x, half.y)));
+  if (rot == 0 && ring <= 0 && fill == FillMethod::None && half.x > r + 2 && half.y > r + 2 && half.x * half.y > 1024) {
+    const float L = centre.x - half.x, R = centre.x + half.x, T = centre.y - half.y, B = centre.y + half.y;
+    need(Program::Flat, 0);
+    piece(v, centre, L + r, T + 1, R - r, B - 1);
+    piece(v, centre, L + 1, T + r, L + r, B - r);
+    piece(v, centre, R - r, T + r, R - 1, B - r);
+    need(Program::Shape, 0);
+    piece(v, centre, L - 1, T - 1, L + r, T + r);
+    piece(v, centre, R - r, T - 1, R + 1, T + r);
+    piece(v, centre, L - 1, B - r, L + r, B + 1);
+    piece(v, centre, R - r, B - r, R + 1, B + 1);
+    piece(v, centre, L + r, T - 1, R - r, T + 1);
+    piece(v, centre, L + r, B - 1, R - r, B + 1);
+    piece(v, centre, L - 1, T + r, L + 1, B - r);
+    piece(v, centre, R - 1, T + r, R + 1, B - r);
+    return;
+  }
+  need(fill == FillMethod::None ? Program::Shape : Program::Full, 0);
   quad(centre, half, rot, v);
+}
+
+void UiRenderer::piece(const Vertex& proto, Vec2 centre, float x0, float y0, float x1, float y1) {
+  if (x1 <= x0 || y1 <= y0) return;
+  const Vec2 corners[6] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+  for (auto& p : corners) {
+    Vertex q = proto;
+    q.pos[0] = p.x;
+    q.pos[1] = p.y;
+    q.local[0] = p.x - centre.x;
+    q.local[1] = p.y - centre.y;
+    verts_.push_back(q);
+  }
 }
 
 void UiRenderer::textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color, float rot, FillMethod fill,
                           float amount) {
-  if (tex != boundTex_) {
-    flush();
-    boundTex_ = tex;
-  }
+  need(fill == FillMethod::None ? Program::Text : Program::Full, tex);
   Vertex v{};
   std::memcpy(v.color, &color[0], sizeof v.color);
   v.shape[0] = half.x;
@@ -256,8 +291,28 @@ void UiRenderer::text(const DrawText& t) {
   textured(e->texture, centre, Vec2(w, h) * 0.5f, t.color);
 }
 
+void UiRenderer::need(Program p, GLuint tex) {
+  // Untextured shapes draw with any texture bound (the full program samples
+  // only where it is told to), so they do not break a run of text.
+  bool texChange = tex != 0 && tex != boundTex_;
+  if (p == program_ && !texChange) return;
+  flush();
+  program_ = p;
+  if (tex != 0) boundTex_ = tex;
+}
+
 void UiRenderer::flush() {
   if (verts_.empty()) return;
+  const GlShader& sh = program_ == Program::Shape  ? shapeShader_
+                       : program_ == Program::Flat ? flatShader_
+                       : program_ == Program::Text ? textShader_
+                                                   : shader_;
+  if (bound_ != &sh) {
+    sh.use();
+    glUniform2f(sh.uniform("uScreen"), screen_.x, screen_.y);
+    glUniform1i(sh.uniform("uTex"), 0);
+    bound_ = &sh;
+  }
   glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : white_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
@@ -278,12 +333,12 @@ void UiRenderer::draw(const DrawList& list, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    shader_.use();
-    glUniform2f(shader_.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(shader_.uniform("uTex"), 0);
+    screen_ = Vec2(static_cast<float>(width), static_cast<float>(height));
+    bound_ = nullptr;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     boundTex_ = 0;
+    program_ = Program::Shape;
     for (const DrawItem& item : list.items) {
       if (item.kind == DrawItem::Kind::Text) {
         text(item.text);

@@ -47,16 +47,25 @@ class UiRenderer {
   void icon(const DrawRect& r, Vec2 centre, float size, float rot);
   void text(const DrawText& t);
   void quad(Vec2 centre, Vec2 half, float rot, const Vertex& proto);
+  // An upright piece of a shape, pixels (x0, y0) to (x1, y1).
+  void piece(const Vertex& proto, Vec2 centre, float x0, float y0, float x1, float y1);
+  // Which program the next vertices need: shapes and text without a fill
+  // have lean ones; anything with a fill takes the full one.
+  enum class Program { Shape, Flat, Text, Full };
+  void need(Program p, GLuint tex);
   void flush();
 
   std::string error_;
   bool ready_ = false;
-  GlShader shader_;
+  GlShader shader_, shapeShader_, flatShader_, textShader_;
+  Program program_ = Program::Shape;
+  const GlShader* bound_ = nullptr;
   GLuint vao_ = 0, vbo_ = 0, white_ = 0;
   GLuint boundTex_ = 0;
   std::vector<Vertex> verts_;
   TextCache text_;
   float scale_ = 1;
+  Vec2 screen_{1, 1};
   Vec2 offset_{0, 0};
   int drawCalls_ = 0;
 };
