@@ -91,7 +91,7 @@ void UiRenderer::shape(Vec2 centre, Vec2 half, float radius, float ring, const V
   const float r = std::max(1.0f, std::min(radius, std::min(half.x, half.y)));
   if (rot == 0 && ring <= 0 && fill == FillMethod::None && half.x > r + 2 && half.y > r + 2 && half.x * half.y > 1024) {
     const float L = centre.x - half.x, R = centre.x + half.x, T = centre.y - half.y, B = centre.y + half.y;
-    need(Program::Flat, 0);
+    need(color.a >= 1 ? Program::Opaque : Program::Flat, 0);  // an opaque inside needs no blending
     piece(v, centre, L + r, T + 1, R - r, B - 1);
     piece(v, centre, L + 1, T + r, L + r, B - r);
     piece(v, centre, R - r, T + r, R - 1, B - r);
@@ -303,8 +303,8 @@ void UiRenderer::need(Program p, GLuint tex) {
 
 void UiRenderer::flush() {
   if (verts_.empty()) return;
-  const GlShader& sh = program_ == Program::Shape  ? shapeShader_
-                       : program_ == Program::Flat ? flatShader_
+  const GlShader& sh = program_ == Program::Shape                                 ? shapeShader_
+                       : program_ == Program::Flat || program_ == Program::Opaque ? flatShader_
                        : program_ == Program::Text ? textShader_
                                                    : shader_;
   if (bound_ != &sh) {
@@ -312,6 +312,11 @@ void UiRenderer::flush() {
     glUniform2f(sh.uniform("uScreen"), screen_.x, screen_.y);
     glUniform1i(sh.uniform("uTex"), 0);
     bound_ = &sh;
+  }
+  if ((program_ == Program::Opaque) != blendOff_) {
+    blendOff_ = program_ == Program::Opaque;
+    if (blendOff_) glDisable(GL_BLEND);
+    else glEnable(GL_BLEND);
   }
   glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : white_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -335,6 +340,7 @@ void UiRenderer::draw(const DrawList& list, int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     screen_ = Vec2(static_cast<float>(width), static_cast<float>(height));
     bound_ = nullptr;
+    blendOff_ = false;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     boundTex_ = 0;

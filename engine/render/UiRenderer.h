@@ -51,7 +51,7 @@ class UiRenderer {
   void piece(const Vertex& proto, Vec2 centre, float x0, float y0, float x1, float y1);
   // Which program the next vertices need: shapes and text without a fill
   // have lean ones; anything with a fill takes the full one.
-  enum class Program { Shape, Flat, Text, Full };
+  enum class Program { Shape, Flat, Opaque, Text, Full };
   void need(Program p, GLuint tex);
   void flush();
 
@@ -60,6 +60,7 @@ class UiRenderer {
   GlShader shader_, shapeShader_, flatShader_, textShader_;
   Program program_ = Program::Shape;
   const GlShader* bound_ = nullptr;
+  bool blendOff_ = false;
   GLuint vao_ = 0, vbo_ = 0, white_ = 0;
   GLuint boundTex_ = 0;
   std::vector<Vertex> verts_;
