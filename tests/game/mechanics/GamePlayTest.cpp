@@ -128,5 +128,31 @@ TEST(LevelContent, HitchedTrolleyFollowsWithItsLoad) {
   EXPECT_LT(glm::length(body.position() - tractor.position()), 7.0f);
 }
 
+// Every tractor on its own (no trolley hitched) counts as parked, and still
+// ends the level when it hits a fatal obstacle: its solid collider sits on
+// its "tractor"-tagged body, the "Player" tag on the rigid body's object.
+TEST(LevelContent, EveryTractorAloneParksAndObstaclesStillEndTheLevel) {
+  for (int v = 0; v < 4; ++v) {
+    PlayScript p;
+    p.loadGamePlay(4, v);
+    p.board();
+    p.pressOk();
+    const std::string path = "Tractors/Tractor" + std::to_string(v);
+    eng::Object& zoneObject = find(p.rt(), "LevelsParent/Level04/ParkingZone");
+    Parking& zone = *zoneObject.getComponent<Parking>();
+    eng::Vec3 at = zoneObject.position();
+    p.run("move " + path + " " + std::to_string(at.x) + " 0.1 " + std::to_string(at.z));
+    p.frames(5);
+    EXPECT_TRUE(zone.parkFlag) << "tractor " << v;
+    EXPECT_TRUE(p.active("LevelsParent/Level04/LevelHUD/ParkPanel")) << "tractor " << v;
+    EXPECT_FALSE(p.active("GameCanvas/FailedPanel"));
+    eng::Vec3 rock = find(p.rt(), "LevelsParent/Level04/Obstacles/Obstacle0").position();
+    p.run("move " + path + " " + std::to_string(rock.x) + " 0.3 " + std::to_string(rock.z));
+    p.seconds(1.0);
+    EXPECT_TRUE(p.active("GameCanvas/FailedPanel")) << "tractor " << v;
+    EXPECT_FALSE(faulted(p));
+  }
+}
+
 }  // namespace
 }  // namespace furrow::test
