@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/GameTypes.h"
 #include "game/frontend/Garrage.h"
+#include "game/frontend/KeyShortcut.h"
 #include "game/frontend/LevelsScrollbar.h"
 #include "game/frontend/Main_Menu.h"
 #include "game/frontend/MissionSelection.h"
@@ -74,6 +75,8 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
       .op("OnPressed", &Sound::OnPressed)
       .op("OnReleased", &Sound::OnReleased)
       .op("break_pointer", &Sound::break_pointer);
+
+  t.add<KeyShortcut>("KeyShortcut").field("keys", &KeyShortcut::keys).op("Trigger", &KeyShortcut::Trigger);
 
   t.add<auto_disable>("auto_disable").field("time", &auto_disable::time).op("disable_panel", &auto_disable::disable_panel);
 

@@ -83,6 +83,23 @@ def write(path, data):
 
 # ------------------------------------------------------------------ shared prefabs
 
+def badge_label(text):
+    return node("Label", components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp("Text", text=text, fontSize=26, color="#ffffff", bold=True)])
+
+
+def implement_button(name, active, color, icon, label):
+    """A round button with its arrow and what it does written under it; Q works it too."""
+    n = node(name, components=[rect((1, 0.5), (1, 0.5), (92, 92), (-80, -150)), comp("Image", color=color, radius=46),
+                               comp("Button", onClick=[{"target": "./LevelHUD", "component": "BtnsController", "op": "MachineUpDown"}]),
+                               comp("KeyShortcut", keys=["q"])],
+             children=[node("Icon", components=[rect((0.5, 0.5), (0.5, 0.5), (44, 44), (0, -10)), comp("Image", color="#ffffff", icon=icon, raycastTarget=False)]),
+                       node("Label", components=[rect((0, 1), (1, 1), (0, 24), (0, -24)),
+                                                 comp("Text", text=label, fontSize=15, color="#ffffff", bold=True, align="Center")])])
+    if not active:
+        n = {"name": name, "active": False, **{k: v for k, v in n.items() if k != "name"}}
+    return n
+
+
 def driving_hud():
     """Gear lever, handbrake and control-scheme button, shown with the driving controls."""
     lever_bind = [{"target": "./GearLever", "component": "GearSlider", "op": "ValueChanged"}]
@@ -93,12 +110,14 @@ def driving_hud():
         comp("GearSlider", sb="./GearLever", D="./GearLever/D", R="./GearLever/R", P="./GearLever/P"),
     ], children=[
         node("Handle", components=[rect((0, 0), (1, 0.3), (0, 0), (0, 0)), comp("Image", color="#e8e8e8", radius=10)]),
-        node("D", active=False, components=[rect((0.5, 0), (0.5, 0), (44, 44), (0, -30)), comp("Image", color="#39b54a", icon="ArrowUp", radius=8),
-                                            comp("GearIndicator", gear=1)]),
-        node("R", active=False, components=[rect((0.5, 1), (0.5, 1), (44, 44), (0, 30)), comp("Image", color="#d9534f", icon="ArrowDown", radius=8),
-                                            comp("GearIndicator", gear=-1)]),
-        node("P", active=False, components=[rect((0.5, 0.5), (0.5, 0.5), (44, 44), (-52, 0)), comp("Image", color="#888888", radius=8)]),
+        node("D", active=False, components=[rect((0.5, 0), (0.5, 0), (44, 44), (0, -30)), comp("Image", color="#39b54a", radius=10, raycastTarget=False),
+                                            comp("GearIndicator", gear=1)], children=[badge_label("D")]),
+        node("R", active=False, components=[rect((0.5, 1), (0.5, 1), (44, 44), (0, 30)), comp("Image", color="#d9534f", radius=10, raycastTarget=False),
+                                            comp("GearIndicator", gear=-1)], children=[badge_label("R")]),
+        node("P", active=False, components=[rect((0.5, 0.5), (0.5, 0.5), (44, 44), (-52, 0)), comp("Image", color="#888888", radius=10, raycastTarget=False)],
+             children=[badge_label("P")]),
     ])
+    lever["components"].append(comp("KeyShortcut", keys=["g"]))
     handbrake = node("Handbrake", components=[
         rect((1, 0.5), (1, 0.5), (96, 96), (-340, 40)),
         comp("Image", color="#c0392bdd", icon="Hand", radius=48),
@@ -111,6 +130,7 @@ def driving_hud():
         comp("Image", color="#1d2330cc", icon="SteeringWheel", radius=14),
         comp("Button", onClick=[{"target": "./ChangeControls", "component": "ChangeControls", "op": "ChangeControlsBtn"}]),
         comp("ChangeControls", controlChanger="./ChangeControls", arrows="ArrowLeft", steering="SteeringWheel"),
+        comp("KeyShortcut", keys=["c"]),
     ])
     return node("DrivingHud", comment="The level's own driving controls; moved into the driving controls at level start.",
                 components=[rect((0, 0), (1, 1), (0, 0), (0, 0)), comp("LevelMount", onto="GameCanvas/DrivingControls")],
@@ -277,10 +297,8 @@ def farming_level(level):
                                       comp("BtnsController", btnUp="./LevelHUD/BtnUp", btnDown="./LevelHUD/BtnDown", machineDownStatus=False, machines=machines)],
                children=[
                    field_hud("field"),
-                   node("BtnDown", components=[rect((1, 0.5), (1, 0.5), (92, 92), (-80, -150)), comp("Image", color="#2d6db5dd", icon="ArrowDown", radius=46),
-                                               comp("Button", onClick=[{"target": "./LevelHUD", "component": "BtnsController", "op": "MachineUpDown"}])]),
-                   node("BtnUp", active=False, components=[rect((1, 0.5), (1, 0.5), (92, 92), (-80, -150)), comp("Image", color="#e0a526dd", icon="ArrowUp", radius=46),
-                                                           comp("Button", onClick=[{"target": "./LevelHUD", "component": "BtnsController", "op": "MachineUpDown"}])]),
+                   implement_button("BtnDown", True, "#2d6db5dd", "ArrowDown", "LOWER"),
+                   implement_button("BtnUp", False, "#e0a526dd", "ArrowUp", "LIFT"),
                ])
     return node("Level%02d" % level, comment="Farming level %d: %s with the %s (%d patches)." % (level, crop, kind, cols * rows),
                 children=[ground_surfaces(env, False), look, field, area, marker,
