@@ -293,7 +293,8 @@ def farming_level(level):
     area = node(crop, position=[cx, 1.5, cz], components=[box((w + 6, 3, d + 6), True), comp("FieldAreaProgress")])
     marker = node("FieldMarker", position=[cx, 0, cz], components=[comp("DrawGimzo", size=2.0, colors=[0.3, 0.9, 0.3, 1])])
     machines = ["./Implements/%s%d" % (kind, v) for v in range(4)]
-    hud = node("LevelHUD", components=[comp("Canvas", sortOrder=1),
+    # Sort order 0: the level's HUD draws under GameCanvas (later in the scene), so its panels and shades cover it.
+    hud = node("LevelHUD", components=[comp("Canvas", sortOrder=0),
                                       comp("BtnsController", btnUp="./LevelHUD/BtnUp", btnDown="./LevelHUD/BtnDown", machineDownStatus=False, machines=machines)],
                children=[
                    field_hud("field"),
@@ -376,7 +377,7 @@ def transport_level(level):
         ]))
     if cars:
         kids.append(node("Traffic", children=cars))
-    kids.append(node("LevelHUD", components=[comp("Canvas", sortOrder=1)], children=[field_hud("park")]))
+    kids.append(node("LevelHUD", components=[comp("Canvas", sortOrder=0)], children=[field_hud("park")]))
     kids.append({"prefab": "mechanics/DrivingHud"})
     root = node("Level%02d" % level, comment="Transport level %d: hitch the trolley, carry the load, park %d s at the destination." % (level, park),
                 components=[comp("TrolleyCoupling", loads="./LooseLoad")], children=kids)
