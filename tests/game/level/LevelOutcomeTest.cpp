@@ -53,7 +53,9 @@ TEST(LevelOutcome, SuccessOpensTheNextLevel) {
     EXPECT_EQ(p.key("lvl_lockstate" + std::to_string(level)), 1) << "level " << level;
     EXPECT_TRUE(p.logged("Lvl Comp pref : 1")) << "level " << level;
     for (int n = 0; n <= 25; ++n)
-      if (n != level + 1) EXPECT_EQ(p.key("lvl_lockstate" + std::to_string(n)), 1) << "key " << n;
+      if (n != level + 1) {
+        EXPECT_EQ(p.key("lvl_lockstate" + std::to_string(n)), 1) << "key " << n;
+      }
   }
 }
 

@@ -71,7 +71,9 @@ TEST(LevelSetup, EachTractorStandsOnTheMarkerAtItsOwnHeight) {
     EXPECT_NEAR(t.localPosition().y, heights[v], 1e-5) << "tractor " << v;
     EXPECT_FLOAT_EQ(t.localPosition().z, -7.0f) << "tractor " << v;
     for (int other = 0; other < 4; ++other)
-      if (other != v) EXPECT_FALSE(UIScript::instance->tractorArr[static_cast<size_t>(other)]->activeSelf());
+      if (other != v) {
+        EXPECT_FALSE(UIScript::instance->tractorArr[static_cast<size_t>(other)]->activeSelf());
+      }
   }
 }
 
