@@ -110,7 +110,10 @@ AdSize AdSize::Banner() { return {"Banner", 320, 50}; }
 AdSize AdSize::MediumRectangle() { return {"MediumRectangle", 300, 250}; }
 AdSize AdSize::SmartBanner() { return {"SmartBanner", fullWidth(), 50}; }
 AdSize AdSize::AnchoredAdaptive(int width) {
-  // Landscape: a seventh of the width's worth of height, between 50 and 90.
+  // Landscape: at most a leaderboard's width (728), so a top banner leaves the
+  // screen's corners (coins, back buttons) free; 7 % of the width's worth of
+  // height, between 50 and 90.
+  width = std::min(width, kMaxAdaptiveWidth);
   int h = std::clamp(static_cast<int>(std::lround(width * 0.07)), 50, 90);
   return {"AnchoredAdaptive", width, h};
 }

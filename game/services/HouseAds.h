@@ -78,7 +78,9 @@ struct AdSize {
   static AdSize Banner();           // 320 x 50
   static AdSize MediumRectangle();  // 300 x 250
   static AdSize SmartBanner();      // full width x 50
-  // Anchored adaptive banner for the current (landscape) orientation.
+  // Anchored adaptive banner for the current (landscape) orientation: the
+  // given width up to kMaxAdaptiveWidth, 7 % of that high (50 to 90).
+  static constexpr int kMaxAdaptiveWidth = 728;
   static AdSize AnchoredAdaptive(int width);
   static int fullWidth();           // the screen width in pixels
   bool operator==(const AdSize& o) const { return name == o.name && width == o.width && height == o.height; }

@@ -249,7 +249,8 @@ TEST_F(AdsFixture, BannerUnitsFollowTestMode) {
     mgr().TopAdeptiveBanner();
     EXPECT_EQ(mgr().bannerView->unit(), c.top);
     run(0.5);
-    EXPECT_TRUE(logHas("Ad Height: 90, width: 1280"));
+    // At most 728 wide, so the screen's corners stay free: 728 x 51 on the 1280 wide screen.
+    EXPECT_TRUE(logHas("Ad Height: 51, width: 728"));
     EXPECT_TRUE(mgr().bannerView->onScreen());
     EXPECT_NE(eng::resolveObjectPath(*rt, "Ads/HouseBanner"), nullptr);
     mgr().RequestBanner(AdSize::MediumRectangle(), AdPosition::Bottom);
