@@ -11,9 +11,12 @@
 // --survey), --only menu|level, --passes (also the time of each pass, with a
 // glFinish after each: slower, for profiling), --survey (what each level
 // shows: instances, lights, particles, draw calls; no timing),
-// --screenshot-dir DIR (a PNG of each case after its frames).
+// --screenshot-dir DIR (a PNG of each case after its frames), --content DIR
+// (another content folder, e.g. a snapshot to compare two builds on).
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,11 +56,20 @@ Figures figures(std::vector<double> ms) {
 
 double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// Processor time of the whole process (the rasteriser's threads too), ms:
+// less disturbed than the wall clock by other work on the same cores.
+double cpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 struct Args {
-  int frames = 600, warmup = 120, level = 13;
+  int frames = 600, warmup = 120, level = 23;
   std::string only;
   bool passes = false, survey = false;
   std::string shots;
+  std::string content = FURROW_BENCH_CONTENT_DIR;
 };
 
 std::string run(eng::Runtime& rt, const std::string& cmd) {
@@ -106,17 +118,21 @@ void describe(eng::RenderSystem& r, const char* what) {
 void measure(eng::Runtime& rt, eng::RenderSystem& render, const std::string& name, const Args& a) {
   for (int i = 0; i < a.warmup; ++i) gameFrame(rt);
   std::vector<double> empty = emptyFrames(rt, a.frames);
-  std::vector<double> ms, gather, scene, ui;
+  std::vector<double> ms, cpu, gather, scene, ui;
   ms.reserve(static_cast<size_t>(a.frames));
+  cpu.reserve(static_cast<size_t>(a.frames));
   for (int i = 0; i < a.frames; ++i) {
     auto t0 = Clock::now();
+    double c0 = cpuNow();
     gameFrame(rt);
     ms.push_back(since(t0));
+    cpu.push_back(cpuNow() - c0);
   }
   Figures e = figures(empty), f = figures(ms);
   describe(render, name.c_str());
-  std::printf("%-10s frame median %7.2f ms  p95 %7.2f ms  (%6.1f fps) | empty median %5.2f ms  p95 %5.2f ms | ratio %5.1f\n",
-              name.c_str(), f.median, f.p95, 1000.0 / f.median, e.median, e.p95, f.median / e.median);
+  std::printf("%-10s frame median %7.2f ms  p95 %7.2f ms  (%6.1f fps) | empty median %5.2f ms  p95 %5.2f ms | ratio %5.1f"
+              " | processor time median %.2f ms\n",
+              name.c_str(), f.median, f.p95, 1000.0 / f.median, e.median, e.p95, f.median / e.median, figures(cpu).median);
   if (a.passes) {
     render.setFinishEachPass(true);
     std::vector<double> swap;
@@ -161,6 +177,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--passes") a.passes = true;
     else if (s == "--survey") a.survey = true;
     else if (s == "--screenshot-dir") a.shots = next();
+    else if (s == "--content") a.content = next();
     else {
       std::fprintf(stderr, "bench_render_game: unknown option %s\n", s.c_str());
       return false;
@@ -178,7 +195,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 
   app::Options o;
-  o.contentDir = FURROW_BENCH_CONTENT_DIR;
+  o.contentDir = a.content;
   o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-render-game-" + std::to_string(getpid()))).string();
   std::error_code ec;
   std::filesystem::remove_all(o.dataDir, ec);

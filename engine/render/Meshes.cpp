@@ -188,14 +188,22 @@ float terrainHeight(float x, float z) {
   return std::clamp(rise * hills, 0.0f, 1.0f);
 }
 
-MeshData buildMesh(MeshKind kind) {
+bool hasCoarserDetail(MeshKind kind) {
+  return kind == MeshKind::Cylinder || kind == MeshKind::Cone || kind == MeshKind::Sphere || kind == MeshKind::Capsule;
+}
+
+MeshData buildMesh(MeshKind kind, int detail) {
+  const int d = std::clamp(detail, 0, kMeshDetails - 1);
+  static constexpr int around[kMeshDetails] = {24, 12, 8};     // segments around Y
+  static constexpr int sphereRings[kMeshDetails] = {16, 8, 6};
+  static constexpr int capsuleAround[kMeshDetails] = {20, 12, 8}, capsuleRings[kMeshDetails] = {12, 8, 6};
   switch (kind) {
     case MeshKind::Box: return box();
-    case MeshKind::Cylinder: return cylinderLike(0.5f, 0.5f, 24);
+    case MeshKind::Cylinder: return cylinderLike(0.5f, 0.5f, around[d]);
     case MeshKind::Wheel: return wheel();
-    case MeshKind::Sphere: return sphereLike(0.5f, 0, 24, 16);
-    case MeshKind::Capsule: return sphereLike(0.25f, 0.25f, 20, 12);
-    case MeshKind::Cone: return cylinderLike(0.5f, 0.0f, 24);
+    case MeshKind::Sphere: return sphereLike(0.5f, 0, around[d], sphereRings[d]);
+    case MeshKind::Capsule: return sphereLike(0.25f, 0.25f, capsuleAround[d], capsuleRings[d]);
+    case MeshKind::Cone: return cylinderLike(0.5f, 0.0f, around[d]);
     case MeshKind::Plane: return plane();
     case MeshKind::Terrain: return terrain();
     case MeshKind::Count: break;

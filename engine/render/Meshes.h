@@ -32,7 +32,12 @@ struct MeshData {
   std::vector<uint32_t> indices;
 };
 
-MeshData buildMesh(MeshKind kind);
+// Round meshes (cylinder, cone, sphere, capsule) also come in coarser
+// versions for things far away: detail 0 is the full mesh, 1 and 2 have
+// about half and a third of the segments. Other kinds ignore the detail.
+constexpr int kMeshDetails = 3;
+bool hasCoarserDetail(MeshKind kind);
+MeshData buildMesh(MeshKind kind, int detail = 0);
 const char* meshKindName(MeshKind kind);
 std::optional<MeshKind> parseMeshKind(std::string_view name);
 // "box, cylinder, ..." for error messages.

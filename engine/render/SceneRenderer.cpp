@@ -19,18 +19,23 @@ constexpr int kInstanceFloats = 20;  // model matrix (16) + colour (4)
 
 namespace {
 
-SceneRenderer::BatchKey keyOf(const FrameInstance& i) {
-  return {i.mesh, i.material.texture, i.material.tiling, i.material.emissive, glm::determinant(glm::mat3(i.world)) < 0};
+SceneRenderer::BatchKey keyOf(const FrameInstance& i, int detail) {
+  return {i.mesh, i.material.texture, i.material.tiling, i.material.emissive, glm::determinant(glm::mat3(i.world)) < 0, detail};
 }
+
+// Round meshes: the coarser versions once the radius is this small on screen, pixels.
+constexpr float kDetailRadius[kMeshDetails - 1] = {12.0f, 5.0f};
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
   if (!ready_) return;
-  for (auto& m : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& kind : meshes_)
+    for (size_t d = 0; d < kind.size(); ++d) {
+      if (d > 0 && kind[d].vao == kind[0].vao) continue;  // shared with the full mesh
+      glDeleteVertexArrays(1, &kind[d].vao);
+      glDeleteBuffers(1, &kind[d].vbo);
+      glDeleteBuffers(1, &kind[d].ibo);
+    }
   glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
@@ -69,15 +74,25 @@ bool SceneRenderer::init() {
         return false;
       }
     }
-  if (!sky_.build(kSkyShader.name, kSkyShader.vertex, kSkyShader.fragment) ||
-      !particle_.build(kParticleShader.name, kParticleShader.vertex, kParticleShader.fragment)) {
-    error_ = !sky_.error().empty() ? sky_.error() : particle_.error();
+  for (int k = 0; k < 2; ++k)
+    if (!sky_[k].build(kSkyShaders[k].name, kSkyShaders[k].vertex, kSkyShaders[k].fragment)) {
+      error_ = sky_[k].error();
+      return false;
+    }
+  if (!particle_.build(kParticleShader.name, kParticleShader.vertex, kParticleShader.fragment)) {
+    error_ = particle_.error();
     return false;
   }
   glGenBuffers(1, &instanceVbo_);
-  for (size_t k = 0; k < meshes_.size(); ++k) {
-    MeshData d = buildMesh(static_cast<MeshKind>(k));
-    GpuMesh& m = meshes_[k];
+  for (size_t slot = 0; slot < meshes_.size() * kMeshDetails; ++slot) {
+    const size_t k = slot / kMeshDetails;
+    const int detail = static_cast<int>(slot % kMeshDetails);
+    if (detail > 0 && !hasCoarserDetail(static_cast<MeshKind>(k))) {
+      meshes_[k][static_cast<size_t>(detail)] = meshes_[k][0];
+      continue;
+    }
+    MeshData d = buildMesh(static_cast<MeshKind>(k), detail);
+    GpuMesh& m = meshes_[k][static_cast<size_t>(detail)];
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
@@ -175,6 +190,7 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   Vec3 up = std::fabs(glm::dot(fwd, glm::normalize(v.up))) > 0.999f ? Vec3(0, 0, 1) : v.up;
   Mat4 view = glm::lookAt(v.position, v.position + fwd, up);
   Mat4 viewProj = proj * view;
+  pixelsPerUnit_ = 0.5f * static_cast<float>(height) * proj[1][1];
 
   // The sun: the scene's first directional light, dimmed or brightened by the sky.
   Vec3 sunDir = glm::normalize(scene.sky.sunDirection);
@@ -200,16 +216,16 @@ void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  sky_.use();
+  const GlShader& sky = sky_[scene.sky.stars ? 1 : 0];
+  sky.use();
   Mat4 inv = glm::inverse(viewProj);
-  glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(sky_.uniform("uTop"), 1, glm::value_ptr(scene.sky.top));
-  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(scene.sky.horizon));
-  glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(scene.sky.ground));
-  glUniform3fv(sky_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+  glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(sky.uniform("uTop"), 1, glm::value_ptr(scene.sky.top));
+  glUniform3fv(sky.uniform("uHorizon"), 1, glm::value_ptr(scene.sky.horizon));
+  glUniform3fv(sky.uniform("uGround"), 1, glm::value_ptr(scene.sky.ground));
+  glUniform3fv(sky.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
   Vec3 disc = scene.sky.stars ? sunColor * 0.5f : sunColor;
-  glUniform3fv(sky_.uniform("uSunColor"), 1, glm::value_ptr(disc));
-  glUniform1i(sky_.uniform("uStars"), scene.sky.stars ? 1 : 0);
+  glUniform3fv(sky.uniform("uSunColor"), 1, glm::value_ptr(disc));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
@@ -240,7 +256,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   const Vec3 eye = scene.view.position;
   for (uint32_t n = 0; n < inst.size(); ++n) {
     const FrameInstance& i = inst[n];
-    const GpuMesh& m = meshes_[static_cast<size_t>(i.mesh)];
+    const GpuMesh& m = meshes_[static_cast<size_t>(i.mesh)][0];
     Vec3 c = Vec3(i.world * Vec4(m.centre, 1.0f));
     Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y, az = Vec3(i.world[2]) * m.halfSize.z;
     bool visible = true;
@@ -254,9 +270,16 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       }
     }
     if (!visible) continue;
-    keys_[n] = keyOf(i);
     Vec3 d = c - eye;
     depth_[n] = glm::dot(d, d);
+    int detail = 0;
+    if (hasCoarserDetail(i.mesh)) {
+      // The radius around the mesh's axis, in pixels at this distance.
+      float radius = 0.5f * std::max(glm::length(Vec3(i.world[0])), glm::length(Vec3(i.world[2])));
+      float px = radius * pixelsPerUnit_ / std::max(std::sqrt(depth_[n]), 1e-3f);
+      while (detail < kMeshDetails - 1 && px < kDetailRadius[detail]) ++detail;
+    }
+    keys_[n] = keyOf(i, detail);
     order_.push_back(n);
   }
   stats_.culled = static_cast<int>(inst.size() - order_.size());
@@ -343,7 +366,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     const BatchKey& k = keys[order_[start]];
     size_t end = start + 1;
     while (end < order_.size() && keys[order_[end]].sameBatch(k)) ++end;
-    const GpuMesh& m = meshes_[static_cast<size_t>(k.mesh)];
+    const GpuMesh& m = meshes_[static_cast<size_t>(k.mesh)][static_cast<size_t>(k.detail)];
     const bool textured = k.texture != TextureKind::None;
     const LitProgram& prog = lit_[textured ? 1 : 0][variant];
     if (current != &prog) {

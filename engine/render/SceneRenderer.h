@@ -42,11 +42,14 @@ class SceneRenderer {
     Vec2 tiling;
     float emissive;
     bool mirrored;
+    int detail = 0;  // 0 the full mesh; coarser for round things far away
     bool sameBatch(const BatchKey& o) const {
-      return mesh == o.mesh && texture == o.texture && tiling == o.tiling && emissive == o.emissive && mirrored == o.mirrored;
+      return mesh == o.mesh && detail == o.detail && texture == o.texture && tiling == o.tiling && emissive == o.emissive &&
+             mirrored == o.mirrored;
     }
     bool operator<(const BatchKey& o) const {
       if (mesh != o.mesh) return mesh < o.mesh;
+      if (detail != o.detail) return detail < o.detail;
       if (texture != o.texture) return texture < o.texture;
       if (mirrored != o.mirrored) return mirrored < o.mirrored;
       if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
@@ -78,8 +81,10 @@ class SceneRenderer {
   std::string error_;
   bool ready_ = false;
   LitProgram lit_[2][4];  // [textured][light variant]
-  GlShader sky_, particle_;
-  std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> meshes_{};
+  GlShader sky_[2], particle_;  // sky by day, with stars
+  // [kind][detail]; kinds without coarser versions repeat the full mesh.
+  std::array<std::array<GpuMesh, kMeshDetails>, static_cast<size_t>(MeshKind::Count)> meshes_{};
+  float pixelsPerUnit_ = 1;  // on screen, per metre at one metre away
   std::array<GLuint, static_cast<size_t>(TextureKind::Count)> textures_{};
   GLuint instanceVbo_ = 0;
   GLuint skyVao_ = 0;

@@ -129,7 +129,10 @@ const ShaderSource kLitShaders[2][4] = {
 #undef FURROW_LIT
 const int kLitLightCounts[4] = {0, 2, 4, 8};
 
-const ShaderSource kSkyShader{"sky", R"(
+// The sky in two variants, by day (no star field) and at night (STARS): the
+// star test is per pixel, and a branch on a uniform alone would still be
+// worked through by the software rasteriser for every pixel.
+const char* const kSkyVs = R"(
 uniform mat4 uInvViewProj;
 out vec3 vNear;
 out vec3 vFar;
@@ -141,8 +144,9 @@ void main() {
   vFar = b.xyz / b.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
-)",
-                                R"(
+)";
+
+const char* const kSkyFs = R"(
 in vec3 vNear;
 in vec3 vFar;
 uniform vec3 uTop;
@@ -150,21 +154,26 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uStars;
 out vec4 fragColor;
+#if STARS
 float hash3(vec3 p) {
   p = fract(p * 0.3183099 + 0.1);
   p *= 17.0;
   return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
+#endif
 void main() {
   vec3 d = normalize(vFar - vNear);
-  vec3 c;
-  if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(d.y, 0.6));
-  else c = mix(uHorizon, uGround, pow(min(-d.y * 4.0, 1.0), 0.5));
-  float s = max(dot(d, uSunDir), 0.0);
-  c += uSunColor * (pow(s, 900.0) * 4.0 + pow(s, 12.0) * 0.15);
-  if (uStars != 0 && d.y > 0.02) {
+  // Above the horizon towards the top as d.y^0.6, below it towards the
+  // ground as (4 |d.y|)^0.5: one curve picked per pixel, not both worked out.
+  bool up = d.y >= 0.0;
+  float t = up ? exp2(0.6 * log2(max(d.y, 1e-6))) : sqrt(min(-d.y * 4.0, 1.0));
+  vec3 c = mix(uHorizon, up ? uTop : uGround, t);
+  float s = max(dot(d, uSunDir), 1e-6);
+  float s4 = (s * s) * (s * s);
+  c += uSunColor * (exp2(900.0 * log2(s)) * 4.0 + s4 * s4 * s4 * 0.15);
+#if STARS
+  if (d.y > 0.02) {
     vec3 g = d * 180.0;
     vec3 cell = floor(g);
     float h = hash3(cell);
@@ -174,9 +183,17 @@ void main() {
       c += vec3(0.9, 0.92, 1.0) * k * (h - 0.985) / 0.015 * smoothstep(0.02, 0.2, d.y);
     }
   }
+#endif
   fragColor = vec4(c, 1.0);
 }
-)"};
+)";
+
+static const char* skyFragment(bool stars) {
+  static const std::string v[2] = {std::string("#define STARS 0\n") + kSkyFs, std::string("#define STARS 1\n") + kSkyFs};
+  return v[stars].c_str();
+}
+
+const ShaderSource kSkyShaders[2] = {{"sky", kSkyVs, skyFragment(false)}, {"sky with stars", kSkyVs, skyFragment(true)}};
 
 const ShaderSource kParticleShader{"particle", R"(
 layout(location = 0) in vec2 aCorner;
@@ -348,7 +365,7 @@ const std::vector<ShaderSource>& allShaders() {
   static const std::vector<ShaderSource> all = [] {
     std::vector<ShaderSource> v;
     for (auto& row : kLitShaders) v.insert(v.end(), std::begin(row), std::end(row));
-    v.insert(v.end(), {kSkyShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
+    v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
     return v;
   }();
   return all;

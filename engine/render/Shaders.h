@@ -17,7 +17,7 @@ struct ShaderSource {
 // variant], where variant v takes up to kLitLightCounts[v] local lights.
 extern const ShaderSource kLitShaders[2][4];
 extern const int kLitLightCounts[4];
-extern const ShaderSource kSkyShader;       // full-screen gradient, sun disc, stars
+extern const ShaderSource kSkyShaders[2];   // full-screen gradient, sun disc; [1] with stars
 extern const ShaderSource kParticleShader;  // instanced camera-facing soft discs
 extern const ShaderSource kUiShader;        // rounded rectangles, rings, fills and textured quads
 extern const ShaderSource kUiShapeShader;   // rounded rectangles and rings without a fill

@@ -187,10 +187,23 @@ TEST_F(RenderContentTest, SkyWithoutSettingsIsAClearFault) {
 }
 
 TEST(Meshes, EveryKindIsClosedAndIndexed) {
-  for (int k = 0; k < static_cast<int>(eng::MeshKind::Count); ++k) {
-    auto kind = static_cast<eng::MeshKind>(k);
-    eng::MeshData m = eng::buildMesh(kind);
+  for (int slot = 0; slot < static_cast<int>(eng::MeshKind::Count) * eng::kMeshDetails; ++slot) {
+    auto kind = static_cast<eng::MeshKind>(slot / eng::kMeshDetails);
+    const int detail = slot % eng::kMeshDetails;
+    eng::MeshData m = eng::buildMesh(kind, detail);
     ASSERT_FALSE(m.vertices.empty()) << eng::meshKindName(kind);
+    if (detail > 0) {
+      // A coarser version has fewer triangles but the same extent (the unit cube's).
+      eng::MeshData full = eng::buildMesh(kind, detail - 1);
+      if (eng::hasCoarserDetail(kind)) EXPECT_LT(m.indices.size(), full.indices.size()) << eng::meshKindName(kind) << detail;
+      else EXPECT_EQ(m.indices.size(), full.indices.size()) << eng::meshKindName(kind) << detail;
+      auto extent = [](const eng::MeshData& d, int axis) {
+        float lo = 1e9f, hi = -1e9f;
+        for (auto& v : d.vertices) lo = std::min(lo, v.pos[axis]), hi = std::max(hi, v.pos[axis]);
+        return hi - lo;
+      };
+      for (int axis : {1}) EXPECT_NEAR(extent(m, axis), extent(full, axis), 1e-4f) << eng::meshKindName(kind);
+    }
     ASSERT_EQ(m.indices.size() % 3, 0u);
     for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << eng::meshKindName(kind);
     for (auto& v : m.vertices) {
