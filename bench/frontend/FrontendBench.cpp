@@ -5,27 +5,16 @@
 #include <filesystem>
 
 #include "app/Game.h"
+#include "bench/support/GameBench.h"
 #include "engine/core/Content.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/progress/EnableRespectivePanel.h"
 
 namespace {
 
-std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) {
-  app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-frontend-" + tag)).string();
-  std::filesystem::remove_all(o.dataDir);
-  o.contentDir = FURROW_BENCH_CONTENT_DIR;
-  std::string error;
-  return app::makeRuntime(o, error);
-}
+std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) { return benchsupport::makeRuntime("frontend", tag); }
 
-void step(eng::Runtime& rt) {
-  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(1.0 / 60);
-  rt.platform().pollEvents(rt);
-  rt.frame(1.0 / 60);
-}
+void step(eng::Runtime& rt) { benchsupport::step(rt); }
 
 // Arg: the panel the router opens (1 main menu, 2 garage, 3 level selection).
 void BM_MenuFrame(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/Game.h"
+#include "bench/support/GameBench.h"
 #include "engine/core/PrefStore.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/level/UIScript.h"
@@ -14,21 +15,9 @@
 
 namespace {
 
-std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) {
-  app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-level-" + tag)).string();
-  std::filesystem::remove_all(o.dataDir);
-  o.contentDir = FURROW_BENCH_CONTENT_DIR;
-  std::string error;
-  return app::makeRuntime(o, error);
-}
+std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) { return benchsupport::makeRuntime("level", tag); }
 
-void step(eng::Runtime& rt) {
-  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(1.0 / 60);
-  rt.platform().pollEvents(rt);
-  rt.frame(1.0 / 60);
-}
+void step(eng::Runtime& rt) { benchsupport::step(rt); }
 
 // Arg: the level index.
 void BM_LoadGamePlay(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/Game.h"
+#include "bench/support/GameBench.h"
 #include "engine/core/PrefStore.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -19,21 +20,9 @@
 
 namespace {
 
-std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) {
-  app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-mech-" + tag)).string();
-  std::filesystem::remove_all(o.dataDir);
-  o.contentDir = FURROW_BENCH_CONTENT_DIR;
-  std::string error;
-  return app::makeRuntime(o, error);
-}
+std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) { return benchsupport::makeRuntime("mech", tag); }
 
-void step(eng::Runtime& rt) {
-  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(1.0 / 60);
-  rt.platform().pollEvents(rt);
-  rt.frame(1.0 / 60);
-}
+void step(eng::Runtime& rt) { benchsupport::step(rt); }
 
 // Arg: percent of the field worked before measuring.
 void BM_BiggestFieldFrame(benchmark::State& state) {
