@@ -18,6 +18,7 @@
 #include "game/mechanics/Manager.h"
 #include "game/mechanics/Parking.h"
 #include "game/mechanics/PatchTrigger.h"
+#include "game/mechanics/PoseFollower.h"
 #include "game/mechanics/TrailerAttachScr.h"
 #include "game/mechanics/TrolleyCoupling.h"
 #include "game/mechanics/Traffic.h"
@@ -61,6 +62,7 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
   t.add<TrolleyCoupling>("TrolleyCoupling")
       .field("loads", &TrolleyCoupling::loads)
       .field("loadDelay", &TrolleyCoupling::loadDelay);
+  t.add<PoseFollower>("PoseFollower").field("target", &PoseFollower::target);
 
   // Hazards and traffic.
   t.add<LevelFail>("LevelFail");
