@@ -11,6 +11,7 @@
 #include "game/mechanics/Manager.h"
 #include "game/mechanics/Parking.h"
 #include "game/mechanics/PatchTrigger.h"
+#include "kits/vehicle/VehicleController.h"
 #include "tests/game/support/PlayScript.h"
 
 namespace furrow::test {
@@ -150,6 +151,66 @@ TEST(LevelContent, EveryTractorAloneParksAndObstaclesStillEndTheLevel) {
     p.run("move " + path + " " + std::to_string(rock.x) + " 0.3 " + std::to_string(rock.z));
     p.seconds(1.0);
     EXPECT_TRUE(p.active("GameCanvas/FailedPanel")) << "tractor " << v;
+    EXPECT_FALSE(faulted(p));
+  }
+}
+
+// Hitched behind each tractor and driven at full throttle (the tractors'
+// top speeds, 22-30 km/h) straight, then through a right and a hard left
+// turn: the trolley rolls on its own two wheels, the shown load (child 6)
+// keeps its place on the trolley body (child 5), and the loose load stays
+// in the trolley: no load contact with the ground, no failure.
+TEST(LevelContent, TheTrolleyRollsWithItsLoadAboardAtFullSpeed) {
+  for (int v = 0; v < 4; ++v) {
+    PlayScript p;
+    p.loadGamePlay(4, v);
+    p.board();
+    p.pressOk();
+    eng::Object& tractor = find(p.rt(), "Tractors/Tractor" + std::to_string(v));
+    eng::Object& hitch = find(p.rt(), "Tractors/Tractor" + std::to_string(v) + "/HitchVolume" + std::to_string(v));
+    eng::Object& trolley = *p.rt().findWithTag("static_trolly");
+    eng::Object& point = *p.rt().findWithTag("AttachTrigger");
+    // Backed onto the standing trolley, in line with it.
+    tractor.setRotation(trolley.rotation());
+    eng::Vec3 offset = tractor.position() - hitch.position();
+    tractor.setPosition(point.position() + eng::Vec3(offset.x, 0.1f, offset.z));
+    p.seconds(2.0);
+    eng::Object& body = tractor.child(5);
+    eng::Object& shown = tractor.child(6);
+    ASSERT_TRUE(body.activeInHierarchy() && shown.activeInHierarchy()) << "tractor " << v;
+    auto* rolling = body.getComponent<kit::VehicleController>();
+    ASSERT_NE(rolling, nullptr) << "the trolley has wheels, tractor " << v;
+    auto& wheels = *rolling;
+    eng::Object& loose = find(p.rt(), "LevelsParent/Level04/LooseLoad");
+    ASSERT_TRUE(loose.activeInHierarchy());
+    auto checkAboard = [&](const char* when) {
+      SCOPED_TRACE(std::string(when) + ", tractor " + std::to_string(v));
+      EXPECT_EQ(wheels.wheelsOnGround(), 2);
+      EXPECT_LT(glm::length(shown.position() - body.position()), 1e-3f);
+      EXPECT_GT(glm::dot(shown.forward(), body.forward()), 0.9999f);
+      for (auto& item : loose.children()) {
+        eng::Vec3 at = body.inverseTransformPoint(item->position());
+        EXPECT_LT(std::abs(at.x), 1.0f) << item->name;
+        EXPECT_LT(std::abs(at.z), 1.7f) << item->name;
+        EXPECT_GT(at.y, 0.75f) << item->name;
+      }
+    };
+    checkAboard("hitched");
+    p.run("drive 1 0 0");
+    p.seconds(4.0);
+    EXPECT_GT(wheels.speedKmh(), 20.0f) << "the trolley rolls along, tractor " << v;
+    checkAboard("straight");
+    p.run("drive 1 0.6 0");
+    p.seconds(4.0);
+    checkAboard("right turn");
+    p.run("drive 1 -1 0");
+    p.seconds(3.0);
+    checkAboard("hard left turn");
+    p.run("drive 0 0 1");
+    p.seconds(2.0);
+    checkAboard("stopped");
+    EXPECT_EQ(std::count(p.rt().log().all().begin(), p.rt().log().all().end(), std::string("Item")), 0) << "tractor " << v;
+    EXPECT_FALSE(p.active("GameCanvas/FailedPanel")) << "tractor " << v;
     EXPECT_FALSE(faulted(p));
   }
 }
