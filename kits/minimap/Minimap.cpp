@@ -174,8 +174,10 @@ void Minimap::place(Kind k, eng::Object* target) {
     show(m, true);
     return;
   }
-  // Point markers stay on the map, held at its edge when their target is beyond it.
-  r.offset = glm::clamp(at, eng::Vec2(0, 0), px);
+  // Point markers stay on the map, held just inside its edge (by half their
+  // size) when their target is beyond it.
+  eng::Vec2 inset = glm::min(r.size * 0.5f, px * 0.5f);
+  r.offset = glm::clamp(at, inset, px - inset);
   if (k == Player) m.obj->setLocalEulerAngles(eng::Vec3(0, 0, headingOf(*target)));
   show(m, true);
 }

@@ -52,11 +52,12 @@ class MinimapTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) rt.frame(kFrame);
   }
   // Centre of the draw list's first rect with the icon, in reference units.
-  bool iconAt(eng::Icon icon, Vec2& centre, float& rotation) const {
+  bool iconAt(eng::Icon icon, Vec2& centre, float& rotation, Vec2* size = nullptr) const {
     for (auto& it : ui->drawList().items)
       if (it.kind == eng::DrawItem::Kind::Rect && it.rect.icon == icon) {
         centre = it.rect.pos + it.rect.size * 0.5f;
         rotation = it.rect.rotation;
+        if (size) *size = it.rect.size;
         return true;
       }
     return false;
@@ -115,11 +116,14 @@ TEST_F(MinimapTest, MarkerMovesAndTurnsWithTheTractor) {
   EXPECT_NEAR(c.x, 1160 - 20, 0.01f);
   EXPECT_NEAR(c.y, 120 - 40, 0.01f);
   EXPECT_NEAR(rot, 90, 0.01f);  // counter-clockwise on screen: the arrow points left
-  // Beyond the map, the marker waits on its edge.
+  // Beyond the map, the marker waits just inside its edge: its right side on
+  // the map's right side (1260), not half outside the frame.
   tractors[1]->setPosition(Vec3(-500, 0, 0));
   frames(1);
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, c, rot));
-  EXPECT_NEAR(c.x, 1260, 0.01f);
+  Vec2 size;
+  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, c, rot, &size));
+  EXPECT_GT(size.x, 0.0f);
+  EXPECT_NEAR(c.x + size.x * 0.5f, 1260, 0.01f);
   EXPECT_NEAR(c.y, 120, 0.01f);
 }
 
