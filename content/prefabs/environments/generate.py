@@ -248,17 +248,17 @@ def pine():
 
 
 def oak():
+    # One sphere for the crown: spheres are the heaviest mesh, and there are many trees.
     return node("OakTree", components=[box_collider((0.8, 4, 0.8), (0, 2, 0))], children=[
         part("Trunk", "cylinder", TRUNK, (0, 1.5, 0), (0.6, 3.0, 0.6)),
-        part("Crown", "sphere", LEAF_OAK, (0, 4.4, 0), (4.2, 3.6, 4.2)),
-        part("Crown2", "sphere", LEAF_LIGHT, (0.9, 5.4, 0.5), (2.6, 2.2, 2.6)),
+        part("Crown", "sphere", LEAF_OAK, (0, 4.6, 0), (4.4, 4.0, 4.4)),
     ])
 
 
 def tree_cluster():
     """Five trees of two kinds and three sizes, about 14 m across."""
     spots = [("props/PineTree", (0, 0), 1.2, 0), ("props/OakTree", (4.5, 2), 1.0, 40), ("props/PineTree", (-3.5, 3.5), 0.9, 10),
-             ("props/OakTree", (-2, -4.5), 1.25, 70), ("props/PineTree", (3.5, -3.5), 0.8, 20)]
+             ("props/PineTree", (-2, -4.5), 1.05, 70), ("props/PineTree", (3.5, -3.5), 0.8, 20)]
     return node("TreeCluster", children=[
         inst(p, "Tree%d" % i, (x, 0, z), rot=(0, r, 0), scale=(s, s, s)) for i, (p, (x, z), s, r) in enumerate(spots)])
 
@@ -352,10 +352,18 @@ def building(w, d, floors, color, name="Building", roof_extra=True, warm=False):
     roof works; a solid collider."""
     h = floors * 3.2
     wall = mat(color)
-    kids = [part("Walls", "box", wall, (0, h / 2, 0), (w, h, d))]
     glass = WINDOW_WARM if warm else GLASS
+    # The storeys as slabs stacked without overlapping (each pixel of a facade
+    # is drawn once): wall from the floor's window top to the next window's
+    # sill, then the window band, set back a little.
+    kids = []
+    y = 0.0
     for f in range(floors):
-        kids.append(part("Windows%d" % f, "box", glass, (0, f * 3.2 + 1.75, 0), (w + 0.12, 1.45, d + 0.12)))
+        sill = f * 3.2 + 1.0
+        kids.append(part("Wall%d" % f, "box", wall, (0, (y + sill) / 2, 0), (w, sill - y, d)))
+        kids.append(part("Windows%d" % f, "box", glass, (0, sill + 0.725, 0), (w - 0.3, 1.45, d - 0.3)))
+        y = sill + 1.45
+    kids.append(part("WallTop", "box", wall, (0, (y + h) / 2, 0), (w, h - y, d)))
     kids.append(part("Parapet", "box", mat("#6d6a64"), (0, h + 0.3, 0), (w + 0.3, 0.6, d + 0.3)))
     if roof_extra:
         kids.append(part("RoofBox", "box", METAL_DARK, (w * 0.15, h + 1.2, -d * 0.1), (w * 0.3, 1.8, d * 0.25)))
@@ -509,7 +517,7 @@ def offroad():
         grid_block("RowWestN", "props/OakTree", (-120, 0, 36), 5, 5, (0, 0, 19), (0, 0, 0)),
         grid_block("RowEast", "props/OakTree", (112, 0, -96), 5, 5, (0, 0, 19), (0, 0, 0)),
         grid_block("RowEastN", "props/OakTree", (112, 0, 36), 4, 4, (0, 0, 19), (0, 0, 0)),
-        grid_block("Orchard", "props/OakTree", (24, 0, 108), 24, 8, (8, 0, 0), (0, 0, 8)),
+        grid_block("Orchard", "props/OakTree", (24, 0, 108), 16, 8, (8, 0, 0), (0, 0, 9)),
     ]
     for i, (x, z, r) in enumerate(((-140, -60, 0), (-150, -12, 40), (-135, 60, 80), (-160, 120, 20), (140, 95, 60), (165, 60, 10),
                                    (-40, -186, 30), (60, -175, 50), (-110, 175, 70), (120, 160, 15), (175, -120, 35),
@@ -679,13 +687,17 @@ def city():
         road("AvenueEW_S", -190, 190, 11, 20, False), road("AvenueEW_N", -190, 190, 20, 29, False),
         road("StreetNS_W", -91, -79, -190, 190, True), road("StreetNS_E", 69, 81, -190, 190, True),
         road("StreetEW_S", -190, 190, -96, -84, False), road("StreetEW_N", -190, 190, 74, 86, False),
-        road("RingNS_E", 159, 171, -190, 190, True), road("RingNS_W", -171, -159, -190, 190, True),
-        road("RingEW_S", -190, 190, -171, -159, False), road("RingEW_N", -190, 190, 159, 171, False),
+        # The far sides of the two blocks the traffic drives round.
+        road("LoopNE_E", 129, 141, 74, 131, True), road("LoopNE_N", 69, 141, 119, 131, False),
+        road("LoopSW_W", -141, -129, -136, -84, True), road("LoopSW_S", -141, -79, -136, -124, False),
     ]
     junctions = []
-    for x0, x1 in ((-10, 10), (-91, -79), (69, 81), (159, 171), (-171, -159)):
-        for z0, z1 in ((11, 29), (-96, -84), (74, 86), (-171, -159), (159, 171)):
+    for x0, x1 in ((-10, 10), (-91, -79), (69, 81)):
+        for z0, z1 in ((11, 29), (-96, -84), (74, 86)):
             junctions.append(plain_asphalt("Junction%d_%d" % ((x0 + x1) // 2, (z0 + z1) // 2), x0, x1, z0, z1))
+    for x0, x1, z0, z1 in ((129, 141, 74, 86), (129, 141, 119, 131), (69, 81, 119, 131),
+                           (-141, -129, -96, -84), (-141, -129, -136, -124), (-91, -79, -136, -124)):
+        junctions.append(plain_asphalt("Junction%d_%d" % ((x0 + x1) // 2, (z0 + z1) // 2), x0, x1, z0, z1))
     kids.append(node("Roads", children=roads + junctions))
 
     # Zebra crossings on each arm of the main junction and at the side streets.
@@ -702,11 +714,11 @@ def city():
     walks = [
         sidewalk("WalkNS_W_North", -17, -13, 33, 190), sidewalk("WalkNS_E_North", 13, 17, 33, 190),
         sidewalk("WalkNS_W_South", -17, -13, -190, -100), sidewalk("WalkNS_E_South", 13, 17, -190, -100),
-        plain_asphalt("ParkingEW_N", 88, 158, 74, 77, top=0.021), plain_asphalt("ParkingEW_S", -158, -98, -87, -84, top=0.021),
+        plain_asphalt("ParkingEW_N", 86, 128, 74, 77, top=0.021), plain_asphalt("ParkingEW_S", -128, -96, -87, -84, top=0.021),
         sidewalk("WalkEW_N_East", 16, 190, 29, 33), sidewalk("WalkEW_N_West", -190, -86, 29, 33),
         sidewalk("WalkEW_S_East", 84, 190, 7, 11), sidewalk("WalkEW_S_West", -190, -96, 7, 11),
-        sidewalk("WalkStreetN_N", 16, 190, 86, 90), sidewalk("WalkStreetN_S", 86, 190, 70, 74),
-        sidewalk("WalkStreetS_S", -190, -16, -100, -96), sidewalk("WalkStreetS_N", -190, -96, -84, -80),
+        sidewalk("WalkStreetN_N", 16, 128, 86, 90), sidewalk("WalkStreetN_S", 86, 190, 70, 74),
+        sidewalk("WalkStreetS_S", -128, -16, -100, -96), sidewalk("WalkStreetS_N", -190, -96, -84, -80),
         sidewalk("WalkStreetE_E", 81, 85, 33, 190), sidewalk("WalkStreetW_W", -95, -91, -190, -100),
     ]
     kids.append(node("Sidewalks", children=walks))
@@ -720,17 +732,16 @@ def city():
         b["position"] = [x, 0, z]
         inner.append(b)
     blocks = []
-    # North of the side street (z 90..155), four columns of blocks.
-    for n, (x0, x1) in enumerate(((-155, -95), (-75, -18), (18, 65), (89, 155))):
-        blocks += block_buildings("North%d_" % n, x0, x1, 92, 155, rng, 14)
-    # South of the south street (z -155..-102).
-    for n, (x0, x1) in enumerate(((-155, -97), (-73, -18), (18, 65), (87, 155))):
-        blocks += block_buildings("South%d_" % n, x0, x1, -155, -102, rng, 12)
-    # East of the east street (x 89..155), between the avenue and the side streets.
+    # One row of buildings along each street that faces the play area (rows
+    # behind them would hardly show and cost the renderer as much): north of
+    # the north street, south of the south street, east and west.
+    for n, (x0, x1) in enumerate(((-155, -95), (-75, -18), (18, 65), (87, 127))):
+        blocks += block_buildings("North%d_" % n, x0, x1, 92, 117, rng, 10)
+    for n, (x0, x1) in enumerate(((-127, -97), (-73, -18), (18, 65), (87, 155))):
+        blocks += block_buildings("South%d_" % n, x0, x1, -122, -102, rng, 9)
     blocks += block_buildings("East_", 89, 155, 37, 68, rng, 10)
-    blocks += block_buildings("EastLow_", 89, 155, -80, 3, rng, 8)
-    # West of the west street, south of the avenue; north-west is the park.
-    blocks += block_buildings("West_", -155, -97, -78, 3, rng, 8)
+    blocks += block_buildings("EastLow_", 89, 117, -80, 3, rng, 8)
+    blocks += block_buildings("West_", -125, -97, -78, 3, rng, 8)
     # Between the avenue and the north street east of the play area.
     blocks += block_buildings("Mid_", 20, 64, 37, 68, rng, 9, skip=[(34, 56, 34, 56)])
     kids.append(node("Buildings", children=inner + blocks))
@@ -769,9 +780,10 @@ def city():
     # of their runs and would stop for anything in front of them).
     parked = []
     k = 0
-    for x in range(92, 156, 9):
-        for z, rot in ((75.5, 90), (-85.5, 90)):
-            if rng.random() < 0.6:
+    for x, z in [(x, 75.5) for x in range(90, 127, 8)] + [(x, -85.5) for x in range(-126, -98, 8)]:
+        rot = 90
+        if True:
+            if rng.random() < 0.75:
                 col = mat(rng.choice(CAR_COLORS), "metal")
                 parked.append(inst("props/ParkedCar", "Parked%d" % k, (x, 0, z), rot=(0, rot, 0), override={
                     "Shell": {"components": {"MeshRenderer": {"material": col}}},
@@ -780,14 +792,14 @@ def city():
     kids.append(node("ParkedCars", children=parked))
 
     # ---- moving traffic round two blocks, keeping right; they stop for the tractor.
-    kids.append(traffic_loop("TrafficNE", loop_points(75, 165, 80, 165, 3.0), 4, 8.0, ["#1e88e5", "#fdd835", "#43a047", "#eeeeee"]))
-    kids.append(traffic_loop("TrafficSW", loop_points(-165, -85, -165, -90, 3.0), 3, 7.5, ["#f4511e", "#263238", "#8e24aa"]))
+    kids.append(traffic_loop("TrafficNE", loop_points(75, 135, 80, 125, 3.0), 3, 8.0, ["#1e88e5", "#fdd835", "#43a047", "#eeeeee"]))
+    kids.append(traffic_loop("TrafficSW", loop_points(-135, -85, -130, -90, 3.0), 3, 7.5, ["#f4511e", "#263238", "#8e24aa"]))
 
     # ---- pedestrians on the sidewalks.
     paths = [
         [(14, 40), (14, 150)], [(-14, 150), (-14, 40)], [(14, -105), (14, -185)], [(-14, -185), (-14, -105)],
         [(30, 31), (150, 31)], [(140, 31), (40, 31)], [(-100, 31), (-180, 31)], [(-150, 9), (-100, 9)],
-        [(20, 88), (72, 88)], [(-180, -98), (-30, -98)], [(83, 40), (83, 70)], [(-93, -110), (-93, -180)],
+        [(20, 88), (72, 88)], [(-126, -98), (-30, -98)], [(83, 40), (83, 70)], [(-93, -110), (-93, -180)],
         [(-150, 52.5), (-100, 52.5)], [(-126, 40), (-126, 66)],
     ]
     kids.append(walkers("Pedestrians", paths, ["#c0392b", "#2980b9", "#27ae60", "#f39c12", "#8e44ad", "#ecf0f1", "#16a085"]))
