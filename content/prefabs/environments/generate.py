@@ -110,7 +110,7 @@ WOOD_FENCE = mat("#8b6a45", "wood")
 ROOF_DARK = mat("#4a2c22", "wood", [1, 4])
 METAL = mat("#c9c9c9", "metal")
 METAL_DARK = mat("#5a5f66", "metal")
-STRAW = mat("#d9b85c", "cropRows")
+STRAW = mat("#e2c368", "wood", [1, 1])
 TRUNK = mat("#6b4a2b", "wood")
 LEAF_PINE = mat("#2f6b33")
 LEAF_OAK = mat("#4f8f3a")
@@ -136,8 +136,8 @@ def barn():
     kids = [
         part("Walls", "box", WOOD_RED, (0, 4, 0), (16, 8, 22)),
         part("Gable", "box", WOOD_RED, (0, 8, 0), (11.3, 11.3, 21.9), rot=(0, 0, 45)),
-        part("RoofL", "box", ROOF_DARK, (4.15, 12.15, 0), (12.4, 0.35, 23.2), rot=(0, 0, 45)),
-        part("RoofR", "box", ROOF_DARK, (-4.15, 12.15, 0), (12.4, 0.35, 23.2), rot=(0, 0, -45)),
+        part("RoofL", "box", ROOF_DARK, (4.15, 12.15, 0), (12.4, 0.35, 23.2), rot=(0, 0, -45)),
+        part("RoofR", "box", ROOF_DARK, (-4.15, 12.15, 0), (12.4, 0.35, 23.2), rot=(0, 0, 45)),
         part("Door", "box", mat("#7a2420", "wood"), (8.06, 3, 0), (0.12, 6, 7)),
         part("DoorFrameTop", "box", WOOD_WHITE, (8.12, 6.1, 0), (0.12, 0.35, 7.6)),
         part("DoorFrameL", "box", WOOD_WHITE, (8.12, 3, -3.65), (0.12, 6.2, 0.35)),
@@ -164,8 +164,8 @@ def farmhouse():
     kids = [
         part("Walls", "box", mat("#e8dcc0"), (0, 3.5, 0), (10, 7, 9)),
         part("Gable", "box", mat("#e8dcc0"), (0, 7, 0), (6.36, 6.36, 8.9), rot=(0, 0, 45)),
-        part("RoofL", "box", mat("#7a3a2a", "wood", [1, 3]), (2.45, 9.45, 0), (7.6, 0.3, 10), rot=(0, 0, 45)),
-        part("RoofR", "box", mat("#7a3a2a", "wood", [1, 3]), (-2.45, 9.45, 0), (7.6, 0.3, 10), rot=(0, 0, -45)),
+        part("RoofL", "box", mat("#7a3a2a", "wood", [1, 3]), (2.45, 9.45, 0), (7.6, 0.3, 10), rot=(0, 0, -45)),
+        part("RoofR", "box", mat("#7a3a2a", "wood", [1, 3]), (-2.45, 9.45, 0), (7.6, 0.3, 10), rot=(0, 0, 45)),
         part("Chimney", "box", mat("#8a4a3a"), (-2, 10, 2.5), (0.8, 3, 0.8)),
         part("Door", "box", WOOD_DARK, (5.03, 1.2, 0), (0.1, 2.4, 1.2)),
         part("Porch", "box", WOOD_DARK, (6, 0.1, 0), (2, 0.2, 3)),
@@ -723,12 +723,13 @@ def city():
     ]
     kids.append(node("Sidewalks", children=walks))
 
-    # ---- buildings. The four by the play area stay where the levels expect them.
+    # ---- buildings. Three by the play area, where the levels keep clear of them.
     inner = []
-    # Building0 is narrower than its plot: the fields east of it need room to turn.
-    for i, (x, z, w, d, floors, col) in enumerate(((-51, -45, 10, 20, 6, "#c9b79c"), (-45, 45, 18, 18, 9, "#8fa3b8"),
-                                                   (45, -45, 22, 22, 7, "#b5705a"), (45, 45, 16, 16, 12, "#d9d2c3"))):
-        b = building(w, d, floors, col, name="Building%d" % i)
+    # South-west of the junction the fields of four levels and a start leave
+    # no room for a building; south-east there is room for a narrow one.
+    for i, (x, z, w, d, floors, col) in enumerate(((-45, 45, 18, 18, 9, "#8fa3b8"), (45, -49, 12, 18, 7, "#b5705a"),
+                                                   (45, 45, 16, 16, 12, "#d9d2c3"))):
+        b = building(w, d, floors, col, name="Building%d" % (i + 1))
         b["position"] = [x, 0, z]
         inner.append(b)
     blocks = []
@@ -748,9 +749,9 @@ def city():
 
     # ---- street lamps: along the avenues and side streets; a few light up at night.
     lamps = []
-    lit = [(16.4, 36), (-16.4, 36), (16.4, -103), (-16.4, -103), (83, 36), (-100, 9.5)]
+    lit = [(16.4, 36), (-16.4, 36), (16.4, -103), (-16.4, -103), (83, 36), (-100, 8.5)]
     for i, (x, z) in enumerate(lit):
-        rot = 0 if z == 9.5 else 90 if x < 0 else -90
+        rot = 0 if z == 8.5 else 90 if x < 0 else -90
         lamps.append(inst("props/StreetLampLit", "LitLamp%d" % i, (x, 0, z), rot=(0, rot, 0)))
     lamps.append(grid_block("LampNS_E", "props/StreetLamp", (16.4, 0, 60), 5, 5, (0, 0, 25), (0, 0, 0), rot=(0, -90, 0)))
     lamps.append(grid_block("LampNS_W", "props/StreetLamp", (-16.4, 0, 60), 5, 5, (0, 0, 25), (0, 0, 0), rot=(0, 90, 0)))
