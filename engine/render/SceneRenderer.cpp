@@ -79,8 +79,9 @@ bool SceneRenderer::init() {
       error_ = sky_[k].error();
       return false;
     }
-  if (!particle_.build(kParticleShader.name, kParticleShader.vertex, kParticleShader.fragment)) {
-    error_ = particle_.error();
+  if (!particle_.build(kParticleShader.name, kParticleShader.vertex, kParticleShader.fragment) ||
+      !sun_.build(kSunShader.name, kSunShader.vertex, kSunShader.fragment)) {
+    error_ = !particle_.error().empty() ? particle_.error() : sun_.error();
     return false;
   }
   glGenBuffers(1, &instanceVbo_);
@@ -216,7 +217,8 @@ void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  const GlShader& sky = sky_[scene.sky.stars ? 1 : 0];
+  const bool night = scene.sky.stars;
+  const GlShader& sky = sky_[night ? 1 : 0];
   sky.use();
   Mat4 inv = glm::inverse(viewProj);
   glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -227,8 +229,27 @@ void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const
   Vec3 disc = scene.sky.stars ? sunColor * 0.5f : sunColor;
   glUniform3fv(sky.uniform("uSunColor"), 1, glm::value_ptr(disc));
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats_.drawCalls;
+  if (night) {
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+  } else {
+    glUniform2f(sky.uniform("uGrid"), float(kSkyColumns), float(kSkyRows));
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    // The disc, added where it is: it fades below a 255th within 8 degrees.
+    Vec3 side = std::fabs(sunDir.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+    Vec3 right = glm::normalize(glm::cross(sunDir, side)) * 0.15f, up = glm::normalize(glm::cross(right, sunDir)) * 0.15f;
+    sun_.use();
+    glUniformMatrix4fv(sun_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(sun_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(sun_.uniform("uSunColor"), 1, glm::value_ptr(disc));
+    glUniform3fv(sun_.uniform("uSunRight"), 1, glm::value_ptr(right));
+    glUniform3fv(sun_.uniform("uSunUp"), 1, glm::value_ptr(up));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_BLEND);
+    stats_.drawCalls += 2;
+  }
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
 }

@@ -81,7 +81,8 @@ class SceneRenderer {
   std::string error_;
   bool ready_ = false;
   LitProgram lit_[2][4];  // [textured][light variant]
-  GlShader sky_[2], particle_;  // sky by day, with stars
+  GlShader sky_[2], sun_, particle_;  // sky by day, with stars
+  static constexpr int kSkyColumns = 32, kSkyRows = 36;  // the day sky's grid over the screen
   // [kind][detail]; kinds without coarser versions repeat the full mesh.
   std::array<std::array<GpuMesh, kMeshDetails>, static_cast<size_t>(MeshKind::Count)> meshes_{};
   float pixelsPerUnit_ = 1;  // on screen, per metre at one metre away

@@ -129,9 +129,66 @@ const ShaderSource kLitShaders[2][4] = {
 #undef FURROW_LIT
 const int kLitLightCounts[4] = {0, 2, 4, 8};
 
-// The sky in two variants, by day (no star field) and at night (STARS): the
-// star test is per pixel, and a branch on a uniform alone would still be
-// worked through by the software rasteriser for every pixel.
+// The sky. By day: a grid of cells over the screen whose corners work out
+// the gradient and the sun's glow (smooth, so interpolating them cannot be
+// seen), then the sun's disc as a small quad of its own; a pixel of sky
+// only writes a colour. At night: one full-screen triangle worked per pixel
+// for the star field (STARS).
+const char* const kSkyGridVs = R"(
+uniform mat4 uInvViewProj;
+uniform vec2 uGrid;  // columns, rows
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec3 vColor;
+void main() {
+  int cols = int(uGrid.x);
+  int cell = gl_VertexID / 6, corner = gl_VertexID - (gl_VertexID / 6) * 6;
+  int k = corner == 3 ? 0 : corner == 4 ? 2 : corner == 5 ? 3 : corner;  // two triangles, corners 0 1 2 and 0 2 3
+  vec2 o = vec2(k == 1 || k == 2 ? 1.0 : 0.0, k >= 2 ? 1.0 : 0.0);
+  vec2 p = (vec2(float(cell - (cell / cols) * cols), float(cell / cols)) + o) / uGrid * 2.0 - 1.0;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(max(d.y, 0.0), 0.6)) : mix(uHorizon, uGround, sqrt(min(-d.y * 4.0, 1.0)));
+  float s = max(dot(d, uSunDir), 0.0);
+  float s4 = (s * s) * (s * s);
+  vColor = c + uSunColor * (s4 * s4 * s4 * 0.15);
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyGridFs = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+const ShaderSource kSunShader{"sun", R"(
+uniform mat4 uViewProj;
+uniform vec3 uSunDir;
+uniform vec3 uSunRight;  // across the disc's quad, with its half size
+uniform vec3 uSunUp;
+out vec3 vDir;
+void main() {
+  vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+  vDir = uSunDir + uSunRight * c.x + uSunUp * c.y;
+  gl_Position = (uViewProj * vec4(vDir, 0.0)).xyww;  // a direction: at the far plane
+}
+)",
+                              R"(
+in vec3 vDir;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  float s = max(dot(normalize(vDir), uSunDir), 1e-6);
+  fragColor = vec4(uSunColor * (exp2(900.0 * log2(s)) * 4.0), 1.0);
+}
+)"};
+
 const char* const kSkyVs = R"(
 uniform mat4 uInvViewProj;
 out vec3 vNear;
@@ -193,7 +250,7 @@ static const char* skyFragment(bool stars) {
   return v[stars].c_str();
 }
 
-const ShaderSource kSkyShaders[2] = {{"sky", kSkyVs, skyFragment(false)}, {"sky with stars", kSkyVs, skyFragment(true)}};
+const ShaderSource kSkyShaders[2] = {{"sky", kSkyGridVs, kSkyGridFs}, {"sky with stars", kSkyVs, skyFragment(true)}};
 
 const ShaderSource kParticleShader{"particle", R"(
 layout(location = 0) in vec2 aCorner;
@@ -365,7 +422,7 @@ const std::vector<ShaderSource>& allShaders() {
   static const std::vector<ShaderSource> all = [] {
     std::vector<ShaderSource> v;
     for (auto& row : kLitShaders) v.insert(v.end(), std::begin(row), std::end(row));
-    v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
+    v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
     return v;
   }();
   return all;

@@ -17,7 +17,8 @@ struct ShaderSource {
 // variant], where variant v takes up to kLitLightCounts[v] local lights.
 extern const ShaderSource kLitShaders[2][4];
 extern const int kLitLightCounts[4];
-extern const ShaderSource kSkyShaders[2];   // full-screen gradient, sun disc; [1] with stars
+extern const ShaderSource kSkyShaders[2];   // [0] by day: gradient and glow on a grid; [1] night: per pixel with stars
+extern const ShaderSource kSunShader;       // the sun's disc by day, a quad at the far plane
 extern const ShaderSource kParticleShader;  // instanced camera-facing soft discs
 extern const ShaderSource kUiShader;        // rounded rectangles, rings, fills and textured quads
 extern const ShaderSource kUiShapeShader;   // rounded rectangles and rings without a fill

@@ -88,6 +88,24 @@ TEST_F(RenderTest, LitBoxIsShadedAndNightIsDarker) {
   EXPECT_GT(daySky.b, 150) << daySky;
 }
 
+// The day sky: the gradient from the horizon up, and the sun's disc where
+// the sun is (its own quad over the sky's grid), white and small.
+TEST_F(RenderTest, DaySkyHasItsGradientAndTheSunsDisc) {
+  if (!start()) return;
+  // The day sky's sun is towards (0.35, 0.8, 0.3): yaw 49.4, pitch 58 degrees up.
+  load(R"([{"name": "Cam", "rotation": [-58.0, 49.4, 0], "components": [{"type": "Camera", "fov": 40}]}])");
+  frame();
+  Rgb sun = at(width / 2, height / 2), beside = at(width / 2 + 40, height / 2);
+  EXPECT_GT(sun.r + sun.g + sun.b, 3 * 245) << sun;
+  EXPECT_LT(beside.r + beside.g + beside.b, sun.r + sun.g + sun.b - 60) << beside;
+  // Looking at the horizon: lighter at the horizon than higher up, and blue.
+  rt->console().run("turn Cam -20 200 0");
+  frame();
+  Rgb high = at(width / 2, 2), low = at(width / 2, height - 3);
+  EXPECT_GT(low.r, high.r + 15) << low << " vs " << high;
+  EXPECT_GT(high.b, high.r + 60) << high;
+}
+
 TEST_F(RenderTest, NightOnlyHeadlightLightsTheGroundAtNight) {
   if (!start()) return;
   load(R"([{"name": "Cam", "position": [0, 6, -6], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
@@ -119,7 +137,7 @@ TEST_F(RenderTest, FieldOfPatchesIsInstanced) {
   const auto& st = renderer->sceneRenderer().stats();
   EXPECT_EQ(st.instances + st.culled, 300);
   EXPECT_GT(st.instances, 100);
-  EXPECT_LE(st.drawCalls, 2);  // the sky and one batch
+  EXPECT_LE(st.drawCalls, 3);  // the sky, its sun and one batch
 }
 
 // Instances outside the view are left out before drawing; what reaches into
