@@ -74,6 +74,10 @@ bool SceneRenderer::init() {
         return false;
       }
     }
+  if (!litFog_.build(kLitVertexFogShader.name, kLitVertexFogShader.vertex, kLitVertexFogShader.fragment)) {
+    error_ = litFog_.shader.error();
+    return false;
+  }
   for (int k = 0; k < 2; ++k)
     if (!sky_[k].build(kSkyShaders[k].name, kSkyShaders[k].vertex, kSkyShaders[k].fragment)) {
       error_ = sky_[k].error();
@@ -361,8 +365,9 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   Vec3 ambUp = glm::mix(sky.horizon, Vec3(1.0f), 0.5f) * sky.ambient;
   Vec3 ambDown = glm::mix(sky.ground, sky.horizon, 0.3f) * sky.ambient;
   const float fogK = -sky.fogDensity * sky.fogDensity * 1.44269504f;  // log2(e)
-  for (auto& row : lit_) {
-    const LitProgram& p = row[variant];
+  const LitProgram* used[3] = {&lit_[0][variant], &lit_[1][variant], &litFog_};
+  for (const LitProgram* prog : used) {
+    const LitProgram& p = *prog;
     p.shader.use();
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(p.sunDir, 1, glm::value_ptr(sunDir));
@@ -389,7 +394,13 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     while (end < order_.size() && keys[order_[end]].sameBatch(k)) ++end;
     const GpuMesh& m = meshes_[static_cast<size_t>(k.mesh)][static_cast<size_t>(k.detail)];
     const bool textured = k.texture != TextureKind::None;
-    const LitProgram& prog = lit_[textured ? 1 : 0][variant];
+    // The terrain's cells (a 48th of its size) are small beside the fog's
+    // scale: its fog can be worked out per vertex, where no local light
+    // needs the pixels.
+    const Mat4& w0 = inst[order_[start]].world;
+    const bool vertexFog = textured && variant == 0 && k.mesh == MeshKind::Terrain &&
+                           std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f;
+    const LitProgram& prog = vertexFog ? litFog_ : lit_[textured ? 1 : 0][variant];
     if (current != &prog) {
       prog.shader.use();
       current = &prog;

@@ -81,6 +81,7 @@ class SceneRenderer {
   std::string error_;
   bool ready_ = false;
   LitProgram lit_[2][4];  // [textured][light variant]
+  LitProgram litFog_;     // textured, no local lights, fog per vertex
   GlShader sky_[2], sun_, particle_;  // sky by day, with stars
   static constexpr int kSkyColumns = 32, kSkyRows = 36;  // the day sky's grid over the screen
   // [kind][detail]; kinds without coarser versions repeat the full mesh.

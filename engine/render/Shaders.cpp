@@ -29,8 +29,16 @@ uniform vec3 uAmbientUp;
 uniform vec3 uAmbientDown;
 uniform vec3 uCamPos;
 uniform float uEmissive;
+#ifndef VERTEX_FOG
+#define VERTEX_FOG 0
+#endif
 out vec3 vView;    // from the camera to the point, world metres
-out vec4 vTint;    // colour times the sun and sky light (emissive mixed in), alpha
+out vec4 vTint;    // colour times the sun and sky light (emissive mixed in), alpha; times the fog's share with VERTEX_FOG
+#if VERTEX_FOG
+uniform vec3 uFogColor;
+uniform float uFogK;
+out vec3 vFogAdd;  // what the fog adds
+#endif
 #if TEXTURED
 out vec2 vUv;
 #endif
@@ -50,6 +58,11 @@ void main() {
   vec3 light = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
   vTint = vec4(iColor.rgb * mix(light, vec3(1.0), uEmissive), iColor.a);
   vView = w.xyz - uCamPos;
+#if VERTEX_FOG
+  float f = exp2(uFogK * dot(vView, vView));
+  vTint.rgb *= f;
+  vFogAdd = (1.0 - f) * uFogColor;
+#endif
 #if TEXTURED
   vUv = aUv * uTiling;
 #endif
@@ -62,8 +75,14 @@ void main() {
 )";
 
 const char* const kLitFs = R"(
+#ifndef VERTEX_FOG
+#define VERTEX_FOG 0
+#endif
 in vec3 vView;
 in vec4 vTint;
+#if VERTEX_FOG
+in vec3 vFogAdd;
+#endif
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTex;
@@ -103,8 +122,12 @@ void main() {
   }
   lit += vColor * tex * local;
 #endif
+#if VERTEX_FOG
+  fragColor = vec4(lit + vFogAdd, vTint.a);
+#else
   float f = exp2(uFogK * dot(vView, vView));
   fragColor = vec4(mix(uFogColor, lit, f), vTint.a);
+#endif
 }
 )";
 
@@ -128,6 +151,15 @@ const ShaderSource kLitShaders[2][4] = {
 };
 #undef FURROW_LIT
 const int kLitLightCounts[4] = {0, 2, 4, 8};
+
+// The terrain by day: its cells are small beside the fog's scale, so the
+// fog is worked out at the vertices as well.
+static const char* vertexFog(bool vertex) {
+  static const std::string v[2] = {std::string("#define VERTEX_FOG 1\n") + variant(false, 1, 0),
+                                   std::string("#define VERTEX_FOG 1\n") + variant(true, 1, 0)};
+  return v[vertex].c_str();
+}
+const ShaderSource kLitVertexFogShader{"lit, fog per vertex", vertexFog(true), vertexFog(false)};
 
 // The sky. By day: a grid of cells over the screen whose corners work out
 // the gradient and the sun's glow (smooth, so interpolating them cannot be
@@ -422,6 +454,7 @@ const std::vector<ShaderSource>& allShaders() {
   static const std::vector<ShaderSource> all = [] {
     std::vector<ShaderSource> v;
     for (auto& row : kLitShaders) v.insert(v.end(), std::begin(row), std::end(row));
+    v.push_back(kLitVertexFogShader);
     v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
     return v;
   }();

@@ -17,6 +17,7 @@ struct ShaderSource {
 // variant], where variant v takes up to kLitLightCounts[v] local lights.
 extern const ShaderSource kLitShaders[2][4];
 extern const int kLitLightCounts[4];
+extern const ShaderSource kLitVertexFogShader;  // textured, no local lights, fog per vertex (the terrain)
 extern const ShaderSource kSkyShaders[2];   // [0] by day: gradient and glow on a grid; [1] night: per pixel with stars
 extern const ShaderSource kSunShader;       // the sun's disc by day, a quad at the far plane
 extern const ShaderSource kParticleShader;  // instanced camera-facing soft discs
