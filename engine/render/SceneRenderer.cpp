@@ -181,7 +181,11 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const FrameView& v = scene.view;
-  Vec4 bg = scene.hasView && v.clear == ClearMode::Color ? v.background : Vec4(scene.sky.horizon, 1);
+  // Under the day sky the clear colour is its ground colour: the sky leaves
+  // the cells that are all ground colour to it.
+  Vec4 bg = scene.hasView && v.clear == ClearMode::Color ? v.background
+            : scene.sky.stars                             ? Vec4(scene.sky.horizon, 1)
+                                                          : Vec4(scene.sky.ground, 1);
   if (!scene.hasView) bg = Vec4(0.06f, 0.07f, 0.09f, 1);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClearDepthf(1.0f);

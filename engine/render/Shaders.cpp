@@ -175,20 +175,37 @@ uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec3 vColor;
+vec3 dirAt(vec2 p) {
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  return normalize(b.xyz / b.w - a.xyz / a.w);
+}
+float glow(vec3 d) {
+  float s = max(dot(d, uSunDir), 0.0);
+  float s4 = (s * s) * (s * s);
+  return s4 * s4 * s4 * 0.15;
+}
 void main() {
   int cols = int(uGrid.x);
   int cell = gl_VertexID / 6, corner = gl_VertexID - (gl_VertexID / 6) * 6;
   int k = corner == 3 ? 0 : corner == 4 ? 2 : corner == 5 ? 3 : corner;  // two triangles, corners 0 1 2 and 0 2 3
   vec2 o = vec2(k == 1 || k == 2 ? 1.0 : 0.0, k >= 2 ? 1.0 : 0.0);
-  vec2 p = (vec2(float(cell - (cell / cols) * cols), float(cell / cols)) + o) / uGrid * 2.0 - 1.0;
-  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec2 origin = vec2(float(cell - (cell / cols) * cols), float(cell / cols));
+  vec2 p = (origin + o) / uGrid * 2.0 - 1.0;
+  vec3 d = dirAt(p);
   vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(max(d.y, 0.0), 0.6)) : mix(uHorizon, uGround, sqrt(min(-d.y * 4.0, 1.0)));
-  float s = max(dot(d, uSunDir), 0.0);
-  float s4 = (s * s) * (s * s);
-  vColor = c + uSunColor * (s4 * s4 * s4 * 0.15);
+  vColor = c + uSunColor * glow(d);
   gl_Position = vec4(p, 1.0, 1.0);
+  // A cell that is all plain ground colour (a quarter down and more, no
+  // glow) is left to the clear colour, which is the ground's: dropped
+  // beyond the far plane.
+  float sun = max(uSunColor.r, max(uSunColor.g, uSunColor.b));
+  bool plain = true;
+  for (int i = 0; i < 4; ++i) {
+    vec3 e = dirAt((origin + vec2(float(i & 1), float(i >> 1))) / uGrid * 2.0 - 1.0);
+    plain = plain && e.y < -0.2501 && glow(e) * sun < 0.0015;
+  }
+  if (plain) gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
 }
 )";
 
