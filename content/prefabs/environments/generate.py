@@ -481,8 +481,8 @@ def offroad():
         ground_box("MeadowNorth", "ground", -40, -8, 108, 160, "#8fbf5a", "grass", 4, top=0.012, thick=0.02),
     ])
     # Tall corn on the east field, a crop band you could hide in.
-    fields["children"].append(node("CornEast", position=[150, 1.1, -35], scale=[38, 2.2, 48],
-                                   components=[mesh("box", mat("#b5c95a", "cropRows", (12, 15)))]))
+    fields["children"].append(node("CornEast", position=[150, 0.7, -35], scale=[38, 1.4, 48],
+                                   components=[mesh("box", mat("#cfe07a", "cropRows", (12, 15)))]))
     kids.append(fields)
 
     # Round bales left on the stubble field.
