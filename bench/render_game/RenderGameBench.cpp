@@ -214,6 +214,15 @@ int main(int argc, char** argv) {
   }
   int w = 0, h = 0;
   win->drawableSize(w, h);
+  GLint bits[4] = {};
+  const GLenum what[4] = {GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE};
+  const GLenum where[4] = {GL_BACK_LEFT, GL_DEPTH, GL_STENCIL, GL_BACK_LEFT};
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (int i = 0; i < 4; ++i) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, where[i], what[i], &bits[i]);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  std::printf("bench_render_game: window framebuffer red %d alpha %d depth %d stencil %d bits\n", bits[3], bits[0], bits[1], bits[2]);
   std::printf("bench_render_game: %dx%d, %s, %s, LP_NUM_THREADS=%s, %d frames\n", w, h,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver(),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(all cores)", a.frames);
