@@ -8,7 +8,7 @@
 //   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 taskset -c 0,1 bench_render_game --level 13
 //
 // Options: --frames N (600), --warmup N (120), --level L (the busiest: see
-// --survey), --only menu|level, --passes (also the time of each pass, with a
+// --survey), --only menu|level, --night (the level under the night sky), --passes (also the time of each pass, with a
 // glFinish after each: slower, for profiling), --survey (what each level
 // shows: instances, lights, particles, draw calls; no timing),
 // --screenshot-dir DIR (a PNG of each case after its frames), --content DIR
@@ -67,7 +67,7 @@ double cpuNow() {
 struct Args {
   int frames = 600, warmup = 120, level = 23;
   std::string only;
-  bool passes = false, survey = false;
+  bool passes = false, survey = false, night = false;
   std::string shots;
   std::string content = FURROW_BENCH_CONTENT_DIR;
 };
@@ -176,6 +176,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--only") a.only = next();
     else if (s == "--passes") a.passes = true;
     else if (s == "--survey") a.survey = true;
+    else if (s == "--night") a.night = true;
     else if (s == "--screenshot-dir") a.shots = next();
     else if (s == "--content") a.content = next();
     else {
@@ -242,8 +243,9 @@ int main(int argc, char** argv) {
       measure(*rt, *render, "Menu", a);
     }
     if (a.only.empty() || a.only == "level") {
+      if (a.night) run(*rt, "static set General.dayNightSkyBoxIndex 1");
       loadLevel(*rt, a.level);
-      measure(*rt, *render, "Level" + std::to_string(a.level), a);
+      measure(*rt, *render, "Level" + std::to_string(a.level) + (a.night ? "night" : ""), a);
     }
   }
   rt.reset();

@@ -339,8 +339,13 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
 
   // Local lights: the nearest ones to the camera.
   locals_.clear();
-  for (auto& l : scene.lights)
-    if (l.type != FrameLight::Type::Directional && l.intensity > 0 && l.range > 0) locals_.push_back(&l);
+  for (auto& l : scene.lights) {
+    if (l.type == FrameLight::Type::Directional || l.intensity <= 0 || l.range <= 0) continue;
+    // A light whose reach lies outside the view lights nothing that is seen.
+    bool seen = true;
+    for (const Vec4& p : planes) seen = seen && glm::dot(Vec3(p), l.position) + p.w >= -l.range;
+    if (seen) locals_.push_back(&l);
+  }
   if (locals_.size() > kMaxLocalLights) {
     auto d2 = [&](const FrameLight* l) { return glm::dot(l->position - scene.view.position, l->position - scene.view.position); };
     std::partial_sort(locals_.begin(), locals_.begin() + kMaxLocalLights, locals_.end(),
