@@ -60,7 +60,7 @@ void Garrage::update() {
   if (prices.size() < 4) prices.resize(4, 0);
   prices[0] = 0;
   for (int k = 1; k <= 3; ++k) prices[static_cast<size_t>(k)] = prefs.getInt(keys::tractorPrice(k));
-  // 5. The specification panel of the tractor on display.
+  // 5. The details panel (specs) of the tractor on display.
   const int n = static_cast<int>(tractors.size());
   for (int i = 0; i < n; ++i) at(specs, i, "specs")->setActive(i == count);
   // 6. Index wrap.
