@@ -37,24 +37,18 @@ void GridPlanner::block(const Footprint& f, float grow) {
       if (f.contains(centerOf(x, y), grow + cell_ * 0.5f)) blocked_[index(x, y)] = 1;
 }
 
-void GridPlanner::blockDisc(Vec2 c, float r) {
-  int x0, y0, x1, y1;
-  cellOf(c - Vec2(r), x0, y0);
-  cellOf(c + Vec2(r), x1, y1);
-  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, nx_ - 1), y1 = std::min(y1, ny_ - 1);
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if (glm::distance(centerOf(x, y), c) <= r) blocked_[index(x, y)] = 1;
-}
+void GridPlanner::blockDisc(Vec2 c, float r) { markDisc(c, r, 1); }
 
-void GridPlanner::clearDisc(Vec2 c, float r) {
+void GridPlanner::clearDisc(Vec2 c, float r) { markDisc(c, r, 0); }
+
+void GridPlanner::markDisc(Vec2 c, float r, uint8_t value) {
   int x0, y0, x1, y1;
   cellOf(c - Vec2(r), x0, y0);
   cellOf(c + Vec2(r), x1, y1);
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, nx_ - 1), y1 = std::min(y1, ny_ - 1);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x)
-      if (glm::distance(centerOf(x, y), c) <= r) blocked_[index(x, y)] = 0;
+      if (glm::distance(centerOf(x, y), c) <= r) blocked_[index(x, y)] = value;
 }
 
 bool GridPlanner::blocked(Vec2 p) const {

@@ -35,6 +35,8 @@ class GridPlanner {
   int rows() const { return ny_; }
 
  private:
+  // Sets every cell whose centre lies within r of c to value (1 blocked, 0 free).
+  void markDisc(Vec2 c, float r, uint8_t value);
   int index(int x, int y) const { return y * nx_ + x; }
   bool cellOf(Vec2 p, int& x, int& y) const;
   Vec2 centerOf(int x, int y) const;
