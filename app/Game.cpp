@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/ConsoleOverlay.h"
+#include "app/ContentLocation.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,10 +26,6 @@
 #include "kits/tween/TweenTypes.h"
 #include "kits/vehicle/VehicleTypes.h"
 
-#ifndef FURROW_CONTENT_DIR
-#define FURROW_CONTENT_DIR "content"
-#endif
-
 namespace fs = std::filesystem;
 
 namespace app {
@@ -39,7 +36,6 @@ std::string defaultDataDir() {
   return "furrow-data";
 }
 
-std::string defaultContentDir() { return FURROW_CONTENT_DIR; }
 
 void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerAudioTypes(types);
@@ -56,7 +52,15 @@ void registerAllTypes(eng::TypeRegistry& types) {
 
 std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) {
   eng::RuntimeConfig cfg;
-  cfg.contentDir = o.contentDir.empty() ? defaultContentDir() : o.contentDir;
+  cfg.contentDir = o.contentDir;
+  if (cfg.contentDir.empty()) {
+    ContentFound found = findContentDir(processContentSearch(""));
+    if (found.dir.empty()) {
+      error = found.error;
+      return nullptr;
+    }
+    cfg.contentDir = found.dir;
+  }
   cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
   std::error_code ec;
   fs::create_directories(cfg.dataDir, ec);

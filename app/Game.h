@@ -11,13 +11,14 @@ namespace app {
 
 // The data folder: --data-dir, else $XDG_DATA_HOME/furrow, else ~/.local/share/furrow.
 std::string defaultDataDir();
-std::string defaultContentDir();
 
 // Registers the component types of every layer and of the game.
 void registerAllTypes(eng::TypeRegistry& types);
 
-// A runtime for the options; window platform unless headless. Returns null
-// with a message in `error` when the window cannot be opened.
+// A runtime for the options; window platform unless headless. Without
+// --content the content folder is looked up (app/ContentLocation.h). Returns
+// null with a message in `error` when the window cannot be opened or no
+// content folder is found.
 std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error);
 
 }  // namespace app

@@ -6,10 +6,14 @@ namespace app {
 
 std::string usage() {
   return "usage: furrow [options]\n"
+         "A 3D tractor game: walk the farmer to the tractor, plough, seed, spray and harvest fields, haul\n"
+         "trolleys and park them, on an off-road farm and in a city, by day or night.\n"
+         "options:\n"
          "  --headless            no window and no sound device (tests, benchmarks, the autopilot)\n"
          "  --console             read console commands from stdin, one a line (see docs/console.md)\n"
          "  --data-dir DIR        where saved progress lives (default: $XDG_DATA_HOME/furrow)\n"
-         "  --content DIR         the content folder (default: the one the game was built with)\n"
+         "  --content DIR         the content folder (default: $FURROW_CONTENT, else share/furrow/content\n"
+         "                        beside the installed binary, else the source tree's)\n"
          "  --scene NAME          start in this scene instead of the splash\n"
          "  --seconds S           headless without --console: run S seconds of frames, then exit\n"
          "  --screenshot FILE     render to a PNG after --after SECONDS and exit\n"
@@ -19,7 +23,10 @@ std::string usage() {
          "  --demo                show the autopilot playing in the window\n"
          "  --check-content       check every content file and exit (non-zero on the first bad one)\n"
          "  --version             print the version\n"
-         "  --help                print this help\n";
+         "  --help                print this help\n"
+         "environment:\n"
+         "  FURROW_CONTENT        the content folder, when --content is not given\n"
+         "  XDG_DATA_HOME         saved progress lives in $XDG_DATA_HOME/furrow (default: ~/.local/share/furrow)\n";
 }
 
 Options parseOptions(int argc, char** argv) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ContentLocation.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/core/Console.h"
@@ -143,6 +144,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.checkContent) o.headless = true;
+  // The content folder, before a window opens: a game without its content
+  // would start with no scene and nothing to say why.
+  app::ContentFound content = app::findContentDir(app::processContentSearch(o.contentDir));
+  if (content.dir.empty()) {
+    std::fprintf(stderr, "furrow: %s\n", content.error.c_str());
+    return 1;
+  }
+  o.contentDir = content.dir;
   std::vector<int> autoLevels;
   std::string autoTemp;
   if (!o.autoplay.empty() || o.demo) {
