@@ -46,7 +46,13 @@ json parseJson(const std::string& text, const std::string& file) {
 
 const std::vector<std::string> kNodeKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                             "components", "children", "prefab", "override", "repeat", "template",
-                                            "comment"};
+                                            "comment", "deferred"};
+
+// Bits of the instance keys a deferred prefab instance set itself (the
+// prefab root's own values fill in the others when it is built).
+enum : uint8_t { kSetTag = 1, kSetActive = 2, kSetPosition = 4, kSetRotation = 8, kSetScale = 16 };
+const std::pair<const char*, uint8_t> kDeferredKeys[] = {
+    {"tag", kSetTag}, {"active", kSetActive}, {"position", kSetPosition}, {"rotation", kSetRotation}, {"scale", kSetScale}};
 
 Vec3 vec3(const json& j, const std::string& file, const std::string& where, const char* key) {
   if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
@@ -88,7 +94,7 @@ json* findNode(json& node, const std::string& path) {
 
 class BuildCtx : public LoadCtx {
  public:
-  BuildCtx(Runtime& rt, std::vector<std::unique_ptr<Object>>& roots) : LoadCtx(rt), roots(roots) {}
+  BuildCtx(Runtime& rt, const std::vector<std::unique_ptr<Object>>& roots) : LoadCtx(rt), roots(roots) {}
   struct Pending {
     Object* base;
     std::string path;
@@ -155,7 +161,7 @@ class BuildCtx : public LoadCtx {
     return cur;
   }
 
-  std::vector<std::unique_ptr<Object>>& roots;
+  const std::vector<std::unique_ptr<Object>>& roots;
   std::vector<Pending> pending;
   Object* base = nullptr;
   const std::string* file = &kNone;
@@ -166,20 +172,29 @@ class BuildCtx : public LoadCtx {
 };
 
 // Nodes carry "__file" only where their file differs from their parent's.
+// With `into`, the node's contents go onto that existing object (a deferred
+// prefab instance being built) instead of a new one.
 void buildNode(const json& node, const std::string& parentFile, Object* parent, BuildCtx& ctx,
-               std::vector<std::unique_ptr<Object>>* rootsOut) {
+               std::vector<std::unique_ptr<Object>>* rootsOut, Object* into = nullptr) {
   const std::string& file = strField(node, "__file", parentFile);
   const std::string& where = strField(node, "__where", kNone);
-  auto obj = std::make_unique<Object>(ctx.rt, strField(node, "name", kObject));
-  Object* o = obj.get();
-  if (parent) parent->attachChildForLoad(std::move(obj));
-  else rootsOut->push_back(std::move(obj));
+  Object* o = into;
+  if (!o) {
+    auto obj = std::make_unique<Object>(ctx.rt, strField(node, "name", kObject));
+    o = obj.get();
+    if (parent) parent->attachChildForLoad(std::move(obj));
+    else rootsOut->push_back(std::move(obj));
+  }
   const auto end = node.end();
   if (auto it = node.find("tag"); it != end) o->tag = it->get<std::string>();
   if (auto it = node.find("active"); it != end) o->setActiveForLoad(it->get<bool>());
   if (auto it = node.find("position"); it != end) o->setLocalPosition(vec3(*it, file, where, "position"));
   if (auto it = node.find("rotation"); it != end) o->setLocalEulerAngles(vec3(*it, file, where, "rotation"));
   if (auto it = node.find("scale"); it != end) o->setLocalScale(vec3(*it, file, where, "scale"));
+  if (auto it = node.find("__deferred"); it != end) {
+    o->setDeferredForLoad(it->get<std::string>(), node.value("__deferredKeys", uint8_t{0}));
+    return;
+  }
   Object* savedBase = ctx.base;
   if (auto it = node.find("__prefabRoot"); it != end && it->is_boolean() && it->get<bool>()) ctx.base = o;
   if (auto it = node.find("components"); it != end) {
@@ -227,6 +242,31 @@ void buildNode(const json& node, const std::string& parentFile, Object* parent, 
     for (auto& ch : *it) buildNode(ch, file, o, ctx, nullptr);
   ctx.base = savedBase;
 }
+
+void resolvePending(BuildCtx& ctx) {
+  for (auto& p : ctx.pending) {
+    Object* o = nullptr;
+    try {
+      o = ctx.resolve(p);
+    } catch (const std::exception&) {
+      o = nullptr;
+    }
+    if (!o) fail(p.file, p.where, "no object at '" + p.path + "'");
+    if (p.setChildren) {
+      std::vector<Object*> kids;
+      for (size_t i = 0; i < o->childCount(); ++i) {
+        Object* k = &o->child(i);
+        if (std::string err = p.check(k); !err.empty()) fail(p.file, p.where, err);
+        kids.push_back(k);
+      }
+      p.setChildren(kids);
+    } else {
+      if (std::string err = p.check(o); !err.empty()) fail(p.file, p.where, err);
+      p.set(o);
+    }
+  }
+}
+
 
 }  // namespace
 
@@ -372,6 +412,11 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
   }
 
   const bool isPrefab = node.contains("prefab");
+  if (auto it = node.find("deferred"); it != node.end()) {
+    if (!it->is_boolean()) fail(file, where, "'deferred' must be true or false");
+    if (it->get<bool>()) return expandDeferred(std::move(node), file, where);
+    node.erase(it);
+  }
   json e;
   if (isPrefab) {
     if (!node["prefab"].is_string()) fail(file, where, "\"prefab\" must be a name");
@@ -467,34 +512,82 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
   return e;
 }
 
+// A deferred prefab instance stays one object (its name, tag, active flag and
+// pose) until buildDeferred builds the prefab into it; the prefab file is
+// only checked to exist here.
+json ContentLibrary::expandDeferred(json node, const std::string& file, const std::string& where) const {
+  auto p = node.find("prefab");
+  if (p == node.end() || !p->is_string()) fail(file, where, "'deferred' is for a prefab instance (\"prefab\": name)");
+  const std::string prefab = p->get<std::string>();
+  const std::string label = where + "(" + strField(node, "name", prefab) + ")";
+  for (const char* k : {"override", "components", "children"})
+    if (node.contains(k)) fail(file, label, std::string("a deferred prefab instance cannot have '") + k + "'");
+  auto n = node.find("name");
+  if (n == node.end() || !n->is_string()) fail(file, label, "a deferred prefab instance needs a \"name\"");
+  if (prefab.empty() || prefab.find("..") != std::string::npos) fail(file, label, "'" + prefab + "' is not a prefab name");
+  if (!fs::exists(fs::path(dir_) / "prefabs" / (prefab + ".json"))) fail(file, label, "unknown prefab '" + prefab + "'");
+  json e = json::object();
+  e["name"] = std::move(*n);
+  uint8_t keys = 0;
+  for (auto [k, bit] : kDeferredKeys) {
+    auto it = node.find(k);
+    if (it == node.end()) continue;
+    if (std::string(k) == "tag" && !it->is_string()) fail(file, label, "'tag' must be a string");
+    if (std::string(k) == "active" && !it->is_boolean()) fail(file, label, "'active' must be true or false");
+    if (bit >= kSetPosition) vec3(*it, file, label, k);
+    e[k] = std::move(*it);
+    keys |= bit;
+  }
+  e["__deferred"] = prefab;
+  e["__deferredKeys"] = keys;
+  e["__where"] = label;
+  return e;
+}
+
+void ContentLibrary::buildDeferred(Object& o) const {
+  if (o.deferredPrefab().empty()) return;
+  const std::string prefab = o.deferredPrefab();
+  const uint8_t keys = o.deferredKeysForLoad();
+  const std::string where = o.path();
+  json e;
+  {
+    std::vector<std::string> stack;
+    PrefabCacheScope cacheScope(prefabCache_);
+    e = loadPrefab(prefab, "prefabs/" + prefab + ".json", where, stack);
+  }
+  // What the instance set itself stays; the prefab root fills in the rest.
+  for (auto [k, bit] : kDeferredKeys)
+    if (keys & bit) e.erase(k);
+  bool active = (keys & kSetActive) ? o.activeSelf() : e.value("active", true);
+  e.erase("active");
+  e.erase("name");
+  e["__prefabRoot"] = true;
+  // Built while switched off (nothing of it runs yet), then switched to its
+  // active flag, which runs the lifecycle like any activation.
+  const bool wasSelf = o.activeSelf();
+  o.setActiveForLoad(false);
+  BuildCtx ctx(rt_, rt_.roots());
+  try {
+    buildNode(e, strField(e, "__file", kNone), nullptr, ctx, nullptr, &o);
+    resolvePending(ctx);
+  } catch (...) {
+    o.discardContentsForLoad();
+    o.setActiveForLoad(wasSelf);
+    throw;
+  }
+  o.clearDeferredForLoad();
+  o.setActive(active);
+}
+
 std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc) const {
   std::vector<std::unique_ptr<Object>> roots;
   BuildCtx ctx(rt_, roots);
   roots.reserve(desc.objects.size());
   for (auto& node : desc.objects) buildNode(node, desc.file, nullptr, ctx, &roots);
-  for (auto& p : ctx.pending) {
-    Object* o = nullptr;
-    try {
-      o = ctx.resolve(p);
-    } catch (const std::exception&) {
-      o = nullptr;
-    }
-    if (!o) fail(p.file, p.where, "no object at '" + p.path + "'");
-    if (p.setChildren) {
-      std::vector<Object*> kids;
-      for (size_t i = 0; i < o->childCount(); ++i) {
-        Object* k = &o->child(i);
-        if (std::string err = p.check(k); !err.empty()) fail(p.file, p.where, err);
-        kids.push_back(k);
-      }
-      p.setChildren(kids);
-    } else {
-      if (std::string err = p.check(o); !err.empty()) fail(p.file, p.where, err);
-      p.set(o);
-    }
-  }
+  resolvePending(ctx);
   return roots;
 }
+
 
 json ContentLibrary::readAsset(const std::string& name) const {
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)

@@ -47,6 +47,12 @@ class ContentLibrary {
   std::shared_ptr<SceneDesc> parseScene(const std::string& name, const std::string& file, const std::string& text) const;
   // Builds detached objects for a scene with references resolved (throws ContentError).
   std::vector<std::unique_ptr<Object>> build(const SceneDesc& desc) const;
+  // Builds a deferred prefab instance (a scene node marked "deferred") into
+  // its object: components, children and the references inside, then
+  // switches it to its active flag, which runs the lifecycle as usual. Does
+  // nothing for any other object (throws ContentError, leaving the object as
+  // it was).
+  void buildDeferred(Object& o) const;
   // One step of an asynchronous load (read 0.3, parse 0.6, expand 0.9).
   void loadStage(AsyncLoad& a) const;
 
@@ -61,6 +67,7 @@ class ContentLibrary {
  private:
   nlohmann::json expandNode(nlohmann::json node, const std::string& file, const std::string& where,
                             std::vector<std::string>& prefabStack) const;
+  nlohmann::json expandDeferred(nlohmann::json node, const std::string& file, const std::string& where) const;
   nlohmann::json loadPrefab(const std::string& name, const std::string& file, const std::string& where,
                             std::vector<std::string>& prefabStack) const;
   // Prefabs expanded during one scene read (cleared when it ends).

@@ -90,6 +90,24 @@ class Object : public Lifetime {
   // For the content loader: build a detached tree without running any lifecycle.
   void attachChildForLoad(std::unique_ptr<Object> c) { attachChild(std::move(c), children_.size()); }
   void setActiveForLoad(bool on) { activeSelf_ = on; }
+  // A deferred prefab instance: only this object exists until the content
+  // library builds the prefab into it (ContentLibrary::buildDeferred).
+  const std::string& deferredPrefab() const { return deferredPrefab_; }
+  void setDeferredForLoad(std::string prefab, uint8_t instanceKeys) {
+    deferredPrefab_ = std::move(prefab);
+    deferredKeys_ = instanceKeys;
+  }
+  uint8_t deferredKeysForLoad() const { return deferredKeys_; }
+  void clearDeferredForLoad() {
+    deferredPrefab_.clear();
+    deferredKeys_ = 0;
+  }
+  // Drops components and children that never took part in the scene (a
+  // build that failed half-way).
+  void discardContentsForLoad() {
+    components_.clear();
+    children_.clear();
+  }
 
  private:
   friend class Runtime;
@@ -110,6 +128,8 @@ class Object : public Lifetime {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint32_t poseVersion_ = 0;
+  uint8_t deferredKeys_ = 0;  // which of name, tag, active, pose the instance set
+  std::string deferredPrefab_;
 };
 
 }  // namespace eng

@@ -152,6 +152,8 @@ Object& Runtime::instantiate(const Object& tmpl, Object* parent) {
     dst->localPos_ = src.localPos_;
     dst->localRot_ = src.localRot_;
     dst->localScale_ = src.localScale_;
+    dst->deferredKeys_ = src.deferredKeys_;
+    dst->deferredPrefab_ = src.deferredPrefab_;
     objMap[&src] = dst.get();
     for (auto& c : src.components_) {
       if (c->destroyed()) continue;

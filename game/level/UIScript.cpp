@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Content.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
@@ -77,7 +78,11 @@ void UIScript::awake() {
 
   const int level = General::CurrentLevel;
   levels = childrenOf(LevelsParent.get());
-  at(levels, level, "levels")->setActive(true);
+  // Each level root is a deferred instance of its level file: only the
+  // chosen one is built, the others stay empty and switched off.
+  eng::Object& levelRoot = at(levels, level, "levels").get();
+  rt().content().buildDeferred(levelRoot);
+  levelRoot.setActive(true);
 
   eng::Object& trolley = eng::require(rt().findWithTag("static_trolly"), "object tagged 'static_trolly'");
   trolley.child(static_cast<size_t>(furrow::variantChild(level, 0))).setActive(true);

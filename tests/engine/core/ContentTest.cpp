@@ -190,6 +190,12 @@ const BadCase kBad[] = {
      {"scenes/Bad.json", "the prefab has no component 'Counter' there"}},
     {"PrefabContainsItself", R"([{"prefab": "Loop"}])", {"prefabs/Loop.json", "prefab 'Loop' contains itself"}},
     {"RepeatWithoutCount", R"([{"repeat": {"columns": 2}, "template": {"name": "X"}}])", {"scenes/Bad.json", "objects[0]", "integer \"count\""}},
+    {"DeferredWithoutPrefab", R"([{"name": "A", "deferred": true}])", {"scenes/Bad.json", "objects[0]", "'deferred' is for a prefab instance"}},
+    {"DeferredWithChildren", R"([{"prefab": "Peg", "name": "A", "deferred": true, "children": [{"name": "B"}]}])",
+     {"scenes/Bad.json", "objects[0](A)", "a deferred prefab instance cannot have 'children'"}},
+    {"DeferredWithoutName", R"([{"prefab": "Peg", "deferred": true}])", {"scenes/Bad.json", "objects[0](Peg)", "needs a \"name\""}},
+    {"DeferredUnknownPrefab", R"([{"prefab": "Nope", "name": "A", "deferred": true}])", {"scenes/Bad.json", "objects[0](A)", "unknown prefab 'Nope'"}},
+    {"DeferredNotABool", R"([{"prefab": "Peg", "name": "A", "deferred": 1}])", {"scenes/Bad.json", "objects[0]", "'deferred' must be true or false"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentErrors, ::testing::ValuesIn(kBad),
@@ -206,6 +212,73 @@ TEST_F(ContentTest, ErrorInsideAPrefabNamesThePrefabFile) {
   err = load(R"([{"prefab": "Peg", "override": {"": {"components": {"Counter": {"count": "x"}}}}}])");
   EXPECT_NE(err.find(dir + "/scenes/Test.json: "), std::string::npos) << err;
   EXPECT_NE(err.find("expected an integer"), std::string::npos) << err;
+}
+
+// A deferred instance is one empty object until it is built: then it gets the
+// prefab's components and children, keeps what the instance set, takes the
+// prefab root's values for the rest, and runs its lifecycle like any
+// activation.
+TEST_F(ContentTest, DeferredPrefabInstancesAreBuiltWhenAsked) {
+  write("prefabs/Room.json", R"({"name": "Room", "tag": "Inside", "position": [0, 5, 0], "active": false,
+    "components": [{"type": "Recorder", "label": "room"}, {"type": "Counter", "count": 4, "target": "./Door", "peer": "Hall"}],
+    "children": [{"name": "Door", "components": [{"type": "Recorder", "label": "door"}]}, {"prefab": "Peg", "name": "Peg"}]})");
+  write("prefabs/Peg.json", R"({"name": "Peg", "components": [{"type": "Counter", "target": "./"}]})");
+  ASSERT_EQ(load(R"([
+    {"name": "Hall", "components": [{"type": "Counter"}], "children": [
+      {"prefab": "Room", "name": "RoomA", "position": [1, 0, 0], "active": true, "deferred": true},
+      {"prefab": "Room", "name": "RoomB", "deferred": true},
+      {"name": "After"}]}
+  ])"), "");
+  journal();
+  eng::Object& a = at("Hall/RoomA");
+  EXPECT_EQ(a.childCount(), 0u);
+  EXPECT_TRUE(a.components().empty());
+  EXPECT_EQ(a.deferredPrefab(), "Room");
+  EXPECT_EQ(at("Hall/#2").name, "After");  // indices of the siblings stay
+
+  rt->content().buildDeferred(a);
+  EXPECT_EQ(journal(), (Lines{"room awake", "room enable", "door awake", "door enable"}));
+  EXPECT_EQ(a.name, "RoomA");
+  EXPECT_TRUE(a.activeSelf());                        // the instance's flag
+  EXPECT_EQ(a.localPosition(), eng::Vec3(1, 0, 0));   // the instance's position
+  EXPECT_EQ(a.tag, "Inside");                         // the prefab's tag
+  EXPECT_EQ(a.deferredPrefab(), "");
+  Counter& c = comp<Counter>("Hall/RoomA");
+  EXPECT_EQ(c.count, 4);
+  EXPECT_EQ(c.target.raw(), &at("Hall/RoomA/Door"));
+  EXPECT_EQ(c.peer.raw(), &comp<Counter>("Hall"));    // a path from the scene's top
+  EXPECT_EQ(comp<Counter>("Hall/RoomA/Peg").target.raw(), &at("Hall/RoomA/Peg"));
+  frames(1);
+  EXPECT_EQ(journal(), (Lines{"room start", "door start", "room update", "door update"}));
+  rt->content().buildDeferred(a);  // built once
+  EXPECT_EQ(a.childCount(), 2u);
+
+  // Without an active flag of its own it takes the prefab root's (off).
+  eng::Object& b = at("Hall/RoomB");
+  rt->content().buildDeferred(b);
+  EXPECT_FALSE(b.activeSelf());
+  EXPECT_EQ(b.localPosition(), eng::Vec3(0, 5, 0));
+  EXPECT_EQ(journal(), Lines{});
+  b.setActive(true);
+  EXPECT_EQ(journal(), (Lines{"room awake", "room enable", "door awake", "door enable"}));
+}
+
+// A prefab that fails to build leaves its deferred instance as it was.
+TEST_F(ContentTest, DeferredBuildThatFailsLeavesTheObjectEmpty) {
+  write("prefabs/Broken.json", R"({"name": "Broken", "components": [{"type": "Counter", "target": "Nowhere"}],
+    "children": [{"name": "Kid"}]})");
+  ASSERT_EQ(load(R"([{"prefab": "Broken", "name": "B", "deferred": true}])"), "");
+  eng::Object& b = at("B");
+  try {
+    rt->content().buildDeferred(b);
+    ADD_FAILURE() << "built a prefab with a dangling reference";
+  } catch (const eng::ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("no object at 'Nowhere'"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(b.childCount(), 0u);
+  EXPECT_TRUE(b.components().empty());
+  EXPECT_TRUE(b.activeSelf());
+  EXPECT_EQ(b.deferredPrefab(), "Broken");
 }
 
 TEST_F(ContentTest, CheckAllPassesAGoodFolder) {

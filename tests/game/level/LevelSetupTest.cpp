@@ -194,8 +194,10 @@ TEST(LevelSetup, ArrowOfTheSelectedTractorFacesTheStandingTrolley) {
 namespace furrow::test {
 namespace {
 
-// Every level index builds with a tractor, without a fault in the log.
-TEST(LevelSetup, EveryLevelBuilds) {
+// Every level index builds with a tractor, without a fault in the log, and
+// the scene holds that level's objects only: the other level roots keep
+// their names and places under LevelsParent but stay empty.
+TEST(LevelSetup, EveryLevelBuildsAndOnlyItsOwnObjects) {
   PlayScript p;
   for (int level = 0; level < 25; ++level) {
     p.loadGamePlay(level, level % 4);
@@ -205,6 +207,16 @@ TEST(LevelSetup, EveryLevelBuilds) {
     EXPECT_EQ(p.getStatic("UIScript.instance"), "Controller (UIScript)");
     EXPECT_TRUE(p.active("LevelsParent/Level" + std::string(level < 10 ? "0" : "") + std::to_string(level)));
     EXPECT_TRUE(p.active("Tractors/Tractor" + std::to_string(level % 4)));
+    eng::Object* parent = p.rt().find("LevelsParent");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->childCount(), 25u);
+    for (int i = 0; i < 25; ++i) {
+      eng::Object& root = parent->child(static_cast<size_t>(i));
+      EXPECT_EQ(root.name, std::string(i < 10 ? "Level0" : "Level") + std::to_string(i));
+      EXPECT_EQ(root.activeSelf(), i == level) << "level " << level << ", root " << i;
+      if (i == level) EXPECT_GT(root.childCount(), 0u) << "level " << level;
+      else EXPECT_TRUE(root.children().empty() && root.components().empty()) << "level " << level << ", root " << i;
+    }
   }
 }
 
