@@ -46,7 +46,7 @@ json parseJson(const std::string& text, const std::string& file) {
 
 const std::vector<std::string> kNodeKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                             "components", "children", "prefab", "override", "repeat", "template",
-                                            "comment", "deferred"};
+                                            "comment", "deferred", "generated"};
 
 // Bits of the instance keys a deferred prefab instance set itself (the
 // prefab root's own values fill in the others when it is built).
@@ -307,7 +307,9 @@ std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, c
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     throw ContentError(file + ": a scene is an object with an array \"objects\"");
   for (auto& [k, v] : j.items())
-    if (k != "objects" && k != "scene" && k != "comment") throw ContentError(file + ": unknown key '" + k + "'");
+    if (k != "objects" && k != "scene" && k != "comment" && k != "generated") throw ContentError(file + ": unknown key '" + k + "'");
+  if (auto it = j.find("generated"); it != j.end() && !it->is_string())
+    throw ContentError(file + ": 'generated' names the script that writes the file");
   d->objects = json::array();
   std::vector<std::string> stack;
   PrefabCacheScope cacheScope(prefabCache_);
@@ -428,6 +430,8 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
     if (auto it = node.find(k); it != node.end() && !it->is_string())
       fail(file, label, std::string("'") + k + "' must be a string");
   if (auto it = node.find("active"); it != node.end() && !it->is_boolean()) fail(file, label, "'active' must be true or false");
+  if (auto it = node.find("generated"); it != node.end() && !it->is_string())
+    fail(file, label, "'generated' names the script that writes the file");
   for (const char* k : {"position", "rotation", "scale"})
     if (auto it = node.find(k); it != node.end()) vec3(*it, file, label, k);
   if (isPrefab)
@@ -476,6 +480,7 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
     e = std::move(node);
     e.erase("override");
     e.erase("comment");
+    e.erase("generated");
   }
   e["__where"] = label;
   if (!overrides.is_null()) {

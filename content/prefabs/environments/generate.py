@@ -19,45 +19,25 @@ trolley, the destinations with their parking zones, the level traffic's
 lanes and the ways between them. Solid props carry colliders, so the
 tractor and the farmer meet them; the autopilot drives round them.
 
-Run from anywhere: python3 content/prefabs/environments/generate.py
+Run from anywhere: python3 content/prefabs/environments/generate.py (--check: only
+say whether the files are up to date). Helpers shared with the levels'
+generator: tools/content/prefabgen.py.
 """
-import json
 import math
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "content"))
+import prefabgen  # noqa: E402
+from prefabgen import comp, inst, mat, mesh, node, r3  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROPS = os.path.join(HERE, "..", "props")
+OUT = prefabgen.Output(__file__)
 
 
 # ------------------------------------------------------------------ helpers
-
-def comp(t, **f):
-    d = {"type": t}
-    d.update(f)
-    return d
-
-
-def node(name, **kw):
-    d = {"name": name}
-    d.update({k: v for k, v in kw.items() if v is not None})
-    return d
-
-
-def mat(color, texture=None, tiling=None, emissive=None):
-    m = {"color": color}
-    if texture:
-        m["texture"] = texture
-    if tiling:
-        m["tiling"] = [round(t, 2) for t in tiling]
-    if emissive:
-        m["emissive"] = emissive
-    return m
-
-
-def mesh(kind, material):
-    return comp("MeshRenderer", mesh=kind, material=material)
-
 
 def part(name, kind, material, pos, scale, rot=None, **kw):
     """A leaf with one mesh: placed, turned and sized."""
@@ -70,27 +50,6 @@ def box_collider(size, center, trigger=False):
     if trigger:
         c["isTrigger"] = True
     return c
-
-
-def r3(v):
-    return [round(float(x), 3) for x in v]
-
-
-def inst(prefab, name, pos, rot=None, scale=None, override=None):
-    d = {"prefab": prefab, "name": name, "position": r3(pos)}
-    if rot is not None:
-        d["rotation"] = r3(rot)
-    if scale is not None:
-        d["scale"] = r3(scale)
-    if override:
-        d["override"] = override
-    return d
-
-
-def write(path, data):
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def spin(duration, axis=2):
@@ -392,13 +351,12 @@ def bench():
 
 
 def write_props():
-    os.makedirs(PROPS, exist_ok=True)
     for name, data in (("Barn", barn()), ("Silo", silo()), ("Farmhouse", farmhouse()), ("Windmill", windmill()), ("Pond", pond()),
                        ("PineTree", pine()), ("OakTree", oak()), ("TreeCluster", tree_cluster()), ("HayBale", hay_bale()),
                        ("HayStack", hay_stack()), ("FencePost", fence_post()), ("StreetLamp", street_lamp(False)),
                        ("StreetLampLit", street_lamp(True)), ("ParkedCar", parked_car()), ("Car", moving_car()),
                        ("Pedestrian", pedestrian()), ("Fountain", fountain()), ("Bench", bench())):
-        write(os.path.join(PROPS, name + ".json"), data)
+        OUT.write(os.path.join(PROPS, name + ".json"), data)
 
 
 # ------------------------------------------------------------------ shared pieces
@@ -809,8 +767,9 @@ def city():
 
 def main():
     write_props()
-    write(os.path.join(HERE, "OffRoad.json"), offroad())
-    write(os.path.join(HERE, "City.json"), city())
+    OUT.write(os.path.join(HERE, "OffRoad.json"), offroad())
+    OUT.write(os.path.join(HERE, "City.json"), city())
+    OUT.finish()
 
 
 if __name__ == "__main__":

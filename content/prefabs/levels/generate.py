@@ -10,13 +10,20 @@ loose load, ground surfaces that count fallen loads, the destination with
 its arrow, the parking zone with its bar, fatal obstacles, and traffic in
 the city. Every level: ground under the tractor and the driving controls.
 
-Run from anywhere: python3 content/prefabs/levels/generate.py
+Run from anywhere: python3 content/prefabs/levels/generate.py (--check: only say
+whether the files are up to date). Helpers shared with the environments'
+generator: tools/content/prefabgen.py.
 """
-import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "content"))
+import prefabgen  # noqa: E402
+from prefabgen import comp, mat, node, rect  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = prefabgen.Output(__file__)
 MECH = os.path.join(HERE, "..", "mechanics")
 
 # Tractor and farmer start markers of GamePlay.json, by level index.
@@ -43,18 +50,6 @@ BLOCKED = {
 }
 
 
-def comp(t, **f):
-    d = {"type": t}
-    d.update(f)
-    return d
-
-
-def node(name, **kw):
-    d = {"name": name}
-    d.update(kw)
-    return d
-
-
 def box(size, trigger=False, center=None):
     c = comp("BoxCollider", size=list(size), isTrigger=trigger)
     if center:
@@ -63,22 +58,7 @@ def box(size, trigger=False, center=None):
 
 
 def mesh(kind, color, texture=None, tiling=None):
-    m = {"color": color}
-    if texture:
-        m["texture"] = texture
-    if tiling:
-        m["tiling"] = tiling
-    return comp("MeshRenderer", mesh=kind, material=m)
-
-
-def rect(amin, amax, size, offset, pivot=(0.5, 0.5)):
-    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), pivot=list(pivot), size=list(size), offset=list(offset))
-
-
-def write(path, data):
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    return prefabgen.mesh(kind, mat(color, texture, tiling))
 
 
 # ------------------------------------------------------------------ shared prefabs
@@ -385,11 +365,11 @@ def transport_level(level):
 
 
 def main():
-    os.makedirs(MECH, exist_ok=True)
-    write(os.path.join(MECH, "DrivingHud.json"), driving_hud())
+    OUT.write(os.path.join(MECH, "DrivingHud.json"), driving_hud())
     for level in range(25):
         data = transport_level(level) if level % 5 == 4 else farming_level(level)
-        write(os.path.join(HERE, "Level%02d.json" % level), data)
+        OUT.write(os.path.join(HERE, "Level%02d.json" % level), data)
+    OUT.finish()
 
 
 if __name__ == "__main__":

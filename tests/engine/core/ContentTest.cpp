@@ -52,6 +52,15 @@ TEST_F(ContentTest, PrefabsWithOverridesAndRelativeReferences) {
   EXPECT_EQ(at("C1/Inner").name, "Inner");
 }
 
+// A generated file names its script at its top; the loader reads past it.
+TEST_F(ContentTest, GeneratedFilesNameTheirScript) {
+  write("prefabs/Made.json", R"({"generated": "tools/make.py", "name": "Made", "children": [{"name": "Part"}]})");
+  write("scenes/Test.json", R"({"generated": "tools/make.py", "objects": [{"prefab": "Made"}]})");
+  start();
+  ASSERT_EQ(rt->loadSceneNow("Test"), "");
+  EXPECT_EQ(at("Made/#0").name, "Part");
+}
+
 TEST_F(ContentTest, RepeatBlocksLayOutRowsAndColumns) {
   ASSERT_EQ(load(R"([
     {"repeat": {"count": 5, "columns": 2, "step": [2, 0, 0], "rowStep": [0, 0, 3]},
@@ -189,6 +198,8 @@ const BadCase kBad[] = {
     {"OverrideOfMissingComponent", R"([{"prefab": "Peg", "override": {"": {"components": {"Counter": {"count": 1}}}}}])",
      {"scenes/Bad.json", "the prefab has no component 'Counter' there"}},
     {"PrefabContainsItself", R"([{"prefab": "Loop"}])", {"prefabs/Loop.json", "prefab 'Loop' contains itself"}},
+    {"GeneratedNotAName", R"([{"name": "A", "generated": 3}])", {"scenes/Bad.json", "objects[0](A)", "'generated' names the script"}},
+    {"SceneGeneratedNotAName", "!{\"generated\": true, \"objects\": []}", {"scenes/Bad.json", "'generated' names the script"}},
     {"RepeatWithoutCount", R"([{"repeat": {"columns": 2}, "template": {"name": "X"}}])", {"scenes/Bad.json", "objects[0]", "integer \"count\""}},
     {"DeferredWithoutPrefab", R"([{"name": "A", "deferred": true}])", {"scenes/Bad.json", "objects[0]", "'deferred' is for a prefab instance"}},
     {"DeferredWithChildren", R"([{"prefab": "Peg", "name": "A", "deferred": true, "children": [{"name": "B"}]}])",
