@@ -39,6 +39,7 @@ struct FrameInstance {
   MeshKind mesh = MeshKind::Box;
   Material material;
   Mat4 world{1.0f};
+  int model = -1;  // modelId() of the model drawn instead of the mesh; -1 none
 };
 
 struct FrameParticle {

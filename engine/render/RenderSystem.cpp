@@ -49,7 +49,7 @@ struct Gatherer {
       if (!c->isActiveAndEnabled()) continue;
       Component* p = c.get();
       if (auto* mr = dynamic_cast<MeshRenderer*>(p)) {
-        out.instances.push_back({mr->mesh, mr->material, world});
+        out.instances.push_back({mr->mesh, mr->material, world, mr->modelSlot()});
       } else if (auto* cam = dynamic_cast<Camera*>(p)) {
         if (!best || cam->depth > best->depth) {
           best = cam;
@@ -118,7 +118,9 @@ void RenderSystem::render(Runtime& rt) {
   auto t0 = Clock::now();
   gather(rt, frame_, static_cast<float>(rt.deltaTime()));
   auto t1 = Clock::now();
+  scene_.setContentDir(rt.config().contentDir);
   scene_.draw(frame_, w, h);
+  for (auto& e : scene_.takeModelErrors()) rt.log().write("RenderSystem: " + e);
   if (finishEachPass_) glFinish();
   auto t2 = Clock::now();
   if (uiSource_) {

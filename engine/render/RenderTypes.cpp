@@ -13,7 +13,8 @@ namespace eng {
 void SceneSky::awake() { RenderSettings::of(rt()).setSceneSkybox(skybox); }
 
 void registerRenderTypes(TypeRegistry& types) {
-  types.add<MeshRenderer>("MeshRenderer").field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+  types.add<MeshRenderer>("MeshRenderer").field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material)
+      .field("model", &MeshRenderer::model);
   types.add<Camera>("Camera")
       .field("fov", &Camera::fov)
       .field("nearPlane", &Camera::nearPlane)

@@ -36,6 +36,11 @@ SceneRenderer::~SceneRenderer() {
       glDeleteBuffers(1, &kind[d].vbo);
       glDeleteBuffers(1, &kind[d].ibo);
     }
+  for (auto& p : modelParts_) {
+    glDeleteVertexArrays(1, &p.mesh.vao);
+    glDeleteBuffers(1, &p.mesh.vbo);
+    glDeleteBuffers(1, &p.mesh.ibo);
+  }
   glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
@@ -61,6 +66,66 @@ bool SceneRenderer::LitProgram::build(const char* name, const char* vs, const ch
   lightPos = u("uLightPos");
   lightColor = u("uLightColor");
   lightDir = u("uLightDir");
+  return true;
+}
+
+SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& d) {
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+  m.indexCount = static_cast<GLsizei>(d.indices.size());
+  if (!d.vertices.empty()) {
+    Vec3 lo(d.vertices[0].pos[0], d.vertices[0].pos[1], d.vertices[0].pos[2]), hi = lo;
+    for (auto& v : d.vertices) {
+      Vec3 p(v.pos[0], v.pos[1], v.pos[2]);
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    m.centre = (lo + hi) * 0.5f;
+    m.halfSize = (hi - lo) * 0.5f;
+  }
+  // Per-instance attributes; their offsets are set per batch.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (GLuint a = 3; a <= 7; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  glBindVertexArray(0);
+  return m;
+}
+
+bool SceneRenderer::loadModel(int id) {
+  if (id < 0) return false;
+  if (models_.size() <= static_cast<size_t>(id)) models_.resize(static_cast<size_t>(id) + 1);
+  GpuModel& gm = models_[static_cast<size_t>(id)];
+  if (gm.state != GpuModel::State::Unloaded) return gm.state == GpuModel::State::Loaded;
+  gm.state = GpuModel::State::Failed;
+  if (!ready_) return false;
+  const std::string& name = modelName(id);
+  ModelData data;
+  std::string err;
+  if (name.empty() || !eng::loadModel(contentDir_ + "/" + name + ".glb", data, err)) {
+    modelErrors_.push_back("model \"" + name + "\" cannot be loaded (" + (err.empty() ? "bad name" : err) +
+                           "); its mesh is drawn instead");
+    return false;
+  }
+  for (const ModelPart& p : data.parts) {
+    gm.parts.push_back(static_cast<int>(modelParts_.size()));
+    modelParts_.push_back({upload(p.mesh), p.color, p.paint, p.emissive});
+  }
+  gm.state = GpuModel::State::Loaded;
   return true;
 }
 
@@ -96,33 +161,7 @@ bool SceneRenderer::init() {
       meshes_[k][static_cast<size_t>(detail)] = meshes_[k][0];
       continue;
     }
-    MeshData d = buildMesh(static_cast<MeshKind>(k), detail);
-    GpuMesh& m = meshes_[k][static_cast<size_t>(detail)];
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
-    m.indexCount = static_cast<GLsizei>(d.indices.size());
-    if (!d.vertices.empty()) {
-      Vec3 lo(d.vertices[0].pos[0], d.vertices[0].pos[1], d.vertices[0].pos[2]), hi = lo;
-      for (auto& v : d.vertices) {
-        Vec3 p(v.pos[0], v.pos[1], v.pos[2]);
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-      }
-      m.centre = (lo + hi) * 0.5f;
-      m.halfSize = (hi - lo) * 0.5f;
-    }
+    meshes_[k][static_cast<size_t>(detail)] = upload(buildMesh(static_cast<MeshKind>(k), detail));
     // Per-instance attributes; their offsets are set per batch.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint a = 3; a <= 7; ++a) {
@@ -277,15 +316,33 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   const auto& inst = scene.instances;
   if (inst.empty()) return;
 
-  // What the view can see: each instance's bounding sphere against the view's planes.
+  // What is drawn: each instance's mesh, or each part of its model.
+  items_.clear();
+  keys_.clear();
+  for (const FrameInstance& i : inst) {
+    const bool mirrored = glm::determinant(glm::mat3(i.world)) < 0;
+    if (i.model >= 0 && loadModel(i.model)) {
+      for (int pi : models_[static_cast<size_t>(i.model)].parts) {
+        const GpuPart& part = modelParts_[static_cast<size_t>(pi)];
+        Vec4 c = part.paint ? part.color * i.material.color : part.color;
+        items_.push_back({i.world, c, &part.mesh});
+        keys_.push_back({i.mesh, TextureKind::None, Vec2(1.0f), std::max(part.emissive, i.material.emissive), mirrored, 0, pi,
+                         c.a < 0.999f});
+      }
+      continue;
+    }
+    items_.push_back({i.world, i.material.color, &meshes_[static_cast<size_t>(i.mesh)][0]});
+    keys_.push_back(keyOf(i, 0));
+  }
+
+  // What the view can see: each item's box against the view's planes.
   const auto planes = frustumPlanes(viewProj);
   order_.clear();
-  keys_.resize(inst.size());
-  depth_.resize(inst.size());
+  depth_.resize(items_.size());
   const Vec3 eye = scene.view.position;
-  for (uint32_t n = 0; n < inst.size(); ++n) {
-    const FrameInstance& i = inst[n];
-    const GpuMesh& m = meshes_[static_cast<size_t>(i.mesh)][0];
+  for (uint32_t n = 0; n < items_.size(); ++n) {
+    const Item& i = items_[n];
+    const GpuMesh& m = *i.mesh;
     Vec3 c = Vec3(i.world * Vec4(m.centre, 1.0f));
     Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y, az = Vec3(i.world[2]) * m.halfSize.z;
     bool visible = true;
@@ -301,33 +358,36 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     if (!visible) continue;
     Vec3 d = c - eye;
     depth_[n] = glm::dot(d, d);
-    int detail = 0;
-    if (hasCoarserDetail(i.mesh)) {
+    BatchKey& key = keys_[n];
+    if (key.part < 0 && hasCoarserDetail(key.mesh)) {
       // The radius around the mesh's axis, in pixels at this distance.
       float radius = 0.5f * std::max(glm::length(Vec3(i.world[0])), glm::length(Vec3(i.world[2])));
       float px = radius * pixelsPerUnit_ / std::max(std::sqrt(depth_[n]), 1e-3f);
+      int detail = 0;
       while (detail < kMeshDetails - 1 && px < kDetailRadius[detail]) ++detail;
+      key.detail = detail;
     }
-    keys_[n] = keyOf(i, detail);
     order_.push_back(n);
   }
-  stats_.culled = static_cast<int>(inst.size() - order_.size());
+  stats_.culled = static_cast<int>(items_.size() - order_.size());
   stats_.instances = static_cast<int>(order_.size());
   if (order_.empty()) return;
-  // By batch, and within a batch front to back so hidden pixels fail the depth test early.
+  // By batch, and within a batch front to back so hidden pixels fail the
+  // depth test early; see-through batches last, back to front.
   std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
     if (keys_[a] < keys_[b]) return true;
     if (keys_[b] < keys_[a]) return false;
+    if (keys_[a].blend) return depth_[a] > depth_[b] || (depth_[a] == depth_[b] && a < b);
     return depth_[a] < depth_[b] || (depth_[a] == depth_[b] && a < b);
   });
   const auto& keys = keys_;
 
   instanceData_.resize(order_.size() * kInstanceFloats);
   for (size_t n = 0; n < order_.size(); ++n) {
-    const FrameInstance& i = inst[order_[n]];
+    const Item& i = items_[order_[n]];
     float* dst = &instanceData_[n * kInstanceFloats];
     std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
-    std::memcpy(dst + 16, glm::value_ptr(i.material.color), 4 * sizeof(float));
+    std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
   }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -396,18 +456,26 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   glActiveTexture(GL_TEXTURE0);
 
   const LitProgram* current = nullptr;
+  bool blending = false;
   size_t start = 0;
   while (start < order_.size()) {
     const BatchKey& k = keys[order_[start]];
     size_t end = start + 1;
     while (end < order_.size() && keys[order_[end]].sameBatch(k)) ++end;
-    const GpuMesh& m = meshes_[static_cast<size_t>(k.mesh)][static_cast<size_t>(k.detail)];
+    const GpuMesh& m = k.part >= 0 ? modelParts_[static_cast<size_t>(k.part)].mesh
+                                   : meshes_[static_cast<size_t>(k.mesh)][static_cast<size_t>(k.detail)];
+    if (k.blend && !blending) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      blending = true;
+    }
     const bool textured = k.texture != TextureKind::None;
     // The terrain's cells (a 48th of its size) are small beside the fog's
     // scale: its fog can be worked out per vertex, where no local light
     // needs the pixels.
-    const Mat4& w0 = inst[order_[start]].world;
-    const bool vertexFog = textured && variant == 0 && k.mesh == MeshKind::Terrain &&
+    const Mat4& w0 = items_[order_[start]].world;
+    const bool vertexFog = textured && variant == 0 && k.part < 0 && k.mesh == MeshKind::Terrain &&
                            std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f;
     const LitProgram& prog = vertexFog ? litFog_ : lit_[textured ? 1 : 0][variant];
     if (current != &prog) {
@@ -426,9 +494,14 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     glFrontFace(k.mirrored ? GL_CW : GL_CCW);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start);
     start = end;
   }
   glFrontFace(GL_CCW);
+  if (blending) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
 }
 
 void SceneRenderer::drawParticles(const FrameScene& scene, const Mat4& viewProj) {

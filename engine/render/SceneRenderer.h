@@ -5,12 +5,14 @@
 #pragma once
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
 
 #include "engine/render/FrameScene.h"
 #include "engine/render/GlShader.h"
+#include "engine/render/Model.h"
 
 namespace eng {
 
@@ -27,8 +29,16 @@ class SceneRenderer {
   // Draws into the bound framebuffer's (0, 0, width, height).
   void draw(const FrameScene& scene, int width, int height);
 
+  // Where models are read from: <dir>/<model name>.glb.
+  void setContentDir(std::string dir) { contentDir_ = std::move(dir); }
+  // Models that failed to load since the last call (each once, with the reason).
+  std::vector<std::string> takeModelErrors() { return std::exchange(modelErrors_, {}); }
+  // Loads a model now (else on first use). False when it cannot be loaded.
+  bool loadModel(int id);
+
   struct Stats {
     int drawCalls = 0;
+    long triangles = 0;
     int instances = 0;  // drawn, after culling
     int culled = 0;     // outside the view
     int particles = 0;
@@ -43,11 +53,15 @@ class SceneRenderer {
     float emissive;
     bool mirrored;
     int detail = 0;  // 0 the full mesh; coarser for round things far away
+    int part = -1;   // a model's part (modelParts_), drawn instead of mesh
+    bool blend = false;  // see-through: drawn after everything opaque
     bool sameBatch(const BatchKey& o) const {
-      return mesh == o.mesh && detail == o.detail && texture == o.texture && tiling == o.tiling && emissive == o.emissive &&
-             mirrored == o.mirrored;
+      return mesh == o.mesh && part == o.part && detail == o.detail && texture == o.texture && tiling == o.tiling &&
+             emissive == o.emissive && mirrored == o.mirrored && blend == o.blend;
     }
     bool operator<(const BatchKey& o) const {
+      if (blend != o.blend) return blend < o.blend;
+      if (part != o.part) return part < o.part;
       if (mesh != o.mesh) return mesh < o.mesh;
       if (detail != o.detail) return detail < o.detail;
       if (texture != o.texture) return texture < o.texture;
@@ -67,6 +81,23 @@ class SceneRenderer {
     GLsizei indexCount = 0;
     Vec3 centre{0.0f}, halfSize{0.5f};  // bounds of the vertices, mesh units
   };
+  struct GpuPart {
+    GpuMesh mesh;
+    Vec4 color{1.0f};
+    bool paint = false;
+    float emissive = 0;
+  };
+  struct GpuModel {
+    enum class State { Unloaded, Loaded, Failed } state = State::Unloaded;
+    std::vector<int> parts;  // into modelParts_
+  };
+  // What one draw of the frame is: an instance's mesh, or one part of its model.
+  struct Item {
+    Mat4 world;
+    Vec4 color;
+    const GpuMesh* mesh;
+  };
+  GpuMesh upload(const MeshData& d);
   // One variant of the lit shader with its uniform locations.
   struct LitProgram {
     GlShader shader;
@@ -91,6 +122,11 @@ class SceneRenderer {
   GLuint instanceVbo_ = 0;
   GLuint skyVao_ = 0;
   GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
+  std::string contentDir_;
+  std::vector<GpuModel> models_;    // by modelId
+  std::vector<GpuPart> modelParts_;
+  std::vector<std::string> modelErrors_;
+  std::vector<Item> items_;
   std::vector<float> instanceData_;
   std::vector<uint32_t> order_;
   std::vector<BatchKey> keys_;

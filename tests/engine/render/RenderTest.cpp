@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "GltfFixture.h"
 #include "RenderFixture.h"
 #include "engine/core/Console.h"
 #include "engine/render/GlShader.h"
@@ -325,4 +326,41 @@ TEST(RenderShaders, CompileForGlesAndCore) {
     SDL_DestroyWindow(w);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A model is drawn instead of its renderer's mesh: paint takes the
+// material's colour, other parts keep theirs, see-through glass shows what
+// is behind it; a model that cannot be loaded draws the mesh and says so.
+TEST_F(RenderTest, ModelsDrawTheirPartsOrFallBackToTheMesh) {
+  if (!start()) return;
+  std::filesystem::create_directories(dir + "/models");
+  // Left: paint (white, tinted by the material); right: a fixed green lamp;
+  // in the middle, glass in front of the paint.
+  std::ofstream(dir + "/models/panels.glb") << gltfWithPanels({
+      {"paint_body", "[1, 1, 1, 1]", R"({"translation": [-0.6, 0, 0], "scale": [1.2, 1, 1]})"},
+      {"lamp", "[0, 1, 0, 1]", R"({"translation": [0.6, 0, 0]})"},
+      {"glass", "[0, 0, 1, 0.5]", R"({"translation": [-0.3, 0, -0.5], "scale": [0.4, 0.4, 1]})"},
+  });
+  load(std::string("[") + kFlatSky + "," + kFrontCamera + R"(,
+      {"name": "M", "components": [{"type": "MeshRenderer", "model": "models/panels",
+        "material": {"color": "#ff0000", "emissive": 1}}]},
+      {"name": "Gone", "position": [0, -1.2, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer",
+        "mesh": "box", "model": "models/missing", "material": {"color": "#ff0000", "emissive": 1}}]}])");
+  frame();
+  const int cx = width / 2, cy = height / 2;
+  const float ppm = height / 2 / std::tan(glm::radians(30.0f)) / 5.0f;  // pixels per metre at 5 m
+  // The camera looks along +Z: world +X is to the left on screen.
+  auto px = [&](float x, float y) { return at(cx - int(x * ppm), cy - int(y * ppm)); };
+  EXPECT_PRED3(near, px(-0.9f, 0.3f), kRed, 6) << px(-0.9f, 0.3f);
+  Rgb lamp = px(0.8f, 0.3f);
+  EXPECT_GT(lamp.g, 180) << lamp;
+  EXPECT_LT(lamp.r, 60) << lamp;
+  Rgb glass = px(-0.3f, 0.0f);  // half blue over the red paint
+  EXPECT_GT(glass.r, 90) << glass;
+  EXPECT_GT(glass.b, 90) << glass;
+  // The missing model: its box, below.
+  EXPECT_PRED3(near, px(0.0f, -1.2f), kRed, 6) << px(0.0f, -1.2f);
+  bool said = false;
+  for (auto& line : rt->log().all()) said = said || line.find("models/missing") != std::string::npos;
+  EXPECT_TRUE(said);
 }
