@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the 25 level roots (Level00.json .. Level24.json) and the shared
-mechanics prefabs (content/prefabs/mechanics/*.json).
+"""Writes the 25 level roots (Level00.json .. Level24.json), the tractor's
+and the farmer's start marker of every level (TractorPositions.json,
+FarmerPositions.json, placed by GamePlay) and the shared mechanics prefabs
+(content/prefabs/mechanics/*.json).
 
 Farming levels: a field of patches in front of the tractor's start, its
 crop area, the implement of each tractor (mounted at level start), the
@@ -26,7 +28,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = prefabgen.Output(__file__)
 MECH = os.path.join(HERE, "..", "mechanics")
 
-# Tractor and farmer start markers of GamePlay.json, by level index.
+# Where each level's tractor starts (x, z, heading), by level index: the
+# source of the start markers and of where each field goes. The farmer
+# starts beside the tractor, FARMER_OFFSET (x, z) in the tractor's frame,
+# facing a quarter turn to its right.
+FARMER_OFFSET = (-7, 3)
 STARTS = {}
 for env_first, count in ((0, 15), (15, 10)):
     for k in range(count):
@@ -364,7 +370,26 @@ def transport_level(level):
     return root
 
 
+def start_markers():
+    """The tractor's and the farmer's start marker of every level, in level order."""
+    tractors, farmers = [], []
+    ox, oz = FARMER_OFFSET
+    for level in range(25):
+        sx, sz, rot = STARTS[level]
+        a = math.radians(rot)
+        fx = round(sx + ox * math.cos(a) + oz * math.sin(a), 2) + 0.0  # + 0.0: no -0.0
+        fz = round(sz - ox * math.sin(a) + oz * math.cos(a), 2) + 0.0
+        tractors.append(node("TractorStart%02d" % level, position=[sx, 0, sz], rotation=[0, rot, 0]))
+        farmers.append(node("FarmerStart%02d" % level, position=[fx, 0, fz], rotation=[0, (rot + 90) % 360, 0]))
+    return (node("TractorPositions", comment="Where each level's tractor starts, in level order.", children=tractors),
+            node("FarmerPositions", comment="Where each level's farmer starts, beside the tractor, in level order.",
+                 children=farmers))
+
+
 def main():
+    tractors, farmers = start_markers()
+    OUT.write(os.path.join(HERE, "TractorPositions.json"), tractors)
+    OUT.write(os.path.join(HERE, "FarmerPositions.json"), farmers)
     OUT.write(os.path.join(MECH, "DrivingHud.json"), driving_hud())
     for level in range(25):
         data = transport_level(level) if level % 5 == 4 else farming_level(level)

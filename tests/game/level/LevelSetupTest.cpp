@@ -57,7 +57,7 @@ TEST(LevelSetup, EachTractorStandsOnTheMarkerAtItsOwnHeight) {
   PlayScript::Setup raise = PlayScript::emptyLevels();
   raise.patchGamePlay = [](nlohmann::json& j) {
     for (auto& o : j["objects"])
-      if (o.value("name", "") == "TractorPositions") o["children"][6]["position"] = {12.5, 1.0, -7.0};
+      if (o.value("prefab", "") == "levels/TractorPositions") o["override"]["#6"]["position"] = {12.5, 1.0, -7.0};
   };
   const float heights[] = {1.0f, 1.0f, 1.53f, 1.41f};
   for (int v = 0; v < 4; ++v) {
