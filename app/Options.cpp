@@ -20,6 +20,7 @@ std::string usage() {
          "  --after SECONDS       when to take the screenshot (default 2)\n"
          "  --commands CMD...     console commands run before the screenshot (each one argument)\n"
          "  --autoplay N|all      let the autopilot play level N (or all levels) and report\n"
+         "  --tractor N           the tractor the autopilot drives, 0-3 (default 0)\n"
          "  --demo                show the autopilot playing in the window\n"
          "  --check-content       check every content file and exit (non-zero on the first bad one)\n"
          "  --version             print the version\n"
@@ -59,6 +60,13 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--after") o.after = number(value(i, "--after"), "--after");
     else if (a == "--seconds") o.seconds = number(value(i, "--seconds"), "--seconds");
     else if (a == "--autoplay") o.autoplay = value(i, "--autoplay");
+    else if (a == "--tractor") {
+      std::string t = value(i, "--tractor");
+      if (o.error.empty()) {
+        if (t.size() == 1 && t[0] >= '0' && t[0] <= '3') o.tractor = t[0] - '0';
+        else o.error = "--tractor takes 0, 1, 2 or 3: " + t;
+      }
+    }
     else if (a == "--commands") {
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) o.consoleCommands.push_back(argv[++i]);
     } else {

@@ -89,6 +89,7 @@ int runConsole(eng::Runtime& rt) {
 // the pace of the display): the autopilot plays the levels, one line each.
 int runAutoplay(eng::Runtime& rt, const app::Options& o, const std::vector<int>& levels) {
   autopilot::AutoplayOptions ao;
+  ao.vehicle = o.tractor;
   const bool window = !o.headless;
   autopilot::FrameFn frame = [window](eng::Runtime& r) {
     if (!window) {

@@ -61,7 +61,8 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
 
   t.add<TrolleyCoupling>("TrolleyCoupling")
       .field("loads", &TrolleyCoupling::loads)
-      .field("loadDelay", &TrolleyCoupling::loadDelay);
+      .field("loadDelay", &TrolleyCoupling::loadDelay)
+      .field("spills", &TrolleyCoupling::spills);
   t.add<PoseFollower>("PoseFollower").field("target", &PoseFollower::target);
 
   // Hazards and traffic.

@@ -80,7 +80,7 @@ void TractorPilot::release() {
   VehicleInput::setGear(1);
 }
 
-bool TractorPilot::stopped() const { return !active_ && std::abs(v_.forwardSpeed()) < 0.2f; }
+bool TractorPilot::stopped() const { return !active_ && std::abs(v_.forwardSpeed()) < 0.1f; }
 
 PurePursuit::Output TractorPilot::update(float dt) {
   PurePursuit::Output out;

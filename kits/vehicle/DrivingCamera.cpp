@@ -1,5 +1,6 @@
 #include "kits/vehicle/DrivingCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Runtime.h"
@@ -11,7 +12,7 @@ using eng::Vec3;
 
 eng::Vec3 DrivingCamera::desired() const {
   const eng::Object& t = target->object();
-  return t.position() - heading_ * distance + Vec3(0, height, 0);
+  return t.position() - heading_ * (distance + tow_ * towDistance) + Vec3(0, height + tow_ * towHeight, 0);
 }
 
 void DrivingCamera::snap() {
@@ -27,6 +28,9 @@ void DrivingCamera::lateUpdate() {
   f.y = 0;
   float len = glm::length(f);
   if (len > 0.2f) heading_ = f / len;  // keeps the last heading while the vehicle points up or down
+  const float towWant = target->towing() ? 1.0f : 0.0f;
+  if (snap_) tow_ = towWant;
+  else tow_ += std::clamp(towWant - tow_, -1.0f, 1.0f) * std::min(1.0f, 1.5f * static_cast<float>(rt().deltaTime()));
   Vec3 want = desired();
   eng::Object& cam = object();
   if (snap_) {

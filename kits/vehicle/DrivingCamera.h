@@ -1,7 +1,8 @@
 // The driving camera: follows its target vehicle smoothly from behind and
 // above, looking at it. When it becomes active it starts right behind the
 // target (no swoop from wherever it was); game code may set the target at
-// any time.
+// any time. While the target tows a trailer the camera rises and pulls
+// back (towDistance, towHeight), so the road ahead shows over the load.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -18,6 +19,8 @@ class DrivingCamera : public eng::Component {
   float height = 3.2f;      // m above the target
   float lookHeight = 1.2f;  // m above the target's origin the camera looks at
   float sharpness = 4.0f;   // 1/s: how fast the camera catches up (higher is stiffer)
+  float towDistance = 5.0f;  // m further back while towing
+  float towHeight = 3.0f;    // m higher while towing
 
   void onEnable() override { snap_ = true; }
   void lateUpdate() override;
@@ -27,6 +30,7 @@ class DrivingCamera : public eng::Component {
  private:
   eng::Vec3 desired() const;
   eng::Vec3 heading_{0, 0, 1};
+  float tow_ = 0;  // 0..1: how far the towing offsets are blended in
   bool snap_ = true;
 };
 

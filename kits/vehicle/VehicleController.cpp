@@ -64,6 +64,8 @@ int VehicleController::wheelsOnGround() const {
   return n;
 }
 
+bool VehicleController::towing() const { return trailerSeen_ >= 0 && rt().time() - trailerSeen_ < 0.5; }
+
 void VehicleController::onEnable() {
   if (!wheelsCaptured_) {
     // Rest poses are taken once: later the visuals move with the suspension.
@@ -144,8 +146,10 @@ void VehicleController::fixedUpdate() {
   const float dt = static_cast<float>(rt().fixedDeltaTime());
   const float v = forwardSpeed();
   const float cmd = std::clamp(throttle, -1.0f, 1.0f) * (gear < 0 ? -1.0f : 1.0f);
+  const float fullBrake = std::max(brakeForce, std::max(rb.mass, 1.0f) * brakeDecel);  // N
+  const bool powered = engineForce > 0;
   float drive = 0, braking = std::clamp(brake, 0.0f, 1.0f);
-  if (cmd != 0) {
+  if (cmd != 0 && braking < 0.5f) {
     const float dir = cmd > 0 ? 1.0f : -1.0f;
     if (v * dir < -0.5f) {
       braking = std::max(braking, std::abs(cmd));  // moving the other way: brake first
@@ -153,13 +157,25 @@ void VehicleController::fixedUpdate() {
       const float limit = (dir > 0 ? maxSpeed : maxReverseSpeed) / 3.6f;
       const float share = std::clamp(1.0f - std::abs(v) / limit, 0.0f, 1.0f);
       // Full force until close to the limit, then fading out: steady at the limit.
-      drive = cmd * engineForce * std::min(1.0f, share * 4.0f);
+      // A light brake takes its share off the engine's pull.
+      drive = cmd * engineForce * std::min(1.0f, share * 4.0f) * (1.0f - braking * 2.0f);
     }
-  } else {
+  } else if (cmd == 0) {
     braking = std::max(braking, coastBrake);
+    // Engine braking: the released throttle slows the vehicle steadily to a stop.
+    if (powered) braking = std::max(braking, std::max(rb.mass, 1.0f) * engineBrake / fullBrake);
   }
+  // A brake held at half or more cuts the engine: the vehicle stops and stays
+  // stopped even with the throttle held.
   // A powered vehicle standing with no throttle holds itself (no creeping down a slope).
-  if (engineForce > 0 && cmd == 0 && std::abs(v) < 0.05f) braking = std::max(braking, 0.5f);
+  if (powered && drive == 0 && std::abs(v) < 0.05f) braking = std::max(braking, 0.5f);
+  // A trailer brakes as hard as what tows it.
+  if (towedBy.alive()) {
+    VehicleController& tower = towedBy.get();
+    braking = std::max(braking, tower.brakeShare());
+    tower.trailerSeen_ = rt().time();
+  }
+  brakeShare_ = std::clamp(braking, 0.0f, 1.0f);
 
   // Steering: fewer degrees at speed; the wheels turn at a limited rate.
   const float speedShare = std::clamp(std::abs(v) / (maxSpeed / 3.6f), 0.0f, 1.0f);
@@ -170,7 +186,7 @@ void VehicleController::fixedUpdate() {
 
   int driven = 0;
   for (const Wheel& w : wheels_) driven += allWheelDrive || !w.front;
-  const float perWheelBrake = braking * brakeForce * dt / std::max<size_t>(1, wheels_.size());
+  const float perWheelBrake = brakeShare_ * fullBrake * dt / std::max<size_t>(1, wheels_.size());
   for (size_t i = 0; i < wheels_.size(); ++i) {
     const Wheel& w = wheels_[i];
     int idx = static_cast<int>(i);

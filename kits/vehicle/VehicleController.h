@@ -43,8 +43,10 @@ class VehicleController : public eng::Component {
   float maxSpeed = 25.0f;          // km/h forward
   float maxReverseSpeed = 10.0f;   // km/h
   float engineForce = 9000.0f;     // N at the driven wheels, all together
-  float brakeForce = 20000.0f;     // N at full brake, all wheels together
+  float brakeForce = 20000.0f;     // N at full brake, all wheels together (at least brakeDecel x mass)
+  float brakeDecel = 6.5f;         // m/s^2 the full brake asks of the tyres, whatever the vehicle weighs
   float coastBrake = 0.08f;        // share of brakeForce applied with no throttle (rolling resistance)
+  float engineBrake = 2.6f;        // m/s^2 of engine braking with the throttle released (powered vehicles)
   float maxSteerAngle = 34.0f;     // degrees, at standstill
   float highSpeedSteer = 0.5f;     // share of maxSteerAngle left at maxSpeed
   float steerSpeed = 120.0f;       // degrees per second the wheels turn
@@ -53,6 +55,9 @@ class VehicleController : public eng::Component {
   float suspensionDamping = 4.0f;  // relaxation; compression damping is 1.5 times this
   float tyreGrip = 1.1f;           // friction slip of the tyres
   float rollInfluence = 0.08f;     // 0..1: how much side forces roll the body
+  // A trailer brakes with the vehicle that tows it (overrun brakes), so a
+  // hard stop is not pushed on by the load behind.
+  eng::Ref<VehicleController> towedBy;
 
   // ---- commands (from VehicleInput when playerControlled)
   float throttle = 0;  // -1..1
@@ -69,6 +74,10 @@ class VehicleController : public eng::Component {
   float speedKmh() const { return forwardSpeed() * 3.6f; }
   // Wheels touching the ground after the last step.
   int wheelsOnGround() const;
+  // Share of the full brake applied at the last step, 0..1 (engine braking included).
+  float brakeShare() const { return brakeShare_; }
+  // True while a trailer towed by this vehicle drove during the last half second.
+  bool towing() const;
   // Steering angle of the front wheels, degrees (positive to the right).
   float steerAngle() const { return steerAngle_; }
   eng::Rigidbody* body() const;
@@ -99,6 +108,8 @@ class VehicleController : public eng::Component {
   std::unique_ptr<btVehicleRaycaster> raycaster_;
   std::unique_ptr<btRaycastVehicle> vehicle_;
   float steerAngle_ = 0;
+  float brakeShare_ = 0;
+  double trailerSeen_ = -1;  // game time a towed trailer last drove
 };
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/mechanics/FieldAreaProgress.h"
 #include "game/mechanics/Manager.h"
@@ -155,62 +156,163 @@ TEST(LevelContent, EveryTractorAloneParksAndObstaclesStillEndTheLevel) {
   }
 }
 
-// Hitched behind each tractor and driven at full throttle (the tractors'
-// top speeds, 22-30 km/h) straight, then through a right and a hard left
-// turn: the trolley rolls on its own two wheels, the shown load (child 6)
-// keeps its place on the trolley body (child 5), and the loose load stays
-// in the trolley: no load contact with the ground, no failure.
-TEST(LevelContent, TheTrolleyRollsWithItsLoadAboardAtFullSpeed) {
+// Every tractor, brought to 15 km/h on flat ground: with the throttle let
+// go the engine brakes it to a stop within a few metres; on the handbrake
+// (Space, the `drive` brake) it stops within about 2 m, even with the
+// throttle still held, and stays stopped.
+TEST(LevelContent, EveryTractorCoastsToAStopInAFewMetresAndTheHandbrakeStopsItInTwo) {
+  struct Case {
+    const char* what;
+    const char* release;  // the drive command once at 15 km/h
+    float within;         // m
+  };
+  const Case cases[] = {{"coasting", "drive 0 0 0", 5.0f}, {"handbrake, throttle held", "drive 1 0 1", 2.2f}};
   for (int v = 0; v < 4; ++v) {
-    PlayScript p;
-    p.loadGamePlay(4, v);
+    PlayScript p(PlayScript::emptyLevels());
+    p.loadGamePlay(0, v);
     p.board();
     p.pressOk();
     eng::Object& tractor = find(p.rt(), "Tractors/Tractor" + std::to_string(v));
-    eng::Object& hitch = find(p.rt(), "Tractors/Tractor" + std::to_string(v) + "/HitchVolume" + std::to_string(v));
-    eng::Object& trolley = *p.rt().findWithTag("static_trolly");
-    eng::Object& point = *p.rt().findWithTag("AttachTrigger");
-    // Backed onto the standing trolley, in line with it.
-    tractor.setRotation(trolley.rotation());
-    eng::Vec3 offset = tractor.position() - hitch.position();
-    tractor.setPosition(point.position() + eng::Vec3(offset.x, 0.1f, offset.z));
-    p.seconds(2.0);
-    eng::Object& body = tractor.child(5);
-    eng::Object& shown = tractor.child(6);
-    ASSERT_TRUE(body.activeInHierarchy() && shown.activeInHierarchy()) << "tractor " << v;
-    auto* rolling = body.getComponent<kit::VehicleController>();
+    auto& engine = *tractor.getComponent<kit::VehicleController>();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", tractor " + std::to_string(v));
+      p.run("drive 1 0 0");
+      for (int i = 0; i < 600 && engine.speedKmh() < 15.0f; ++i) p.frames(1);
+      ASSERT_GE(engine.speedKmh(), 15.0f);
+      eng::Vec3 from = tractor.position();
+      p.run(c.release);
+      for (int i = 0; i < 600 && std::abs(engine.speedKmh()) > 0.1f; ++i) p.frames(1);
+      EXPECT_LT(glm::distance(from, tractor.position()), c.within);
+      eng::Vec3 stopped = tractor.position();
+      p.seconds(2.0);
+      EXPECT_LT(glm::distance(stopped, tractor.position()), 0.05f) << "stays stopped";
+      p.run("drive 0 0 1");
+      p.frames(10);
+    }
+  }
+}
+
+// Backs the tractor onto the standing trolley of level 4, in line with it,
+// and waits until the trolley body rolls behind it with its load aboard.
+struct Hitched {
+  eng::Object* tractor = nullptr;
+  eng::Object* body = nullptr;   // child 5, the rolling trolley
+  eng::Object* shown = nullptr;  // child 6, the shown load
+  eng::Object* loose = nullptr;  // the level's loose load items
+};
+Hitched hitch(PlayScript& p, int v) {
+  p.loadGamePlay(4, v);
+  p.board();
+  p.pressOk();
+  Hitched h;
+  h.tractor = &find(p.rt(), "Tractors/Tractor" + std::to_string(v));
+  eng::Object& volume = find(p.rt(), "Tractors/Tractor" + std::to_string(v) + "/HitchVolume" + std::to_string(v));
+  eng::Object& trolley = *p.rt().findWithTag("static_trolly");
+  eng::Object& point = *p.rt().findWithTag("AttachTrigger");
+  h.tractor->setRotation(trolley.rotation());
+  eng::Vec3 offset = h.tractor->position() - volume.position();
+  h.tractor->setPosition(point.position() + eng::Vec3(offset.x, 0.1f, offset.z));
+  p.seconds(2.0);
+  h.body = &h.tractor->child(5);
+  h.shown = &h.tractor->child(6);
+  h.loose = &find(p.rt(), "LevelsParent/Level04/LooseLoad");
+  return h;
+}
+
+// Loose load items no longer in the trolley's bed.
+int offTheTrolley(const Hitched& h) {
+  int n = 0;
+  for (auto& item : h.loose->children()) {
+    eng::Vec3 at = h.body->inverseTransformPoint(item->position());
+    n += std::abs(at.x) > 1.0f || std::abs(at.z) > 1.7f || at.y < 0.75f;
+  }
+  return n;
+}
+
+int itemContacts(PlayScript& p) {
+  return static_cast<int>(std::count(p.rt().log().all().begin(), p.rt().log().all().end(), std::string("Item")));
+}
+
+// Hitched behind each tractor and driven at full throttle (the tractors'
+// top speeds, 22-30 km/h) straight and through a gentle curve, then
+// braked hard to a stop: the trolley rolls on its own two wheels, the
+// shown load (child 6) keeps its place on the trolley body (child 5), and
+// the loose load stays in the trolley: no load contact with the ground.
+TEST(LevelContent, TheTrolleyRollsWithItsLoadAboardAtFullSpeed) {
+  for (int v = 0; v < 4; ++v) {
+    PlayScript p;
+    Hitched h = hitch(p, v);
+    ASSERT_TRUE(h.body->activeInHierarchy() && h.shown->activeInHierarchy()) << "tractor " << v;
+    auto* rolling = h.body->getComponent<kit::VehicleController>();
     ASSERT_NE(rolling, nullptr) << "the trolley has wheels, tractor " << v;
     auto& wheels = *rolling;
-    eng::Object& loose = find(p.rt(), "LevelsParent/Level04/LooseLoad");
-    ASSERT_TRUE(loose.activeInHierarchy());
+    ASSERT_TRUE(h.loose->activeInHierarchy());
     auto checkAboard = [&](const char* when) {
       SCOPED_TRACE(std::string(when) + ", tractor " + std::to_string(v));
       EXPECT_EQ(wheels.wheelsOnGround(), 2);
-      EXPECT_LT(glm::length(shown.position() - body.position()), 1e-3f);
-      EXPECT_GT(glm::dot(shown.forward(), body.forward()), 0.9999f);
-      for (auto& item : loose.children()) {
-        eng::Vec3 at = body.inverseTransformPoint(item->position());
-        EXPECT_LT(std::abs(at.x), 1.0f) << item->name;
-        EXPECT_LT(std::abs(at.z), 1.7f) << item->name;
-        EXPECT_GT(at.y, 0.75f) << item->name;
-      }
+      EXPECT_LT(glm::length(h.shown->position() - h.body->position()), 1e-3f);
+      EXPECT_GT(glm::dot(h.shown->forward(), h.body->forward()), 0.9999f);
+      EXPECT_EQ(offTheTrolley(h), 0);
     };
     checkAboard("hitched");
     p.run("drive 1 0 0");
     p.seconds(4.0);
     EXPECT_GT(wheels.speedKmh(), 20.0f) << "the trolley rolls along, tractor " << v;
     checkAboard("straight");
-    p.run("drive 1 0.6 0");
+    p.run("drive 1 0.25 0");
     p.seconds(4.0);
-    checkAboard("right turn");
-    p.run("drive 1 -1 0");
+    checkAboard("gentle curve");
+    p.run("drive 1 0 1");
+    p.seconds(2.0);
+    checkAboard("stopped with the throttle still held");
+    EXPECT_LT(std::abs(wheels.speedKmh()), 0.5f) << "tractor " << v;
+    EXPECT_EQ(itemContacts(p), 0) << "tractor " << v;
+    EXPECT_FALSE(p.active("GameCanvas/FailedPanel")) << "tractor " << v;
+    EXPECT_FALSE(faulted(p));
+  }
+}
+
+// Careless driving spills the loose load: items go over the rail and their
+// contacts with the ground count towards the dropped-load failure. Taking
+// the same turn slowly, at working speed, spills nothing.
+TEST(LevelContent, AHardTurnAtSpeedOrACrashSpillsTheLoadAndAGentleOneDoesNot) {
+  struct Case {
+    const char* what;
+    float speedKmh;  // reached straight first
+    float steer;     // then held for 3 s with the throttle
+    bool crash;      // or driven into a wall instead
+    bool spills;
+  };
+  const Case cases[] = {
+      {"full lock at full speed", 99, 1, false, true},
+      {"full lock at working speed", 9, 1, false, false},
+      {"into a wall at full speed", 99, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayScript p;
+    Hitched h = hitch(p, 0);
+    auto& engine = *h.tractor->getComponent<kit::VehicleController>();
+    if (c.crash) {
+      eng::Object& wall = p.rt().createObject("TestWall");
+      wall.setPosition(h.tractor->transformPoint(eng::Vec3(0, 1.5f, 18)));
+      wall.setRotation(h.tractor->rotation());
+      wall.addComponent<eng::BoxCollider>().size = eng::Vec3(8, 3, 1);
+    }
+    p.run("drive 1 0 0");
+    for (int i = 0; i < 300 && engine.speedKmh() < c.speedKmh; ++i) p.frames(1);
+    if (c.speedKmh < 99) p.run("drive 0.4 " + std::to_string(c.steer) + " 0");
+    else p.run("drive 1 " + std::to_string(c.steer) + " 0");
     p.seconds(3.0);
-    checkAboard("hard left turn");
     p.run("drive 0 0 1");
     p.seconds(2.0);
-    checkAboard("stopped");
-    EXPECT_EQ(std::count(p.rt().log().all().begin(), p.rt().log().all().end(), std::string("Item")), 0) << "tractor " << v;
-    EXPECT_FALSE(p.active("GameCanvas/FailedPanel")) << "tractor " << v;
+    if (c.spills) {
+      EXPECT_GE(offTheTrolley(h), 1);
+      EXPECT_GE(itemContacts(p), 1) << "a spilled item lands on the ground";
+    } else {
+      EXPECT_EQ(offTheTrolley(h), 0);
+      EXPECT_EQ(itemContacts(p), 0);
+    }
     EXPECT_FALSE(faulted(p));
   }
 }
