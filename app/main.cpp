@@ -198,7 +198,13 @@ int main(int argc, char** argv) {
 
   std::string start = o.scene;
   if (start.empty() && rt->sceneCount() > 0) start = rt->sceneNames()[0];
-  if (!start.empty()) {
+  if (start.empty()) {
+    // Nothing to start: say why rather than run an empty world.
+    std::string why = rt->content().checkAll();
+    if (why.empty()) why = rt->content().dir() + "/scenes/index.json lists no scenes";
+    std::fprintf(stderr, "furrow: no scene to start: %s\n", why.c_str());
+    if (!o.console) return 1;
+  } else {
     std::string err = rt->loadSceneNow(start);
     if (!err.empty() && !o.console) {
       std::fprintf(stderr, "furrow: %s\n", err.c_str());

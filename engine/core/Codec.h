@@ -2,10 +2,13 @@
 // the console, parsed from console text and fixed up when an object is cloned.
 // Specialise Codec<T> for a new value type.
 #pragma once
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -67,10 +70,18 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
       v = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) throw FieldError("expected an integer, got " + j.dump());
+      // Out of the field's range is an error, not a value wrapped around.
+      bool inRange = j.is_number_unsigned()
+                         ? j.template get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
+                         : std::in_range<T>(j.template get<long long>());
+      if (!inRange)
+        throw FieldError("integer out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                         std::to_string(std::numeric_limits<T>::max()) + "), got " + j.dump());
       v = j.get<T>();
     } else {
       if (!j.is_number()) throw FieldError("expected a number, got " + j.dump());
       v = j.get<T>();
+      if (!std::isfinite(v)) throw FieldError("number too large for the field, got " + j.dump());
     }
   }
   static std::string write(const T& v) {
@@ -85,13 +96,23 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
       else throw FieldError("expected true or false: " + s);
     } else {
       size_t used = 0;
+      T parsed{};
       try {
-        if constexpr (std::is_integral_v<T>) v = static_cast<T>(std::stoll(s, &used));
-        else v = static_cast<T>(std::stod(s, &used));
+        if constexpr (std::is_integral_v<T>) {
+          long long n = std::stoll(s, &used);
+          if (!std::in_range<T>(n)) throw FieldError("integer out of range: " + s);
+          parsed = static_cast<T>(n);
+        } else {
+          parsed = static_cast<T>(std::stod(s, &used));
+          if (!std::isfinite(parsed)) throw FieldError("not a finite number: " + s);
+        }
+      } catch (const FieldError&) {
+        throw;
       } catch (const std::exception&) {
         throw FieldError("not a number: " + s);
       }
       if (used != s.size()) throw FieldError("not a number: " + s);
+      v = parsed;
     }
   }
   static void remap(T&, const RefRemap&) {}
@@ -127,7 +148,9 @@ struct VecCodec {
   }
   static float num(const nlohmann::json& e) {
     if (!e.is_number()) throw FieldError("expected a number, got " + e.dump());
-    return e.get<float>();
+    float f = e.get<float>();
+    if (!std::isfinite(f)) throw FieldError("number too large for a float, got " + e.dump());
+    return f;
   }
   static V parseColor(const std::string& s) {
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') throw FieldError("expected a colour like #rrggbb: " + s);

@@ -1,8 +1,15 @@
 #include "engine/core/Content.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/Runtime.h"
@@ -14,14 +21,12 @@ namespace eng {
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw ContentError(path + ": cannot be read");
-  std::streamoff size = in.tellg();
-  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  in.seekg(0);
-  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw ContentError(path + ": cannot be read");
-  return text;
+// True when nothing is at `path` (a path that cannot be looked at for another
+// reason is left to readContentFile, which says why).
+bool missing(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR;
 }
 
 // A string member of a node, or dflt when absent or not a string (no copy).
@@ -33,12 +38,15 @@ const std::string kNone;
 const std::string kObject = "Object";
 
 json parseJson(const std::string& text, const std::string& file) {
+  checkJsonNesting(text, file);
   try {
     return json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
     throw ContentError(file + ": not valid JSON: " + e.what());
   }
 }
+
+std::string readFile(const std::string& path) { return readContentFile(path); }
 
 [[noreturn]] void fail(const std::string& file, const std::string& where, const std::string& what) {
   throw ContentError(file + ": " + (where.empty() ? std::string() : where + ": ") + what);
@@ -57,7 +65,33 @@ const std::pair<const char*, uint8_t> kDeferredKeys[] = {
 Vec3 vec3(const json& j, const std::string& file, const std::string& where, const char* key) {
   if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
     fail(file, where, std::string("'") + key + "' must be an array of three numbers, got " + j.dump());
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  Vec3 v{j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    fail(file, where, std::string("'") + key + "' holds a number too large for a float, got " + j.dump());
+  return v;
+}
+
+// An integer member of a repeat block, within [lo, hi].
+long long boundedInt(const json& j, const char* key, long long lo, long long hi, const std::string& file,
+                     const std::string& where) {
+  bool ok = j.is_number_integer();
+  long long v = 0;
+  if (ok && j.is_number_unsigned()) {
+    ok = j.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
+    v = ok ? static_cast<long long>(j.get<unsigned long long>()) : 0;
+  } else if (ok) {
+    v = j.get<long long>();
+    ok = v >= lo && v <= hi;
+  }
+  if (!ok)
+    fail(file, where,
+         std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
+             ", got " + j.dump());
+  return v;
+}
+
+std::string objectsLimitText() {
+  return "expands to more than " + std::to_string(ContentLimits::sceneObjects) + " objects";
 }
 
 // Finds a node of an expanded tree by a relative path of names or #N.
@@ -270,31 +304,106 @@ void resolvePending(BuildCtx& ctx) {
 
 }  // namespace
 
+void checkJsonNesting(const std::string& text, const std::string& file) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > ContentLimits::jsonDepth)
+        throw ContentError(file + ": line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) +
+                           ": arrays and objects nested more than " + std::to_string(ContentLimits::jsonDepth) +
+                           " deep");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
+std::string readContentFile(const std::string& path) {
+  // Non-blocking, so a FIFO is refused at once instead of waiting for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw ContentError(path + ": cannot be read (" + std::strerror(errno) + ")");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw ContentError(path + ": cannot be read (" + std::strerror(errno) + ")");
+  if (!S_ISREG(st.st_mode)) throw ContentError(path + ": not a regular file");
+  if (st.st_size > ContentLimits::fileBytes)
+    throw ContentError(path + ": larger than " + std::to_string(ContentLimits::fileBytes >> 20) + " MiB");
+  std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ContentError(path + ": cannot be read (" + std::strerror(errno) + ")");
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (static_cast<long long>(text.size()) > ContentLimits::fileBytes)
+      throw ContentError(path + ": larger than " + std::to_string(ContentLimits::fileBytes >> 20) + " MiB");
+  }
+  return text;
+}
+
 ContentLibrary::ContentLibrary(Runtime& rt, std::string dir) : rt_(rt), dir_(std::move(dir)) {}
 
-std::vector<std::string> ContentLibrary::sceneIndex() const {
+std::vector<std::string> ContentLibrary::readIndex() const {
   std::vector<std::string> out;
-  fs::path p = fs::path(dir_) / "scenes" / "index.json";
-  if (dir_.empty() || !fs::exists(p)) return out;
+  const std::string p = (fs::path(dir_) / "scenes" / "index.json").string();
+  json j = parseJson(readFile(p), p);
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    throw ContentError(p + ": needs an array \"scenes\"");
+  for (auto& s : j["scenes"]) {
+    if (!s.is_string()) throw ContentError(p + ": a scene name is a string, got " + s.dump());
+    out.push_back(s.get<std::string>());
+  }
+  return out;
+}
+
+std::vector<std::string> ContentLibrary::sceneIndex() const {
+  if (dir_.empty() || missing((fs::path(dir_) / "scenes" / "index.json").string())) return {};
   try {
-    json j = parseJson(readFile(p.string()), p.string());
-    if (!j.contains("scenes") || !j["scenes"].is_array()) throw ContentError(p.string() + ": needs an array \"scenes\"");
-    for (auto& s : j["scenes"]) out.push_back(s.get<std::string>());
+    return readIndex();
   } catch (const std::exception& e) {
     rt_.log().write(e.what());
   }
-  return out;
+  return {};
 }
 
 std::string ContentLibrary::scenePath(const std::string& name) const {
   return (fs::path(dir_) / "scenes" / (name + ".json")).string();
 }
 
+namespace {
+
+// A name that stays inside its folder: not empty, not absolute, no "..", no NUL.
+bool safeName(const std::string& name, bool subfolders) {
+  return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos && (subfolders || name.find('/') == std::string::npos);
+}
+
+}  // namespace
+
 std::shared_ptr<SceneDesc> ContentLibrary::readScene(const std::string& name) const {
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    throw ContentError("'" + name + "' is not a scene name");
+  if (!safeName(name, false)) throw ContentError("'" + name + "' is not a scene name");
   std::string file = scenePath(name);
-  if (!fs::exists(file)) throw ContentError("no scene named '" + name + "' (" + file + ")");
+  if (missing(file)) throw ContentError("no scene named '" + name + "' (" + file + ")");
   return parseScene(name, file, readFile(file));
 }
 
@@ -311,12 +420,12 @@ std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, c
   if (auto it = j.find("generated"); it != j.end() && !it->is_string())
     throw ContentError(file + ": 'generated' names the script that writes the file");
   d->objects = json::array();
-  std::vector<std::string> stack;
+  Expansion ex;
   PrefabCacheScope cacheScope(prefabCache_);
   json& objs = j["objects"];
   d->objects.get_ref<json::array_t&>().reserve(objs.size());
   for (size_t i = 0; i < objs.size(); ++i) {
-    json e = expandNode(std::move(objs[i]), file, "objects[" + std::to_string(i) + "]", stack);
+    json e = expandNode(std::move(objs[i]), file, "objects[" + std::to_string(i) + "]", ex, 1);
     if (e.is_array())
       for (auto& x : e) d->objects.push_back(std::move(x));
     else
@@ -328,11 +437,11 @@ std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, c
 void ContentLibrary::loadStage(AsyncLoad& a) const {
   switch (a.stage_) {
     case 0: {
-      if (a.scene_.empty() || a.scene_.find('/') != std::string::npos) throw ContentError("'" + a.scene_ + "' is not a scene name");
+      if (!safeName(a.scene_, false)) throw ContentError("'" + a.scene_ + "' is not a scene name");
       auto d = std::make_shared<SceneDesc>();
       d->name = a.scene_;
       d->file = scenePath(a.scene_);
-      if (!fs::exists(d->file)) throw ContentError("no scene named '" + a.scene_ + "'");
+      if (missing(d->file)) throw ContentError("no scene named '" + a.scene_ + "'");
       d->text = readFile(d->file);
       a.desc_ = d;
       a.progress_ = 0.3f;
@@ -357,28 +466,46 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
 }
 
 json ContentLibrary::loadPrefab(const std::string& name, const std::string& file, const std::string& where,
-                                std::vector<std::string>& stack) const {
-  if (name.empty() || name.find("..") != std::string::npos) fail(file, where, "'" + name + "' is not a prefab name");
+                                Expansion& ex, int depth) const {
+  if (!safeName(name, true)) fail(file, where, "'" + name + "' is not a prefab name");
+  auto& stack = ex.prefabStack;
   if (std::find(stack.begin(), stack.end(), name) != stack.end()) fail(file, where, "prefab '" + name + "' contains itself");
-  // Each prefab file is read and expanded once per scene; every instance is a copy.
-  if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return it->second;
+  if (static_cast<int>(stack.size()) >= ContentLimits::prefabDepth)
+    fail(file, where, "prefabs nested more than " + std::to_string(ContentLimits::prefabDepth) + " deep");
+  // Each prefab file is read and expanded once per scene; every instance is a
+  // copy, counted before it is made.
+  auto place = [&](const CachedPrefab& c) {
+    if (depth + c.height - 1 > ContentLimits::objectDepth)
+      fail(file, where, "objects nested more than " + std::to_string(ContentLimits::objectDepth) + " levels deep");
+    if (ex.objects + c.objects > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
+    ex.objects += c.objects;
+    ex.height = c.height;
+    return c.node;
+  };
+  if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return place(it->second);
   std::string pfile = (fs::path(dir_) / "prefabs" / (name + ".json")).string();
-  if (!fs::exists(pfile)) fail(file, where, "unknown prefab '" + name + "'");
+  if (missing(pfile)) fail(file, where, "unknown prefab '" + name + "'");
   json pj = parseJson(readFile(pfile), pfile);
   stack.push_back(name);
-  json e = expandNode(std::move(pj), pfile, "", stack);
+  // Expanded at this instance's depth, so nesting is held to the limit while
+  // it is expanded; the objects it holds are counted per instance below.
+  const long long before = ex.objects;
+  json e = expandNode(std::move(pj), pfile, "", ex, depth);
   stack.pop_back();
   if (e.is_array()) fail(pfile, "", "a prefab is one object, not a repeat block");
   if (!e.contains("__file")) e["__file"] = pfile;
-  prefabCache_.emplace(name, e);
-  return e;
+  CachedPrefab c{std::move(e), ex.objects - before, ex.height};
+  ex.objects = before;
+  return place(prefabCache_.emplace(name, std::move(c)).first->second);
 }
 
 // Expands prefabs, overrides and repeat blocks. The node is taken by value
 // and its subtrees are moved, not copied, into the result.
-json ContentLibrary::expandNode(json node, const std::string& file, const std::string& where,
-                                std::vector<std::string>& stack) const {
+json ContentLibrary::expandNode(json node, const std::string& file, const std::string& where, Expansion& ex,
+                                int depth) const {
   if (!node.is_object()) fail(file, where, "an object node must be a JSON object, got " + node.dump());
+  if (depth > ContentLimits::objectDepth)
+    fail(file, where, "objects nested more than " + std::to_string(ContentLimits::objectDepth) + " levels deep");
   for (auto it = node.begin(); it != node.end(); ++it)
     if (std::find(kNodeKeys.begin(), kNodeKeys.end(), it.key()) == kNodeKeys.end())
       fail(file, where, "unknown key '" + it.key() + "'");
@@ -388,14 +515,21 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
     if (!node.contains("template")) fail(file, where, "a repeat block needs a \"template\"");
     if (!r.is_object() || !r.contains("count") || !r["count"].is_number_integer())
       fail(file, where, "\"repeat\" needs an integer \"count\"");
-    int count = r["count"].get<int>();
     if (r.contains("columns") && !r["columns"].is_number_integer()) fail(file, where, "\"columns\" must be an integer");
-    int columns = r.value("columns", count > 0 ? count : 1);
-    if (count < 0 || columns <= 0) fail(file, where, "\"repeat\" needs count >= 0 and columns > 0");
+    const int count = static_cast<int>(boundedInt(r["count"], "count", 0, ContentLimits::repeatCount, file, where));
+    const int columns = r.contains("columns")
+                            ? static_cast<int>(boundedInt(r["columns"], "columns", 1, INT32_MAX, file, where))
+                            : (count > 0 ? count : 1);
     Vec3 step = r.contains("step") ? vec3(r["step"], file, where, "step") : Vec3(0);
     Vec3 rowStep = r.contains("rowStep") ? vec3(r["rowStep"], file, where, "rowStep") : Vec3(0);
-    json tmpl = expandNode(std::move(node["template"]), file, where + "/template", stack);
+    const long long before = ex.objects;
+    json tmpl = expandNode(std::move(node["template"]), file, where + "/template", ex, depth);
     if (tmpl.is_array()) fail(file, where, "a repeat template cannot itself repeat");
+    // The template is counted once already; its copies are counted before they are made.
+    const long long each = ex.objects - before;
+    if (before + each * count > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
+    ex.objects = before + each * count;
+    if (count == 0) ex.height = 0;
     Vec3 base = tmpl.contains("position") ? vec3(tmpl["position"], file, where, "position") : Vec3(0);
     json out = json::array();
     out.get_ref<json::array_t&>().reserve(static_cast<size_t>(count));
@@ -422,9 +556,12 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
   json e;
   if (isPrefab) {
     if (!node["prefab"].is_string()) fail(file, where, "\"prefab\" must be a name");
-    e = loadPrefab(node["prefab"].get<std::string>(), file, where, stack);
+    e = loadPrefab(node["prefab"].get<std::string>(), file, where, ex, depth);
     e["__prefabRoot"] = true;
+  } else {
+    if (++ex.objects > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
   }
+  int height = isPrefab ? ex.height : 1;
   std::string label = where + "(" + strField(node, "name", isPrefab ? strField(e, "name", kObject) : kObject) + ")";
   for (const char* k : {"name", "tag"})
     if (auto it = node.find(k); it != node.end() && !it->is_string())
@@ -460,7 +597,8 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
       out.push_back(std::move(k));
     };
     for (size_t i = 0; i < kids.size(); ++i) {
-      json k = expandNode(std::move(kids[i]), file, label + "/children[" + std::to_string(i) + "]", stack);
+      json k = expandNode(std::move(kids[i]), file, label + "/children[" + std::to_string(i) + "]", ex, depth + 1);
+      height = std::max(height, ex.height + 1);
       if (k.is_array())
         for (auto& x : k) add(std::move(x));
       else
@@ -483,6 +621,7 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
     e.erase("generated");
   }
   e["__where"] = label;
+  ex.height = height;
   if (!overrides.is_null()) {
     if (!overrides.is_object()) fail(file, label, "'override' must map child paths to changes");
     for (auto& [path, change] : overrides.items()) {
@@ -529,8 +668,8 @@ json ContentLibrary::expandDeferred(json node, const std::string& file, const st
     if (node.contains(k)) fail(file, label, std::string("a deferred prefab instance cannot have '") + k + "'");
   auto n = node.find("name");
   if (n == node.end() || !n->is_string()) fail(file, label, "a deferred prefab instance needs a \"name\"");
-  if (prefab.empty() || prefab.find("..") != std::string::npos) fail(file, label, "'" + prefab + "' is not a prefab name");
-  if (!fs::exists(fs::path(dir_) / "prefabs" / (prefab + ".json"))) fail(file, label, "unknown prefab '" + prefab + "'");
+  if (!safeName(prefab, true)) fail(file, label, "'" + prefab + "' is not a prefab name");
+  if (missing((fs::path(dir_) / "prefabs" / (prefab + ".json")).string())) fail(file, label, "unknown prefab '" + prefab + "'");
   json e = json::object();
   e["name"] = std::move(*n);
   uint8_t keys = 0;
@@ -556,9 +695,11 @@ void ContentLibrary::buildDeferred(Object& o) const {
   const std::string where = o.path();
   json e;
   {
-    std::vector<std::string> stack;
+    Expansion ex;
+    int depth = 1;
+    for (const Object* up = o.parent(); up; up = up->parent()) ++depth;
     PrefabCacheScope cacheScope(prefabCache_);
-    e = loadPrefab(prefab, "prefabs/" + prefab + ".json", where, stack);
+    e = loadPrefab(prefab, "prefabs/" + prefab + ".json", where, ex, depth);
   }
   // What the instance set itself stays; the prefab root fills in the rest.
   for (auto [k, bit] : kDeferredKeys)
@@ -595,54 +736,56 @@ std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc
 
 
 json ContentLibrary::readAsset(const std::string& name) const {
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    throw ContentError("'" + name + "' is not an asset name");
+  if (!safeName(name, false)) throw ContentError("'" + name + "' is not an asset name");
   std::string file = (fs::path(dir_) / "assets" / (name + ".json")).string();
-  if (!fs::exists(file)) throw ContentError("no asset named '" + name + "' (" + file + ")");
+  if (missing(file)) throw ContentError("no asset named '" + name + "' (" + file + ")");
   return parseJson(readFile(file), file);
 }
 
 bool ContentLibrary::hasAsset(const std::string& name) const {
-  return fs::exists(fs::path(dir_) / "assets" / (name + ".json"));
+  return safeName(name, false) && !missing((fs::path(dir_) / "assets" / (name + ".json")).string());
 }
 
 std::string ContentLibrary::checkAll() const {
   try {
-    std::vector<std::string> files;
+    struct stat st;
+    if (dir_.empty() || ::stat(dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return "content folder '" + dir_ + "' does not exist or is not a folder";
+    const std::string index = (fs::path(dir_) / "scenes" / "index.json").string();
+    if (missing(index)) return index + ": missing (it lists the scenes the game loads)";
+    std::vector<std::string> scenes = readIndex();
     for (const char* sub : {"scenes", "prefabs", "assets"}) {
-      fs::path d = fs::path(dir_) / sub;
-      if (!fs::exists(d)) continue;
+      const fs::path d = fs::path(dir_) / sub;
+      if (missing(d.string())) continue;
+      // Prefabs in subfolders are checked where the scenes place them (they
+      // may refer to objects of those scenes).
+      std::vector<fs::path> files;
       for (auto& f : fs::directory_iterator(d))
-        if (f.path().extension() == ".json") files.push_back(f.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) {
-      fs::path p(f);
-      std::string kind = p.parent_path().filename().string();
-      std::string name = p.stem().string();
-      if (kind == "scenes") {
-        if (name == "index") {
+        if (f.path().extension() == ".json") files.push_back(f.path());
+      std::sort(files.begin(), files.end());
+      for (auto& p : files) {
+        const std::string f = p.string();
+        if (std::string(sub) == "scenes") {
+          if (p.filename() == "index.json") continue;
+          build(*readScene(p.stem().string()));
+        } else if (std::string(sub) == "prefabs") {
+          const std::string name = p.stem().string();
+          SceneDesc desc;
+          desc.name = name;
+          desc.file = f;
+          Expansion ex;
+          PrefabCacheScope cacheScope(prefabCache_);
+          json e = loadPrefab(name, f, "", ex, 1);
+          e["__prefabRoot"] = true;
+          desc.objects = json::array({e});
+          build(desc);
+        } else {
           parseJson(readFile(f), f);
-          continue;
         }
-        auto d = readScene(name);
-        build(*d);
-      } else if (kind == "prefabs") {
-        SceneDesc d;
-        d.name = name;
-        d.file = f;
-        std::vector<std::string> stack;
-        PrefabCacheScope cacheScope(prefabCache_);
-        json e = loadPrefab(name, f, "", stack);
-        e["__prefabRoot"] = true;
-        d.objects = json::array({e});
-        build(d);
-      } else {
-        parseJson(readFile(f), f);
       }
     }
-    for (auto& s : sceneIndex())
-      if (!fs::exists(scenePath(s))) return "scenes/index.json names a scene that does not exist: " + s;
+    for (auto& s : scenes)
+      if (missing(scenePath(s))) return index + ": names a scene that does not exist: " + s;
   } catch (const std::exception& e) {
     return e.what();
   }

@@ -24,6 +24,28 @@ class ContentError : public std::runtime_error {
   explicit ContentError(const std::string& w) : std::runtime_error(w) {}
 };
 
+// What one content file or scene may hold. The game's own content stays far
+// below each (JSON nesting 19, object depth 8, prefabs 3 deep, repeats of
+// 300, about 17,500 objects in GamePlay); past one, loading fails with a
+// ContentError instead of running out of stack or memory. docs/content.md
+// lists them.
+struct ContentLimits {
+  static constexpr int jsonDepth = 256;             // arrays and objects inside one another in one file
+  static constexpr int objectDepth = 128;           // levels of children in a scene, prefabs included
+  static constexpr int prefabDepth = 32;            // prefabs inside prefabs
+  static constexpr long long repeatCount = 100000;  // copies one repeat block makes
+  static constexpr long long sceneObjects = 250000; // objects one scene or prefab expands to
+  static constexpr long long fileBytes = 64ll << 20; // size of one content file
+};
+
+// Throws ContentError (naming `file`, line and column) when `text` nests
+// arrays and objects deeper than ContentLimits::jsonDepth. Run it before a
+// parser sees the text: parsers, copies and printers of JSON values recurse.
+void checkJsonNesting(const std::string& text, const std::string& file);
+// Reads a content file: a regular file (a FIFO, device or folder is refused
+// without blocking), at most ContentLimits::fileBytes (throws ContentError).
+std::string readContentFile(const std::string& path);
+
 // A scene read, parsed and expanded (prefabs and repeat blocks resolved),
 // ready to be built into objects.
 class SceneDesc {
@@ -38,6 +60,8 @@ class ContentLibrary {
  public:
   ContentLibrary(Runtime& rt, std::string dir);
   const std::string& dir() const { return dir_; }
+  // The build order from scenes/index.json; empty (with a log line) when it
+  // is missing or bad.
   std::vector<std::string> sceneIndex() const;
   std::string scenePath(const std::string& name) const;
 
@@ -65,13 +89,26 @@ class ContentLibrary {
   std::string checkAll() const;
 
  private:
-  nlohmann::json expandNode(nlohmann::json node, const std::string& file, const std::string& where,
-                            std::vector<std::string>& prefabStack) const;
+  std::vector<std::string> readIndex() const;  // throws ContentError
+  // What one scene's expansion has met so far, held against ContentLimits.
+  struct Expansion {
+    std::vector<std::string> prefabStack;  // the prefabs being expanded, outermost first
+    long long objects = 0;                 // objects expanded so far
+    int height = 0;                        // levels in the node expandNode returned last
+  };
+  nlohmann::json expandNode(nlohmann::json node, const std::string& file, const std::string& where, Expansion& ex,
+                            int depth) const;
   nlohmann::json expandDeferred(nlohmann::json node, const std::string& file, const std::string& where) const;
-  nlohmann::json loadPrefab(const std::string& name, const std::string& file, const std::string& where,
-                            std::vector<std::string>& prefabStack) const;
-  // Prefabs expanded during one scene read (cleared when it ends).
-  using PrefabCache = std::map<std::string, nlohmann::json, std::less<>>;
+  nlohmann::json loadPrefab(const std::string& name, const std::string& file, const std::string& where, Expansion& ex,
+                            int depth) const;
+  // Prefabs expanded during one scene read (cleared when it ends), with the
+  // number of objects and levels each holds.
+  struct CachedPrefab {
+    nlohmann::json node;
+    long long objects = 0;
+    int height = 0;
+  };
+  using PrefabCache = std::map<std::string, CachedPrefab, std::less<>>;
   struct PrefabCacheScope {
     explicit PrefabCacheScope(PrefabCache& c) : cache(c) { cache.clear(); }
     ~PrefabCacheScope() { cache.clear(); }

@@ -1,6 +1,10 @@
 // Content files: prefabs with overrides, repeat blocks, references by path,
 // event bindings, settings assets, the errors of bad files, and copies made
 // with instantiate.
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "CoreFixture.h"
 
 namespace coretest {
@@ -211,6 +215,166 @@ const BadCase kBad[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentErrors, ::testing::ValuesIn(kBad),
                          [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+// Content past the loader's limits, or files that are not plain files, fail
+// with one message naming the file instead of exhausting the stack, memory or
+// waiting forever; the scene in place stays. Each case writes its own files.
+class ContentLimitErrors;
+struct LimitCase {
+  const char* name;
+  std::function<void(ContentLimitErrors&)> write;  // writes scenes/Bad.json and what it needs
+  std::vector<std::string> want;            // want[0] is the file the message starts with
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class ContentLimitErrors : public ContentTest, public ::testing::WithParamInterface<LimitCase> {
+ public:
+  using ContentTest::scene;
+  using ContentTest::write;
+  std::string folder() const { return dir; }
+};
+
+TEST_P(ContentLimitErrors, FailCleanlyNamingTheFile) {
+  const LimitCase& c = GetParam();
+  write("scenes/index.json", R"({"scenes": ["Good", "Bad"]})");
+  scene("Good", R"([{"name": "Kept"}])");
+  c.write(*this);
+  start();
+  ASSERT_EQ(rt->loadSceneNow("Good"), "");
+  faults();
+  std::string err = rt->loadSceneNow("Bad");
+  ASSERT_NE(err, "");
+  EXPECT_EQ(err.rfind(dir + "/" + c.want[0] + ": ", 0), 0u) << err.substr(0, 300);
+  for (auto& w : c.want) EXPECT_NE(err.find(w), std::string::npos) << "missing \"" << w << "\" in: " << err.substr(0, 300);
+  EXPECT_EQ(rt->sceneName(), "Good");
+  EXPECT_NO_THROW(at("Kept"));
+  // --check-content meets the same error.
+  EXPECT_NE(rt->content().checkAll().find(c.want[0]), std::string::npos);
+}
+
+const LimitCase kLimits[] = {
+    {"ChildrenTenThousandDeep",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", "[" + repeated(R"({"name": "a", "children": [)", 10000) +
+                                                            repeated("]}", 10000) + "]");
+     },
+     {"scenes/Bad.json", "line 1, column", "nested more than 256 deep"}},
+    {"ArrayHundredThousandDeep",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", "[" + repeated("[", 100000) + repeated("]", 100000) + "]");
+     },
+     {"scenes/Bad.json", "nested more than 256 deep"}},
+    {"PrefabChainTenThousandLong",
+     [](ContentLimitErrors& c) {
+       for (int i = 0; i < 10000; ++i)
+         c.write("prefabs/P" + std::to_string(i) + ".json", R"({"prefab": "P)" + std::to_string(i + 1) + "\"}");
+       c.write("prefabs/P10000.json", R"({"name": "End"})");
+       c.scene("Bad", R"([{"prefab": "P0"}])");
+     },
+     {"prefabs/P31.json", "prefabs nested more than 32 deep"}},
+    {"ObjectsNestedTooDeepThroughPrefabs",
+     [](ContentLimitErrors& t) {
+       // Each prefab is 30 levels deep and places the next at its bottom.
+       auto& c = t;
+       for (int i = 0; i < 6; ++i)
+         c.write("prefabs/D" + std::to_string(i) + ".json",
+                 repeated(R"({"name": "d", "children": [)", 29) + R"({"prefab": "D)" + std::to_string(i + 1) + "\"}" +
+                     repeated("]}", 29));
+       c.write("prefabs/D6.json", R"({"name": "Bottom"})");
+       c.scene("Bad", R"([{"prefab": "D0"}])");
+     },
+     {"prefabs/D4.json", "objects nested more than 128 levels deep"}},
+    {"RepeatOfAHundredMillion",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", R"([{"repeat": {"count": 100000000}, "template": {"name": "X"}}])");
+     },
+     {"scenes/Bad.json", "objects[0]", "\"count\" must be an integer from 0 to 100000"}},
+    {"RepeatCountBeyondInt32",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", R"([{"repeat": {"count": 4294967297}, "template": {"name": "X"}}])");
+     },
+     {"scenes/Bad.json", "got 4294967297"}},
+    {"PrefabsDoublingTwentyOneTimes",
+     [](ContentLimitErrors& c) {
+       for (int i = 0; i < 21; ++i) {
+         std::string next = "\"Q" + std::to_string(i + 1) + "\"";
+         c.write("prefabs/Q" + std::to_string(i) + ".json",
+                 R"({"name": "n", "children": [{"prefab": )" + next + R"(}, {"prefab": )" + next + "}]}");
+       }
+       c.write("prefabs/Q21.json", R"({"name": "Leaf"})");
+       c.scene("Bad", R"([{"prefab": "Q0"}])");
+     },
+     {"prefabs/Q4.json", "expands to more than 250000 objects"}},
+    {"RepeatsMultiplyingPastTheObjectLimit",
+     [](ContentLimitErrors& t) {
+       t.scene(
+           "Bad", R"([{"repeat": {"count": 1000}, "template": {"name": "Row", "children": [
+                       {"repeat": {"count": 1000}, "template": {"name": "Cell"}}]}}])");
+     },
+     {"scenes/Bad.json", "objects[0]", "expands to more than 250000 objects"}},
+    {"AbsolutePrefabName",
+     [](ContentLimitErrors& t) { t.scene("Bad", R"([{"prefab": "/etc/passwd"}])"); },
+     {"scenes/Bad.json", "'/etc/passwd' is not a prefab name"}},
+    {"SceneIsAFifo",
+     [](ContentLimitErrors& t) {
+       ASSERT_EQ(::mkfifo((t.folder() + "/scenes/Bad.json").c_str(), 0600), 0);
+     },
+     {"scenes/Bad.json", "not a regular file"}},
+    {"PrefabIsAFolder",
+     [](ContentLimitErrors& c) {
+       std::filesystem::create_directories(c.folder() + "/prefabs/Dir.json");
+       c.scene("Bad", R"([{"prefab": "Dir"}])");
+     },
+     {"prefabs/Dir.json", "not a regular file"}},
+    {"SceneIsASymlinkLoop",
+     [](ContentLimitErrors& t) {
+       std::filesystem::create_symlink("Bad.json", t.folder() + "/scenes/Bad.json");
+     },
+     {"scenes/Bad.json", "cannot be read", "symbolic links"}},
+    {"IntFieldBeyondInt32",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", R"([{"name": "A", "components": [{"type": "Counter", "count": 2147483648}]}])");
+     },
+     {"scenes/Bad.json", "Counter).count", "integer out of range"}},
+    {"FloatFieldBeyondSinglePrecision",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", R"([{"name": "A", "components": [{"type": "Counter", "speed": 1e39}]}])");
+     },
+     {"scenes/Bad.json", "Counter).speed", "too large"}},
+    {"VectorBeyondSinglePrecision",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", R"([{"name": "A", "components": [{"type": "Counter", "offset": [0, -1e39, 0]}]}])");
+     },
+     {"scenes/Bad.json", "Counter).offset", "too large"}},
+    {"PositionBeyondSinglePrecision",
+     [](ContentLimitErrors& t) { t.scene("Bad", R"([{"name": "A", "position": [1e39, 0, 0]}])"); },
+     {"scenes/Bad.json", "objects[0](A)", "'position' holds a number too large"}},
+    {"NumberBeyondDoublePrecision",
+     [](ContentLimitErrors& t) { t.scene("Bad", R"([{"name": "A", "position": [1e999, 0, 0]}])"); },
+     {"scenes/Bad.json", "not valid JSON", "1e999"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentLimitErrors, ::testing::ValuesIn(kLimits),
+                         [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ContentTest, CheckAllNeedsTheFolderAndItsSceneIndex) {
+  start();
+  std::string err = rt->content().checkAll();
+  EXPECT_NE(err.find(dir + "/scenes/index.json: missing"), std::string::npos) << err;
+  write("scenes/index.json", R"({"scenes": [1]})");
+  err = rt->content().checkAll();
+  EXPECT_NE(err.find(dir + "/scenes/index.json: a scene name is a string"), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
+  err = rt->content().checkAll();
+  EXPECT_NE(err.find("content folder '" + dir + "' does not exist"), std::string::npos) << err;
+}
 
 TEST_F(ContentTest, ErrorInsideAPrefabNamesThePrefabFile) {
   write("prefabs/BadPrefab.json", R"({"name": "P", "children": [{"name": "Q", "components": [{"type": "Counter", "size": 1}]}]})");
