@@ -317,7 +317,24 @@ def make_tractor(name):
     export(name)
 
 
-BUILDERS = {}
+# --- The guidance arrow: lies flat on the ground pointing +z, 2 m long,
+# 1.2 m across the head, 0.2 m thick, its paint tinted by the renderer's
+# colour over a dark rim that keeps it readable on grass and soil.
+def make_arrow():
+    reset()
+    paint = mat('paint_arrow', '#ffffff')
+    rim = mat('arrow_rim', '#1a1a1a')
+    for m, grow, y, h in ((rim, 0.08, 0.07, 0.14), (paint, 0.0, 0.12, 0.16)):
+        box((0.46 + grow, h, 1.1 + grow), (0, y, -0.42), m, bevel=0.03)
+        bpy.ops.mesh.primitive_cylinder_add(vertices=3, radius=0.62 + grow, depth=h, location=G(0, y, 0.38))
+        o = bpy.context.active_object
+        o.rotation_euler = (0, 0, math.radians(-90))
+        o.scale = (1.0, 0.95, 1.0)
+        _finish(o, m, 0.02, False)
+    export('arrow')
+
+
+BUILDERS = {'arrow': make_arrow}
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)
 for _n, (_c, _l, _d) in WHEELS.items():

@@ -339,10 +339,13 @@ def transport_level(level):
     ]))
     kids.append(node("ParkingZone", position=[dx, 1.5, dz],
                      components=[box((9, 3, 12), True), comp("Parking", parkingBar="./LevelHUD/ParkPanel/Bar", parkTime=float(park))]))
-    kids.append(node("DestinationArrow", position=[0, 5.4, 0], components=[
+    # The arrow lies on the ground 7.5 m from the tractor's middle, towards the destination.
+    arrow_look = {"type": "MeshRenderer", "mesh": "box", "model": "models/arrow", "material": {"color": "#39d353", "emissive": 0.45}}
+    kids.append(node("DestinationArrow", position=[0, 0.1, 0], components=[
         comp("DirectionArrow", target="./Destination", finalDest_OffRoad=off, finalDest_City=city), comp("LevelMount", selectedVehicle=True)],
-        children=[node("Shaft", position=[0, 0, 0.3], scale=[0.3, 0.14, 1.2], components=[mesh("box", "#39d353")]),
-                  node("Tip", position=[0, 0, 1.1], rotation=[90, 0, 0], scale=[0.8, 0.7, 0.14], components=[mesh("cone", "#39d353")])]))
+        children=[node("Shaft", position=[0, 0, 7.5], scale=[1.6, 1.6, 1.6], components=[arrow_look]),
+                  node("Tip", position=[0, 0, 1.1], rotation=[90, 0, 0], scale=[0.8, 0.7, 0.14],
+                       components=[dict(mesh("cone", "#39d353"), enabled=False)])]))
     obs = []
     for i, (ox, oz, sx, sz) in enumerate(obstacles):
         look = mesh("sphere", "#6e6e6e", "soil") if env == 0 else mesh("cylinder", "#d62828")
