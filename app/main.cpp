@@ -17,7 +17,7 @@
 #include "tools/autopilot/Autoplay.h"
 
 #ifndef FURROW_VERSION
-#define FURROW_VERSION "0.1.0"
+#error "FURROW_VERSION comes from the project version in CMakeLists.txt"
 #endif
 
 namespace {

@@ -1,0 +1,66 @@
+# Writes the man page furrow.6 from the text of `furrow --help`.
+#   cmake -DFURROW=path/to/furrow -DOUT=furrow.6 -DVERSION=x.y.z -DDATE=YYYY-MM-DD
+#         -DHOMEPAGE=url -P cmake/ManPage.cmake
+# The help's first line is the synopsis, the lines before "options:" the
+# description, and each "name:" line at the margin opens a section whose
+# entries are "  TERM  text" (continued on lines indented further).
+execute_process(COMMAND ${FURROW} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${FURROW} --help failed (${rc})")
+endif()
+
+# roff: backslashes, hyphens and a leading dot or quote are special.
+function(roff_escape in out)
+  string(REPLACE "\\" "\\e" s "${in}")
+  string(REPLACE "-" "\\-" s "${s}")
+  string(REGEX REPLACE "^([.'])" "\\\\&\\1" s "${s}")
+  set(${out} "${s}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE ";" "\\;" help "${help}")
+string(REGEX REPLACE "\n$" "" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+
+set(man ".TH FURROW 6 \"${DATE}\" \"furrow ${VERSION}\" \"Games\"\n")
+string(APPEND man ".SH NAME\nfurrow \\- a 3D tractor game\n.SH SYNOPSIS\n.B furrow\n[\\fIoptions\\fR]\n")
+string(APPEND man ".SH DESCRIPTION\n")
+set(first TRUE)
+foreach(line IN LISTS lines)
+  if(first)
+    set(first FALSE)  # usage: furrow [options], written above as the synopsis
+    continue()
+  endif()
+  if(line MATCHES "^([a-z][a-z ]*):$")
+    string(TOUPPER "${CMAKE_MATCH_1}" section)
+    string(APPEND man ".SH ${section}\n")
+  elseif(line MATCHES "^  ([^ ]+( [^ ]+)*)   *([^ ].*)$")
+    # "  --data-dir DIR        text": the name bold, its argument italic.
+    set(term "${CMAKE_MATCH_1}")
+    set(text "${CMAKE_MATCH_3}")
+    string(REGEX MATCH "^[^ ]+" name "${term}")
+    string(LENGTH "${name}" n)
+    string(SUBSTRING "${term}" ${n} -1 arg)
+    string(STRIP "${arg}" arg)
+    roff_escape("${name}" name)
+    roff_escape("${text}" text)
+    string(APPEND man ".TP\n\\fB${name}\\fR")
+    if(arg)
+      roff_escape("${arg}" arg)
+      string(APPEND man " \\fI${arg}\\fR")
+    endif()
+    string(APPEND man "\n${text}\n")
+  elseif(line MATCHES "^    *([^ ].*)$")
+    roff_escape("${CMAKE_MATCH_1}" text)
+    string(APPEND man "${text}\n")
+  elseif(NOT line STREQUAL "")
+    roff_escape("${line}" text)
+    string(APPEND man "${text}\n")
+  endif()
+endforeach()
+string(APPEND man ".SH FILES\n.TP\n\\fIPREFIX/share/furrow/content\\fR\nthe game's content, found from the binary's path\n")
+string(APPEND man ".TP\n\\fI~/.local/share/furrow/prefs.sqlite\\fR\nsaved progress and settings\n")
+string(APPEND man ".SH COPYRIGHT\nThe code is free software under the GNU General Public License, version 3 or later;\n")
+string(APPEND man "the content, models and artwork are under Creative Commons Attribution-ShareAlike 4.0.\n")
+roff_escape("${HOMEPAGE}" homepage)
+string(APPEND man ".SH SEE ALSO\n${homepage}\n")
+file(WRITE ${OUT} "${man}")
