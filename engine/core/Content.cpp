@@ -535,7 +535,7 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
     out.get_ref<json::array_t&>().reserve(static_cast<size_t>(count));
     std::string pattern = strField(tmpl, "name", kObject);
     for (int i = 0; i < count; ++i) {
-      json e = i + 1 < count ? tmpl : std::move(tmpl);
+      json e = i + 1 < count ? tmpl : std::move(tmpl);  // NOLINT(bugprone-use-after-move): moved on the last pass only
       std::string n = pattern;
       for (size_t p; (p = n.find("{i}")) != std::string::npos;) n.replace(p, 3, std::to_string(i));
       e["name"] = n;
