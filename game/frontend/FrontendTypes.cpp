@@ -13,6 +13,7 @@
 #include "game/frontend/Sound.h"
 #include "game/frontend/Splash.h"
 #include "game/frontend/auto_disable.h"
+#include "game/services/RewardHook.h"
 
 // Private fields, registered for content files and the console.
 struct GarrageFields {
@@ -166,6 +167,8 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
       .field("coinText", &RewardManager::coinText)
       .op("OnEndRewardedAds", &RewardManager::OnEndRewardedAds);
   t.addStatic("RewardManager.Instance", &RewardManager::Instance);
+  // A rewarded video watched to its end is granted by the dispatcher created last.
+  setRewardGranted([] { RewardManager::Instance->OnEndRewardedAds(); });
   t.add<RewardedVideoButton>("RewardedVideoButton").op("ShowVideo", &RewardedVideoButton::ShowVideo);
   t.add<IdSetter>("IdSetter").field("ID", &IdSetter::ID).op("GetId", &IdSetter::GetId);
 }

@@ -2,9 +2,7 @@
 
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "game/frontend/Main_Menu.h"
 #include "kits/tween/PositionTween.h"
-#include "game/frontend/MissionSelection.h"
 #include "game/frontend/SceneHelpers.h"
 #include "game/progress/EnableRespectivePanel.h"
 #include "game/progress/General.h"
@@ -51,8 +49,7 @@ void Garrage::update() {
     setEnabled(false);
     HideAllVehicles();
     object().setActive(false);
-    MainMenuPanel->setActive(true);
-    eng::require(MainMenuPanel->getComponent<Main_Menu>(), "Main_Menu on " + MainMenuPanel->path()).setEnabled(true);
+    openPanel(*MainMenuPanel, "Main_Menu");
     canvasToScreenSpaceCamera(rt());
   }
   // 3-4. Balance and prices.
@@ -142,9 +139,7 @@ void Garrage::Next() {
     setEnabled(false);
     HideAllVehicles();
     prefs.setInt(keys::SelectedVehicle, count);
-    MissionSelectionPanel->setActive(true);
-    eng::require(MissionSelectionPanel->getComponent<MissionSelection>(), "MissionSelection on " + MissionSelectionPanel->path())
-        .setEnabled(true);
+    openPanel(*MissionSelectionPanel, "MissionSelection");
   }
   canvasToScreenSpaceCamera(rt());
   int selected = prefs.getInt(keys::SelectedVehicle);
@@ -155,8 +150,7 @@ void Garrage::Next() {
 void Garrage::Back() {
   playClick(rt());
   object().setActive(false);
-  MainMenuPanel->setActive(true);
-  eng::require(MainMenuPanel->getComponent<Main_Menu>(), "Main_Menu on " + MainMenuPanel->path()).setEnabled(true);
+  openPanel(*MainMenuPanel, "Main_Menu");
   setEnabled(false);
   HideAllVehicles();
   canvasToScreenSpaceCamera(rt());

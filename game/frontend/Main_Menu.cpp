@@ -2,7 +2,7 @@
 
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "game/frontend/Garrage.h"
+#include "game/frontend/SceneHelpers.h"
 #include "game/frontend/Links.h"
 #include "game/frontend/VolumeBars.h"
 #include "game/progress/EnableRespectivePanel.h"
@@ -47,8 +47,7 @@ void Main_Menu::leaveForGarage() {
   playClick(rt());
   object().setActive(false);
   setEnabled(false);
-  SelectionPanel->setActive(true);
-  eng::require(SelectionPanel->getComponent<Garrage>(), "Garrage on " + SelectionPanel->path()).setEnabled(true);
+  openPanel(*SelectionPanel, "Garrage");
   canvasToScreenSpaceCamera(rt());
   askInterstitial();
 }

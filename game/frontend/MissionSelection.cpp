@@ -4,7 +4,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
 #include "game/frontend/ConnectivityProbe.h"
-#include "game/frontend/Garrage.h"
 #include "game/frontend/Links.h"
 #include "game/frontend/SceneHelpers.h"
 #include "game/progress/EnableRespectivePanel.h"
@@ -44,8 +43,7 @@ void MissionSelection::update() {
     playClick(rt());
     setEnabled(false);
     object().setActive(false);
-    SelectionPanel->setActive(true);
-    eng::require(SelectionPanel->getComponent<Garrage>(), "Garrage on " + SelectionPanel->path()).setEnabled(true);
+    openPanel(*SelectionPanel, "Garrage");
     canvasToScreenSpaceCamera(rt());
   }
   TotalEarning->text = std::to_string(rt().prefs().getInt(keys::TotalScore));
@@ -119,7 +117,7 @@ void MissionSelection::Back() {
   playClick(rt());
   SelectionPanel->setActive(true);
   object().setActive(false);
-  eng::require(SelectionPanel->getComponent<Garrage>(), "Garrage on " + SelectionPanel->path()).setEnabled(true);
+  screenOn(*SelectionPanel, "Garrage").setEnabled(true);
   setEnabled(false);
   canvasToScreenSpaceCamera(rt());
 }

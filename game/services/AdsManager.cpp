@@ -4,8 +4,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
-#include "game/frontend/RewardManager.h"
 #include "game/services/AdsIDS.h"
+#include "game/services/RewardHook.h"
 #include "game/services/Analytics.h"
 #include "game/services/KelvoScript.h"
 
@@ -335,6 +335,6 @@ void AdsManager::OnShowComplete(const std::string& placement, ShowCompletionStat
   if (placement != _adUnitId || state != ShowCompletionState::COMPLETED) return;
   // A scene without a dispatcher loses this reward (one log line), but the
   // next video is still loaded.
-  rt().guard(this, "OnShowComplete", [] { RewardManager::Instance->OnEndRewardedAds(); });
+  rt().guard(this, "OnShowComplete", [] { furrow::grantReward(); });
   service().secondary().Load(_adUnitId, this);
 }

@@ -2,8 +2,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
-#include "game/frontend/RewardManager.h"
 #include "game/services/AdsIDS.h"
+#include "game/services/RewardHook.h"
 
 using namespace furrow::house;
 
@@ -103,6 +103,6 @@ void KelvoScript::OnShowClick(const std::string& placement) { DebugLog("OnPranzA
 void KelvoScript::OnShowComplete(const std::string& placement, ShowCompletionState state) {
   if (placement != _adUnitId || state != ShowCompletionState::COMPLETED) return;
   rt().log().write("Pranz Ads Rewarded Ad Completed");
-  rt().guard(this, "OnShowComplete", [] { RewardManager::Instance->OnEndRewardedAds(); });
+  rt().guard(this, "OnShowComplete", [] { furrow::grantReward(); });
   ads().Load(_adUnitId, this);
 }

@@ -1,0 +1,23 @@
+# Fails when a file of a game subsystem includes a subsystem above its own
+# in LAYERS (bottom up), or one that is not a subsystem at all.
+#   cmake -DROOT=game -DLAYERS="progress;services;..." -P check_layers.cmake
+cmake_minimum_required(VERSION 3.16)
+set(below "")
+set(faults "")
+foreach(layer ${LAYERS})
+  file(GLOB files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"game/[^/\"]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE ".*\"game/([^/\"]+)/.*" "\\1" to "${line}")
+      if(NOT to STREQUAL layer AND NOT to IN_LIST below)
+        file(RELATIVE_PATH rel ${ROOT}/.. ${f})
+        string(APPEND faults "\n  ${rel} includes game/${to}/ (${layer} may include only: ${layer} ${below})")
+      endif()
+    endforeach()
+  endforeach()
+  list(APPEND below ${layer})
+endforeach()
+if(faults)
+  message(FATAL_ERROR "game/: includes that run up the layers (${LAYERS}, bottom up):${faults}")
+endif()
