@@ -134,6 +134,7 @@ void Runtime::destroy(Component& c) {
   c.markDead();
   // The component stays in its object's list until the end of the frame.
   listsDirty_ = true;
+  withDeadComponents_.push_back(&c.object());
 }
 
 void Runtime::dontDestroyOnLoad(Object& o) {
@@ -325,13 +326,16 @@ void Runtime::compact() {
     squeeze(updates_, &Component::updateSlot_);
     squeeze(fixedUpdates_, &Component::fixedSlot_);
     squeeze(lateUpdates_, &Component::lateSlot_);
-    // Destroyed components leave their objects' lists.
-    forEachObject([](Object& o) {
-      auto& cs = o.components_;
-      cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed(); }), cs.end());
-    });
     listsDirty_ = false;
   }
+  // Components destroyed on their own leave their objects' lists (those of
+  // destroyed objects go with the object below). The objects are still in
+  // memory: nothing is freed before the graveyard is cleared.
+  for (Object* o : withDeadComponents_) {
+    auto& cs = o->components_;
+    cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed(); }), cs.end());
+  }
+  withDeadComponents_.clear();
   // Remove finished calls and routines.
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](auto& c) { return c->done; }), calls_.end());
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->dead && !r->running; }),

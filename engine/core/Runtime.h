@@ -208,6 +208,7 @@ class Runtime {
   std::vector<std::unique_ptr<Object>> graveyard_;
   std::vector<Component*> updates_, fixedUpdates_, lateUpdates_;
   std::vector<Component*> startQueue_;
+  std::vector<Object*> withDeadComponents_;  // objects whose components were destroyed this frame
   std::vector<std::unique_ptr<Call>> calls_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   bool listsDirty_ = false;

@@ -14,6 +14,11 @@ class Canvas : public Component {
   // screen layer; the mode is kept for the game, which switches it.
   int renderMode = Overlay;
   int sortOrder = 0;
+
+  // The UI system keeps the list of active canvases from these, so a frame
+  // never searches the scene for them.
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace eng

@@ -166,51 +166,86 @@ void visit(Object& o, const Frame& p, std::vector<UiNode>& out) {
 
 // ---- layout
 
+void UiSystem::canvasActivated(Canvas& c) {
+  if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+}
+
+void UiSystem::canvasDeactivated(Canvas& c) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end());
+}
+
+namespace {
+
+Canvas* firstCanvas(const Object& o) {
+  for (auto& up : o.components())
+    if (!up->destroyed())
+      if (auto* c = dynamic_cast<Canvas*>(up.get())) return c;
+  return nullptr;
+}
+
+// Where an object stands in scene order: its index among the roots, then
+// among its siblings at each level down.
+std::vector<int> sceneOrder(Runtime& rt, const Object& o) {
+  std::vector<int> key;
+  const Object* top = &o;
+  for (; top->parent(); top = top->parent()) key.push_back(top->siblingIndex());
+  const auto& roots = rt.roots();
+  int r = 0;
+  while (r < static_cast<int>(roots.size()) && roots[static_cast<size_t>(r)].get() != top) ++r;
+  key.push_back(r);
+  std::reverse(key.begin(), key.end());
+  return key;
+}
+
+}  // namespace
+
 const std::vector<UiNode>& UiSystem::layout(Runtime& rt) {
   struct Layer {
     int sortOrder;
     std::vector<UiNode> nodes;
   };
+  // The outermost active canvases in scene order: a canvas inside another
+  // (enabled or not) is an ordinary element of the outer one, and only the
+  // first canvas of an object counts.
+  std::vector<std::pair<std::vector<int>, Canvas*>> outer;
+  for (Canvas* c : canvases_) {
+    Object& o = c->object();
+    if (c->destroyed() || !c->enabled() || !o.activeInHierarchy() || firstCanvas(o) != c) continue;
+    bool nested = false;
+    for (const Object* p = o.parent(); p && !nested; p = p->parent()) nested = firstCanvas(*p) != nullptr;
+    if (!nested) outer.emplace_back(sceneOrder(rt, o), c);
+  }
+  std::sort(outer.begin(), outer.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Layer> layers;
-  std::vector<Object*> stack;
-  // Find the outermost active canvases in scene order.
-  std::function<void(Object&)> find = [&](Object& o) {
-    if (!o.activeSelf() || o.destroyed()) return;
-    Canvas* c = nullptr;
-    for (auto& up : o.components())
-      if (!up->destroyed() && (c = dynamic_cast<Canvas*>(up.get()))) break;
-    if (c) {
-      if (!c->enabled()) return;
-      Layer l;
-      l.sortOrder = c->sortOrder;
-      Frame root;
-      root.lrPos = {0, 0};
-      root.lrSize = {refWidth, refHeight};
-      root.pivotPt = root.lrSize * 0.5f;
-      // The canvas itself fills the screen whatever its own rect and scale.
-      UiNode n;
-      n.object = &o;
-      n.pos = root.lrPos;
-      n.size = root.lrSize;
-      if (auto* g = enabledComponent<CanvasGroup>(o)) {
-        root.alpha = g->alpha;
-        root.interactable = g->interactable;
-        root.blocks = g->blocksRaycasts;
-      }
-      n.alpha = root.alpha;
-      n.groupInteractable = root.interactable;
-      n.image = enabledComponent<Image>(o);
-      n.text = enabledComponent<Text>(o);
-      n.button = enabledComponent<Button>(o);
-      n.stopsPointer = root.blocks && (handles(o) || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget));
-      l.nodes.push_back(n);
-      for (auto& ch : o.children()) visit(*ch, root, l.nodes);
-      layers.push_back(std::move(l));
-      return;
+  layers.reserve(outer.size());
+  for (auto& [key, c] : outer) {
+    Object& o = c->object();
+    Layer l;
+    l.sortOrder = c->sortOrder;
+    Frame root;
+    root.lrPos = {0, 0};
+    root.lrSize = {refWidth, refHeight};
+    root.pivotPt = root.lrSize * 0.5f;
+    // The canvas itself fills the screen whatever its own rect and scale.
+    UiNode n;
+    n.object = &o;
+    n.pos = root.lrPos;
+    n.size = root.lrSize;
+    if (auto* g = enabledComponent<CanvasGroup>(o)) {
+      root.alpha = g->alpha;
+      root.interactable = g->interactable;
+      root.blocks = g->blocksRaycasts;
     }
-    for (auto& ch : o.children()) find(*ch);
-  };
-  for (auto& r : rt.roots()) find(*r);
+    n.alpha = root.alpha;
+    n.groupInteractable = root.interactable;
+    n.image = enabledComponent<Image>(o);
+    n.text = enabledComponent<Text>(o);
+    n.button = enabledComponent<Button>(o);
+    n.stopsPointer = root.blocks && (handles(o) || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget));
+    l.nodes.push_back(n);
+    for (auto& ch : o.children()) visit(*ch, root, l.nodes);
+    layers.push_back(std::move(l));
+  }
   std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.sortOrder < b.sortOrder; });
 
   nodes_.clear();

@@ -32,6 +32,7 @@ namespace eng {
 class Object;
 class Runtime;
 class Button;
+class Canvas;
 class Image;
 class Text;
 class Scrollbar;
@@ -71,6 +72,8 @@ class UiSystem : public System {
 
   // Lays out every active canvas now; the nodes are back to front.
   const std::vector<UiNode>& layout(Runtime& rt);
+  // The latest layout's nodes, back to front (without laying out again).
+  const std::vector<UiNode>& layoutNodes() const { return nodes_; }
   // The latest layout's rect of o; false when o was not laid out.
   bool rectOf(const Object& o, Vec2& pos, Vec2& size) const;
   struct Hit {
@@ -82,6 +85,12 @@ class UiSystem : public System {
   // Routes one pointer event now (frameBegin does this for the input's events).
   void handlePointer(Runtime& rt, const PointerEvent& e);
   void buildDrawList(Runtime& rt);
+
+  // Kept by each canvas as it becomes active and inactive (enabled, object
+  // switched on or off, created, destroyed).
+  void canvasActivated(Canvas& c);
+  void canvasDeactivated(Canvas& c);
+  const std::vector<Canvas*>& activeCanvases() const { return canvases_; }
 
  private:
   struct Press {
@@ -100,6 +109,7 @@ class UiSystem : public System {
   float barAlong(const Scrollbar& sb, Vec2 p, Vec2 tpos, Vec2 tsize) const;
   void dragBar(Scrollbar& sb, Vec2 p, float grab);
 
+  std::vector<Canvas*> canvases_;  // active canvases, in no particular order
   std::vector<UiNode> nodes_;
   std::vector<PointerEvent> unhandled_;
   std::map<int, Press> presses_;

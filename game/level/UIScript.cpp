@@ -139,8 +139,12 @@ void UIScript::update() {
     return;
   }
   arrow.setActive(true);
-  eng::Object& trolley = eng::require(rt().findWithTag("static_trolly"), "object tagged 'static_trolly'");
-  arrow.lookAt(trolley.position());
+  eng::Object* trolley = lookedAtTrolley_.raw();
+  if (!trolley || !trolley->activeInHierarchy() || trolley->tag != "static_trolly") {
+    trolley = &eng::require(rt().findWithTag("static_trolly"), "object tagged 'static_trolly'");
+    lookedAtTrolley_ = eng::Ref<eng::Object>(trolley, "standing trolley");
+  }
+  arrow.lookAt(trolley->position());
 }
 
 void UIScript::ChangeSkyBox() {

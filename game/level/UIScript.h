@@ -115,4 +115,10 @@ class UIScript : public eng::Component {
   eng::Routine LoadLevelWithRealProgressBar(int a);
   // Starts AsynchronousLoad(scene) on this controller (the console's way in).
   void StartAsynchronousLoad(std::string scene);
+
+ private:
+  // The standing trolley the arrow last pointed at: the scene has exactly one
+  // object with its tag, so it is looked up again only once this one is gone,
+  // switched off or no longer tagged (not by a search of the scene a frame).
+  eng::Ref<eng::Object> lookedAtTrolley_;
 };

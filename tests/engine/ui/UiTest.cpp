@@ -1,8 +1,11 @@
 // Layout, hit testing, buttons, pointer events, fill amounts, the draw list
 // and the console words of the UI layer.
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "UiFixture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace {
@@ -317,3 +320,72 @@ TEST_F(HitTest, ConsolePointerCommandsGoThroughHitTesting) {
 }
 
 }  // namespace
+
+// ---- the list of active canvases
+
+namespace {
+
+// Runs one change to the scene inside the next frame's every-frame calls.
+class DuringFrame : public eng::Component {
+ public:
+  std::function<void()> change;
+  void update() override {
+    if (auto f = std::exchange(change, nullptr)) f();
+  }
+};
+
+// The canvases laid out by the last frame, as layers from back to front.
+std::vector<std::string> layers(const eng::UiSystem& ui) {
+  std::vector<std::string> out;
+  const auto& nodes = ui.layoutNodes();
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].canvasRoot == static_cast<int>(i)) out.push_back(nodes[i].object->name);
+  return out;
+}
+
+}  // namespace
+
+// A canvas switched on, off, disabled or destroyed in the middle of a frame
+// is laid out by that frame's end exactly when it is active; layers keep
+// sortOrder then scene order, whatever order they became active in; a canvas
+// inside another is part of the outer one, never a layer of its own.
+TEST_F(UiFixture, CanvasesAreLaidOutExactlyWhileActive) {
+  load(R"([
+    {"name": "Back", "active": false, "components": [{"type": "Canvas"}],
+     "children": [{"name": "Inner", "active": false, "components": [{"type": "Canvas", "sortOrder": 9}, )" + rect(0, 0, 10, 10) + R"(]}]},
+    {"name": "Holder", "active": false, "children": [{"name": "Front", "components": [{"type": "Canvas"}]}]},
+    {"name": "Top", "components": [{"type": "Canvas", "sortOrder": 2}]}])");
+  auto& driver = rt.createObject("Driver").addComponent<DuringFrame>();
+  frame();
+  EXPECT_EQ(layers(ui), (std::vector<std::string>{"Top"}));
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> want;
+  } steps[] = {
+      {"a parent switched on", [&] { at("Holder").setActive(true); }, {"Front", "Top"}},
+      {"switched on before it in scene order", [&] { at("Back").setActive(true); }, {"Back", "Front", "Top"}},
+      {"a canvas inside another", [&] { at("Back/Inner").setActive(true); }, {"Back", "Front", "Top"}},
+      {"disabled", [&] { comp<eng::Canvas>("Holder/Front").setEnabled(false); }, {"Back", "Top"}},
+      {"enabled again", [&] { comp<eng::Canvas>("Holder/Front").setEnabled(true); }, {"Back", "Front", "Top"}},
+      {"switched off", [&] { at("Back").setActive(false); }, {"Front", "Top"}},
+      {"its parent switched off", [&] { at("Holder").setActive(false); }, {"Top"}},
+      {"on and off in one frame", [&] { at("Holder").setActive(true); at("Holder/Front").setActive(false); }, {"Top"}},
+      {"destroyed", [&] { rt.destroy(at("Top")); }, {}},
+      {"its canvas destroyed, the object kept", [&] { at("Holder/Front").setActive(true); rt.destroy(comp<eng::Canvas>("Holder/Front")); }, {}},
+      {"created in a frame", [&] { rt.createObject("New").addComponent<eng::Canvas>(); }, {"New"}},
+  };
+  for (auto& s : steps) {
+    driver.change = s.change;
+    frame();
+    EXPECT_EQ(layers(ui), s.want) << s.what;
+    for (auto& line : rt.log().takeNew()) ADD_FAILURE() << s.what << ": " << line;  // the change itself ran
+  }
+  // The inner canvas is laid out as an element of the outer one.
+  at("Back").setActive(true);
+  frame();
+  eng::Vec2 pos, size;
+  EXPECT_TRUE(ui.rectOf(at("Back/Inner"), pos, size));
+  EXPECT_EQ(size, eng::Vec2(10, 10));
+}
