@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Draws the game's icon from its own artwork: the free tractor (content/
-prefabs/tractors/Tractor0.json) seen from its left side, standing on the
-off-road farm's grass (content/prefabs/environments/OffRoad.json).
+prefabs/tractors/Tractor0.json and the glTF models its body and wheels show,
+content/models/*.glb) seen from its left side, standing on the off-road
+farm's grass (content/prefabs/environments/OffRoad.json).
 
-Each box of the tractor's body becomes a rectangle, each wheel a tyre with a
-rim, at the positions, sizes and colours the game draws them with. Writes
+Every triangle of the models that faces the viewer becomes a polygon, placed
+as the game places the models, in the models' colours lit from above, the
+farthest drawn first. Writes
 dist/icons/furrow.svg and, through rsvg-convert (Debian: librsvg2-bin), a PNG
 at each size the desktop's icon theme wants (dist/icons/NxN/furrow.png);
 the install step names them after the game's id.
@@ -13,7 +15,9 @@ the install step names them after the game's id.
     dist/make_icon.py --check    fail when the SVG is out of date with the content
 """
 import json
+import math
 import os
+import struct
 import subprocess
 import sys
 
@@ -53,56 +57,144 @@ def mesh_of(node):
     return None, None
 
 
-def shade(hex_color, factor):
-    """The colour lighter (factor > 1) or darker (factor < 1)."""
-    r, g, b = (int(hex_color[i:i + 2], 16) for i in (1, 3, 5))
-    if factor >= 1:
-        mix = factor - 1
-        r, g, b = (round(c + (255 - c) * mix) for c in (r, g, b))
-    else:
-        r, g, b = (round(c * factor) for c in (r, g, b))
-    return f"#{r:02x}{g:02x}{b:02x}"
+def read_glb(path):
+    """A glTF binary: its JSON and its one binary buffer."""
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, _, length = struct.unpack_from("<III", data, 0)
+    if magic != 0x46546C67:
+        raise SystemExit(f"make_icon: {path} is not a glTF binary")
+    chunks, off = [], 12
+    while off < length:
+        size, _ = struct.unpack_from("<II", data, off)
+        chunks.append(data[off + 8:off + 8 + size])
+        off += 8 + size
+    return json.loads(chunks[0]), chunks[1]
 
 
-def parts(tractor):
-    """The tractor's visible pieces in its own metres: (x, kind, colour,
-    centre z, centre y, length along z, height)."""
+def accessor(gltf, buf, index):
+    a = gltf["accessors"][index]
+    view = gltf["bufferViews"][a["bufferView"]]
+    fmt = {5126: "f", 5125: "I", 5123: "H", 5121: "B"}[a["componentType"]]
+    width = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4}[a["type"]]
+    size = struct.calcsize("<" + fmt)
+    stride = view.get("byteStride", size * width)
+    base = view.get("byteOffset", 0) + a.get("byteOffset", 0)
+    return [struct.unpack_from("<" + fmt * width, buf, base + i * stride) for i in range(a["count"])]
+
+
+def mat_mul(a, b):
+    return [[sum(a[r][k] * b[k][c] for k in range(4)) for c in range(4)] for r in range(4)]
+
+
+def trs(t=(0, 0, 0), q=(0, 0, 0, 1), s=(1, 1, 1)):
+    """The 4x4 matrix of a translation, a rotation (quaternion x, y, z, w) and a scale."""
+    x, y, z, w = q
+    r = [[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+         [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+         [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]]
+    return [[r[i][0] * s[0], r[i][1] * s[1], r[i][2] * s[2], t[i]] for i in range(3)] + [[0, 0, 0, 1]]
+
+
+def apply(m, p):
+    return tuple(m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2] + m[i][3] for i in range(3))
+
+
+def model_triangles(name, world, tint):
+    """Every triangle of content/NAME.glb in the game's world: (corners,
+    colour as 0..1 RGB, alpha, glows)."""
+    gltf, buf = read_glb(os.path.join(ROOT, "content", name + ".glb"))
     out = []
+
+    def walk(index, parent):
+        node = gltf["nodes"][index]
+        m = mat_mul(parent, node["matrix"] if "matrix" in node else
+                    trs(node.get("translation", (0, 0, 0)), node.get("rotation", (0, 0, 0, 1)),
+                        node.get("scale", (1, 1, 1))))
+        if "mesh" in node:
+            for prim in gltf["meshes"][node["mesh"]]["primitives"]:
+                mat = gltf["materials"][prim["material"]] if "material" in prim else {}
+                mname = mat.get("name", "")
+                rgba = mat.get("pbrMetallicRoughness", {}).get("baseColorFactor", [1, 1, 1, 1])
+                rgb = [c * (t if mname.startswith("paint") else 1) for c, t in zip(rgba[:3], tint)]
+                glows = mname.startswith("lamp") or any(mat.get("emissiveFactor", [0, 0, 0]))
+                alpha = rgba[3] if mname.startswith("glass") else 1.0
+                pos = [apply(m, p) for p in accessor(gltf, buf, prim["attributes"]["POSITION"])]
+                idx = [i[0] for i in accessor(gltf, buf, prim["indices"])] if "indices" in prim \
+                    else list(range(len(pos)))
+                for k in range(0, len(idx) - 2, 3):
+                    out.append(((pos[idx[k]], pos[idx[k + 1]], pos[idx[k + 2]]), rgb, alpha, glows))
+        for c in node.get("children", []):
+            walk(c, m)
+
+    scene = gltf["scenes"][gltf.get("scene", 0)]
+    for n in scene["nodes"]:
+        walk(n, world)
+    return out
+
+
+def hex_rgb(h):
+    return [int(h[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+
+
+def tractor_triangles(tractor):
+    """The triangles of every model the tractor's body and wheels show, placed
+    as the game places them (the object's position and scale)."""
+    tris = []
     for group in ("Body", "Wheels"):
         for node in child(tractor, group).get("children", []):
             if node.get("active", True) is False:
                 continue
-            mesh, color = mesh_of(node)
-            if not mesh:
-                continue
-            x, y, z = node.get("position", [0, 0, 0])
-            sx, sy, sz = node.get("scale", [1, 1, 1])
-            kind = "wheel" if mesh == "wheel" else "box"
-            out.append((x, kind, color, z, y, sz, sy, node["name"]))
-    return out
+            for comp in node.get("components", []):
+                if comp.get("type") != "MeshRenderer" or not comp.get("model") or comp.get("enabled", True) is False:
+                    continue
+                if node.get("rotation"):
+                    raise SystemExit(f"make_icon: {node['name']} is rotated; draw rotations first")
+                world = trs(node.get("position", (0, 0, 0)), (0, 0, 0, 1), node.get("scale", (1, 1, 1)))
+                tint = hex_rgb(comp.get("material", {}).get("color", "#ffffff"))
+                tris += model_triangles(comp["model"], world, tint)
+    if not tris:
+        raise SystemExit("make_icon: the tractor shows no model")
+    return tris
+
+
+# Light from above, in front and on the viewer's side (the game's sun is high).
+LIGHT = (-0.45, 0.8, 0.4)
 
 
 def svg():
     tractor = load("content/prefabs/tractors/Tractor0.json")
     ground = find(load("content/prefabs/environments/OffRoad.json"), "Ground")
     grass = mesh_of(ground)[1] if ground else "#6fae4a"
-    pieces = parts(tractor)
-    lights = [n.get("position", [0, 0, 0]) for n in child(tractor, "Lights").get("children", [])]
+    tris = tractor_triangles(tractor)
 
-    # Seen from the left (-x): front (+z) to the right, nearest pieces last.
-    z0 = min(p[3] - p[5] / 2 for p in pieces)
-    z1 = max(p[3] + p[5] / 2 for p in pieces)
-    y1 = max(p[4] + p[6] / 2 for p in pieces)
-    scale = min((VIEW - 2 * MARGIN) / (z1 - z0), (GROUND_Y - MARGIN) / y1)
+    # Seen from the left (-x): front (+z) to the right, up is y; the
+    # farthest triangles first, those facing away left out.
+    z0 = min(p[2] for t in tris for p in t[0])
+    z1 = max(p[2] for t in tris for p in t[0])
+    y0 = min(p[1] for t in tris for p in t[0])
+    y1 = max(p[1] for t in tris for p in t[0])
+    scale = min((VIEW - 2 * MARGIN) / (z1 - z0), (GROUND_Y - MARGIN) / (y1 - y0))
     left = (VIEW - (z1 - z0) * scale) / 2
+    ln = math.sqrt(sum(c * c for c in LIGHT))
+    light = [c / ln for c in LIGHT]
 
-    def u(z):
-        return left + (z - z0) * scale
+    shapes = []
+    for (a, b, c), rgb, alpha, glows in tris:
+        u = [b[i] - a[i] for i in range(3)]
+        v = [c[i] - a[i] for i in range(3)]
+        n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        length = math.sqrt(sum(x * x for x in n))
+        if length < 1e-12 or n[0] / length > -1e-3:
+            continue  # edge-on, or facing away from the viewer
+        n = [x / length for x in n]
+        lit = 1.0 if glows else 0.5 + 0.5 * max(0.0, sum(n[i] * light[i] for i in range(3)))
+        color = "#" + "".join(f"{min(255, round(ch * lit * 255)):02x}" for ch in rgb)
+        pts = " ".join(f"{left + (p[2] - z0) * scale:.1f},{GROUND_Y - (p[1] - y0) * scale:.1f}" for p in (a, b, c))
+        depth = (a[0] + b[0] + c[0]) / 3
+        shapes.append((-depth, alpha, color, pts))
+    shapes.sort(key=lambda s: s[0])
 
-    def v(y):
-        return GROUND_Y - y * scale
-
-    f = lambda n: f"{n:.1f}"
     lines = [
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{VIEW}" height="{VIEW}" viewBox="0 0 {VIEW} {VIEW}">',
         "<!-- Written by dist/make_icon.py from the game's content; do not edit by hand. -->",
@@ -120,40 +212,15 @@ def svg():
     soil = "#8b6a45"
     for i, y in enumerate(range(GROUND_Y + 18, VIEW, 26)):
         lines.append(f'<rect y="{y}" width="{VIEW}" height="{9 + i * 2}" fill="{soil}" opacity="0.55"/>')
-
-    for x, kind, color, z, y, length, height, name in sorted(pieces, key=lambda p: -p[0]):
-        far = x > 0.05  # the right side, behind the body
-        if kind == "wheel":
-            r = height / 2 * scale
-            cx, cy = u(z), v(y)
-            tyre = shade(color, 1.5) if far else color
-            lines.append(f'<circle cx="{f(cx)}" cy="{f(cy)}" r="{f(r)}" fill="{tyre}"/>')
-            if not far:
-                lug = 2 * 3.14159 * r * 0.92 / 24
-                lines.append(f'<circle cx="{f(cx)}" cy="{f(cy)}" r="{f(r * 0.92)}" fill="none" '
-                             f'stroke="{shade(color, 1.35)}" stroke-width="{f(r * 0.08)}" '
-                             f'stroke-dasharray="{f(lug / 2)} {f(lug / 2)}"/>')
-                lines.append(f'<circle cx="{f(cx)}" cy="{f(cy)}" r="{f(r * 0.55)}" fill="#e8c14a"/>')
-                lines.append(f'<circle cx="{f(cx)}" cy="{f(cy)}" r="{f(r * 0.22)}" fill="#9a7a22"/>')
-            continue
-        x0, x1 = u(z - length / 2), u(z + length / 2)
-        top, bottom = v(y + height / 2), v(y - height / 2)
-        w, h = x1 - x0, bottom - top
-        fill = shade(color, 0.8) if far else color
-        lines.append(f'<rect x="{f(x0)}" y="{f(top)}" width="{f(w)}" height="{f(h)}" rx="{f(min(w, h) * 0.08)}" '
-                     f'fill="{fill}"/>')
-        if h > 12 and w > 12:
-            # Light from above: a lighter band along the top of each box.
-            lines.append(f'<rect x="{f(x0)}" y="{f(top)}" width="{f(w)}" height="{f(h * 0.18)}" '
-                         f'fill="{shade(fill, 1.25)}"/>')
-        if name == "Cab":
-            # The cab's window, so the small sizes still read as a tractor.
-            pad = w * 0.14
-            lines.append(f'<rect x="{f(x0 + pad)}" y="{f(top + h * 0.22)}" width="{f(w - 2 * pad)}" '
-                         f'height="{f(h * 0.45)}" rx="{f(pad * 0.4)}" fill="#cfe6f7" opacity="0.9"/>')
-    for x, y, z in lights:
-        lines.append(f'<circle cx="{f(u(z) - 4)}" cy="{f(v(y))}" r="{f(0.11 * scale)}" fill="#ffe680"/>')
-    lines += ["</g>", "</svg>", ""]
+    # Solid triangles are outlined in their own colour, so no seam of sky
+    # shows between neighbours once rasterised.
+    lines.append('<g stroke-width="0.6" stroke-linejoin="round">')
+    for _, alpha, color, pts in shapes:
+        if alpha < 1:
+            lines.append(f'<polygon points="{pts}" fill="{color}" fill-opacity="{alpha:.2f}" stroke="none"/>')
+        else:
+            lines.append(f'<polygon points="{pts}" fill="{color}" stroke="{color}"/>')
+    lines += ["</g>", "</g>", "</svg>", ""]
     return "\n".join(lines)
 
 
