@@ -185,11 +185,18 @@ void AdsManager::RequestInterstitial() {
 void AdsManager::ShowInterstialAds() {
   if (!adsEnabled) return;
   if (interstitial && interstitial->IsLoaded()) StartWaitForAd(0);
-  else if (service().secondary().IsInitialized()) StartWaitForAd(1);
+  else if (secondaryInterstitialAvailable()) StartWaitForAd(1);
 }
 
 void AdsManager::ShowIntertitialPranz() {
-  if (adsEnabled && service().secondary().IsInitialized()) StartWaitForAd(1);
+  if (adsEnabled && secondaryInterstitialAvailable()) StartWaitForAd(1);
+}
+
+bool AdsManager::secondaryInterstitialAvailable() const {
+  // While the services hold interstitials back (the cap, or another ad on
+  // screen) the secondary one has nothing to show either: no waiting panel
+  // and no event for an ad that cannot come.
+  return service().secondary().IsInitialized() && service().interstitialAllowed();
 }
 
 void AdsManager::MainKelvo() {

@@ -113,6 +113,7 @@ class AdsManager : public eng::Component,
 
  private:
   furrow::house::HouseAds& service() const;
+  bool secondaryInterstitialAvailable() const;
   void subscribeBannerHandlers(furrow::house::BannerView& b);
   void log(const std::string& line) const;
   furrow::house::AppOpenAd* subscribedAd_ = nullptr;

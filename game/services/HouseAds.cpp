@@ -239,13 +239,19 @@ void HouseAds::frameEnd(eng::Runtime&) {
 
 void HouseAds::sceneUnloading(eng::Runtime&) {
   // A banner belongs to the screen that asked for it: it leaves with its
-  // scene (the menu asks again each time it opens).
-  for (auto& b : banners_) removeView(b->view_);
+  // scene (the menu asks again each time it opens). A load still on its way
+  // is dropped too: its answer would put the banner over the next scene.
+  for (auto& b : banners_) {
+    removeView(b->view_);
+    b->loaded_ = false;
+    ++b->generation_;
+  }
   // Views nobody refers to any more can go now that they are off the screen.
   banners_.erase(std::remove_if(banners_.begin(), banners_.end(), [](const auto& b) { return b.use_count() == 1; }),
                  banners_.end());
   removeView(secondary_.bannerView_);
   secondary_.bannerShown_ = false;
+  ++secondary_.bannerGeneration_;
 }
 
 int HouseAds::creative() {

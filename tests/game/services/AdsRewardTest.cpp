@@ -125,10 +125,15 @@ TEST_F(AdsFixture, NoInterstitialStraightAfterARewardedVideo) {
   run(0.5);
   ASSERT_EQ(coins(), 500);
   EXPECT_FALSE(mgr().interstitial->IsLoaded());
+  events();
+  // Held back: as when neither service has one, nothing at all happens.
   mgr().ShowInterstialAds();
+  mgr().ShowIntertitialPranz();
+  EXPECT_FALSE(adsBreakActive());
   run(1.7);
   EXPECT_FALSE(onScreen());
-  EXPECT_TRUE(logHas("OnPranzAdsShowFailure: [NOT_READY]: a rewarded video ended less than 120 s ago"));
+  EXPECT_FALSE(adsBreakActive());
+  EXPECT_TRUE(events().empty());
   ok("ads clock +120");
   EXPECT_TRUE(mgr().interstitial->IsLoaded());
 }

@@ -145,15 +145,19 @@ TEST_F(AdsFixture, InterstitialClosesWithinFiveSecondsAndComesAtMostOnceEvery120
   run(0.5);
   EXPECT_EQ(logCount("HandleAdLoaded event received"), 2) << "a closed interstitial is replaced";
 
-  // Within the cap the primary reports nothing loaded; the secondary, tried
-  // instead, answers that it is not ready.
+  // Within the cap neither service has an interstitial to show: no waiting
+  // panel, no event, nothing on screen.
   events();
   mgr().ShowInterstialAds();
-  EXPECT_TRUE(adsBreakActive());
+  EXPECT_FALSE(adsBreakActive());
   run(1.7);
   EXPECT_FALSE(onScreen());
   EXPECT_FALSE(adsBreakActive());
-  EXPECT_TRUE(logHas("OnPranzAdsShowFailure: [NOT_READY]: an interstitial was shown less than 120 s ago"));
+  EXPECT_TRUE(events().empty());
+  // The secondary service, asked straight, answers that it is not ready.
+  svc().secondary().Show("Interstitial_Android", &mgr());
+  frame();
+  EXPECT_TRUE(logHas("Error showing Ad Unit Interstitial_Android: NOT_READY - an interstitial was shown less than 120 s ago"));
 
   ok("ads clock +120");
   mgr().ShowInterstialAds();
@@ -264,4 +268,29 @@ TEST_F(AdsFixture, BannerUnitsFollowTestMode) {
     EXPECT_FALSE(mgr().bannerView);
     TearDown();
   }
+}
+
+TEST_F(AdsFixture, BannerAnsweredAfterItsSceneLeftIsDropped) {
+  boot(defaultAdIds());
+  std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["Next"]})";
+  std::ofstream(dir / "scenes" / "Next.json") << R"({"objects": [{"name": "Level"}]})";
+  ok("ads fill on");
+  run(1.0);
+  // Both services' banners are asked for, then the screen leaves before
+  // either answers (the load takes the asset's 0.25 s).
+  mgr().TopAdeptiveBanner();
+  mgr().TopBannerPranz();
+  frame();
+  const int loadedBefore = logCount("HandleAdLoaded event received");
+  ASSERT_EQ(rt->loadSceneNow("Next"), "");
+  run(1.0);
+  EXPECT_FALSE(mgr().bannerView->onScreen());
+  EXPECT_EQ(eng::resolveObjectPath(*rt, "Ads/HouseBanner"), nullptr);
+  EXPECT_FALSE(svc().secondary().bannerOnScreen());
+  EXPECT_EQ(logCount("HandleAdLoaded event received"), loadedBefore);
+
+  // A banner the new scene asks for comes as before.
+  mgr().TopAdeptiveBanner();
+  run(0.5);
+  EXPECT_TRUE(mgr().bannerView->onScreen());
 }

@@ -133,12 +133,16 @@ TEST_F(AdsWholePlayTest, VideosUnlockTractorTwoAndTripleALevelsCoins) {
   cmd("click Canvas/Garage/NextButton");
   EXPECT_EQ(pref(furrow::keys::SelectedVehicle), 2);
 
-  // Level 0. Choosing it asks for an interstitial, held back after the video.
+  // Level 0. Choosing it asks for an interstitial, held back after the video:
+  // no waiting panel and no event for an ad that cannot come.
   seconds(0.1);
+  rewardEvents();
   cmd("click Canvas/MissionSelection/StartButton");
   cmd("click Canvas/MissionSelection/DayNightPanel/Card/Day");
   cmd("click Canvas/MissionSelection/ChallengePanel/Card/Offroad");
   cmd("click Canvas/MissionSelection/OffroadLevels/Card/Grid/Level0");
+  EXPECT_FALSE(active("AdsManager/AdsBreak"));
+  EXPECT_TRUE(rewardEvents().empty());
   ASSERT_TRUE(waitForScene("GamePlay", 60));
   seconds(2.0);
   EXPECT_FALSE(ads().fullScreenShowing());
