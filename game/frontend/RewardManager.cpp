@@ -73,8 +73,14 @@ void RewardManager::OnEndRewardedAds() {
     // The amount comes from the level being played: without it nothing is written.
     if (!UIScript::instance.alive()) return;
     UIScript& ui = *UIScript::instance;
+    // Once a win: the doubled coins are paid once, then the offer is gone.
+    if (ui.doubleRewardPaid) return;
+    ui.doubleRewardPaid = true;
     prefs.setInt(keys::TotalScore, addCoins(prefs.getInt(keys::TotalScore), 2 * static_cast<int64_t>(ui.score)));
     ui.TotalEarning->text = std::to_string(prefs.getInt(keys::TotalScore));
+    // The reward row shows what the win paid in all: the level's coins and twice them again.
+    ui.scoreText->text = std::to_string(3 * static_cast<int64_t>(ui.score));
+    if (offeredBy.alive()) offeredBy->setActive(false);
     return;
   }
   const int k = videoRecordOf(id);
@@ -88,4 +94,5 @@ void RewardManager::OnEndRewardedAds() {
 void IdSetter::GetId() {
   if (!RewardManager::Instance.alive()) return;
   RewardManager::Instance->_ID = ID;
+  RewardManager::Instance->offeredBy = eng::Ref<eng::Object>(&object(), "RewardManager.offeredBy");
 }

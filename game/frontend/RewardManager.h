@@ -4,6 +4,7 @@
 // store first, then the screen that shows it, when that screen is live.
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/ui/Text.h"
 
 class RewardManager : public eng::Component {
@@ -12,6 +13,9 @@ class RewardManager : public eng::Component {
 
   int _ID = 0;                  // the selected reward ID; kept after a reward
   eng::Ref<eng::Text> coinText;  // refreshed by reward 0
+  // The button whose IdSetter selected the reward last; a one-time offer
+  // (the doubled level coins) takes it away once granted.
+  eng::Ref<eng::Object> offeredBy;
 
   void awake() override;
   void OnEndRewardedAds();

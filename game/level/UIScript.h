@@ -61,6 +61,7 @@ class UIScript : public eng::Component {
   std::vector<eng::Ref<eng::Object>> tractorArr;  // every tractor, by "SelectedVehicle"
   eng::Ref<eng::Object> levelTextInGamePlay;      // the level banner, carrying a text
   int score = 0;                                  // coins this level pays (first frame)
+  bool doubleRewardPaid = false;                  // the win's doubled coins (reward 23) are paid
   std::vector<std::string> objTextArray;          // objective per level index
   std::vector<int> scoreArray;                    // reward per level index, coins
   eng::Ref<eng::Text> TotalEarning;

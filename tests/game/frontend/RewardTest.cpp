@@ -119,21 +119,55 @@ TEST_F(RewardTest, DoubleLevelRewardNeedsTheGameplayController) {
   grant(23);  // no controller: nothing is written
   EXPECT_TRUE(sameStore(before, store()));
 
+  // A bare controller (its setup is not run here) with its two labels.
+  auto controller = [&](int score) -> UIScript& {
+    eng::Object& level = rt->createObject("Level");
+    level.setActive(false);
+    auto& ui = level.addComponent<UIScript>();
+    ui.TotalEarning = &rt->createObject("Earning").addComponent<eng::Text>();
+    ui.scoreText = &rt->createObject("Reward").addComponent<eng::Text>();
+    ui.score = score;
+    UIScript::instance = eng::Ref<UIScript>(&ui);
+    return ui;
+  };
+  UIScript& ui = controller(350);
+  grant(23);
+  EXPECT_EQ(pref(keys::TotalScore), 1400);
+  EXPECT_EQ(ui.TotalEarning->text, "1400");
+  EXPECT_EQ(ui.scoreText->text, "1050") << "the win paid three times its reward";
+
+  UIScript& nothing = controller(0);  // a level reward of 0 rewrites the unchanged balance
+  grant(23);
+  EXPECT_EQ(pref(keys::TotalScore), 1400);
+  EXPECT_EQ(nothing.TotalEarning->text, "1400");
+  EXPECT_EQ(nothing.scoreText->text, "0");
+  UIScript::instance.reset();
+}
+
+TEST_F(RewardTest, DoubleLevelRewardIsPaidOnceAWinAndItsOfferGoes) {
+  loadMenu(0);
+  frames(1);
+  rt->prefs().setInt(keys::TotalScore, 1500);
   eng::Object& level = rt->createObject("Level");
-  level.setActive(false);  // a bare controller: its setup is not run here
+  level.setActive(false);
   auto& ui = level.addComponent<UIScript>();
-  eng::Object& label = rt->createObject("Earning");
-  ui.TotalEarning = &label.addComponent<eng::Text>();
-  ui.score = 350;
+  ui.TotalEarning = &rt->createObject("Earning").addComponent<eng::Text>();
+  ui.scoreText = &rt->createObject("Reward").addComponent<eng::Text>();
+  ui.score = 1000;
   UIScript::instance = eng::Ref<UIScript>(&ui);
-  grant(23);
-  EXPECT_EQ(pref(keys::TotalScore), 1400);
-  EXPECT_EQ(ui.TotalEarning->text, "1400");
-  ui.score = 0;  // a level reward of 0 rewrites the unchanged balance
-  ui.TotalEarning->text = "";
-  grant(23);
-  EXPECT_EQ(pref(keys::TotalScore), 1400);
-  EXPECT_EQ(ui.TotalEarning->text, "1400");
+  eng::Object& offer = rt->createObject("DoubleReward");
+  offer.addComponent<IdSetter>().ID = 23;
+  offer.getComponent<IdSetter>()->GetId();
+  RewardManager::Instance->OnEndRewardedAds();
+  EXPECT_EQ(pref(keys::TotalScore), 3500);
+  EXPECT_FALSE(offer.activeSelf()) << "the offer is gone for this win";
+  // A second completed video (or one started before the offer went) pays nothing more.
+  offer.getComponent<IdSetter>()->GetId();
+  RewardManager::Instance->OnEndRewardedAds();
+  RewardManager::Instance->OnEndRewardedAds();
+  EXPECT_EQ(pref(keys::TotalScore), 3500);
+  EXPECT_EQ(ui.TotalEarning->text, "3500");
+  EXPECT_EQ(ui.scoreText->text, "3000");
   UIScript::instance.reset();
 }
 

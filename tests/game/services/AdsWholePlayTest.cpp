@@ -168,6 +168,11 @@ TEST_F(AdsWholePlayTest, VideosUnlockTractorTwoAndTripleALevelsCoins) {
   eng::Object* balance = eng::resolveObjectPath(*rt, "GameCanvas/SuccessPanel/Card/BalanceRow/BalanceValue");
   ASSERT_NE(balance, nullptr);
   EXPECT_EQ(balance->getComponent<eng::Text>()->text, std::to_string(3 * reward));
+  // Paid once: the offer is gone and the reward row shows what the win paid.
+  EXPECT_FALSE(active("GameCanvas/SuccessPanel/DoubleReward"));
+  eng::Object* paid = eng::resolveObjectPath(*rt, "GameCanvas/SuccessPanel/Card/RewardRow/RewardValue");
+  ASSERT_NE(paid, nullptr);
+  EXPECT_EQ(paid->getComponent<eng::Text>()->text, std::to_string(3 * reward));
   EXPECT_TRUE(rt->log().contains("Pranz Ads initialization complete."));
   for (auto& l : rt->log().all()) EXPECT_EQ(l.find("missing object"), std::string::npos) << l;
 }
