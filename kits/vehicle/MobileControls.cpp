@@ -19,7 +19,9 @@ using B = VehicleInput::Button;
 
 bool MobileControls::setScheme(int s) {
   if (s != kTouchButtons && s != kSteeringWheel) return false;
-  if (s != gScheme) VehicleInput::releaseOnScreen();  // nothing stays held across the switch
+  // The steering buttons and the wheel leave the screen, so what they held
+  // goes; the pedals are on screen in both schemes and a held one stays held.
+  if (s != gScheme) VehicleInput::releaseSteering();
   gScheme = s;
   for (MobileControls* m : std::vector<MobileControls*>(live())) m->apply();
   return true;

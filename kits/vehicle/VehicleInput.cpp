@@ -30,6 +30,12 @@ void VehicleInput::releaseOnScreen() {
   state().wheel = 0;
 }
 
+void VehicleInput::releaseSteering() {
+  state().buttons[static_cast<size_t>(Button::SteerLeft)] = false;
+  state().buttons[static_cast<size_t>(Button::SteerRight)] = false;
+  state().wheel = 0;
+}
+
 void VehicleInput::hold(const DriveCommand& c) {
   state().held = {clamp1(c.throttle), clamp1(c.steer), std::clamp(c.brake, 0.0f, 1.0f)};
   state().holding = true;

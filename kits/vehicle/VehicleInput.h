@@ -27,6 +27,8 @@ class VehicleInput {
   static bool button(Button b);
   static void setWheelSteer(float steer);  // -1..1 from the steering wheel, 0 when let go
   static void releaseOnScreen();
+  // Lets go of the steering buttons and the wheel only (the pedals stay held).
+  static void releaseSteering();
 
   // Console hold.
   static void hold(const DriveCommand& c);

@@ -289,6 +289,18 @@ TEST_F(VehicleTest, MobileControlsSchemeShowsOneGroupAndButtonsDrive) {
   EXPECT_GT(v.speedKmh(), 5.0f);
   EXPECT_NEAR(v.steerAngle(), v.maxSteerAngle * (1 - (1 - v.highSpeedSteer) * v.speedKmh() / v.maxSpeed), 2.0f);
   EXPECT_LT(v.object().position().x, -0.2f);  // turning right
+  // A switch of scheme takes the wheel (or the steering buttons) away, but a
+  // pedal held down stays held: the pedals are on screen in both schemes.
+  const float speed = v.speedKmh();
+  for (int scheme : {MobileControls::kTouchButtons, MobileControls::kSteeringWheel, MobileControls::kTouchButtons}) {
+    if (scheme == MobileControls::kSteeringWheel) rt.callOperation(mc, "SteerLeftDown", eng::ArgKind::None, 0, "");
+    EXPECT_TRUE(MobileControls::setScheme(scheme));
+    kit::DriveCommand d = VehicleInput::sample(rt.input());
+    EXPECT_EQ(d.throttle, 1.0f) << "scheme " << scheme;
+    EXPECT_EQ(d.steer, 0.0f) << "scheme " << scheme;
+  }
+  seconds(1);
+  EXPECT_GT(v.speedKmh(), speed);
   rt.callOperation(mc, "ThrottleUp", eng::ArgKind::None, 0, "");
   rt.callOperation(mc, "BrakeDown", eng::ArgKind::None, 0, "");
   seconds(2);
