@@ -20,7 +20,7 @@ std::string usage() {
          "  --after SECONDS       when to take the screenshot (default 2)\n"
          "  --commands CMD...     console commands run before the screenshot (each one argument)\n"
          "  --autoplay N|all      let the autopilot play level N (or all levels) and report\n"
-         "  --tractor N           the tractor the autopilot drives, 0-3 (default 0)\n"
+         "  --tractor N           the tractor (0-3) the autopilot drives (default: the saved choice)\n"
          "  --demo                show the autopilot playing in the window\n"
          "  --check-content       check every content file and exit (non-zero on the first bad one)\n"
          "  --version             print the version\n"
@@ -61,11 +61,8 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--seconds") o.seconds = number(value(i, "--seconds"), "--seconds");
     else if (a == "--autoplay") o.autoplay = value(i, "--autoplay");
     else if (a == "--tractor") {
-      std::string t = value(i, "--tractor");
-      if (o.error.empty()) {
-        if (t.size() == 1 && t[0] >= '0' && t[0] <= '3') o.tractor = t[0] - '0';
-        else o.error = "--tractor takes 0, 1, 2 or 3: " + t;
-      }
+      o.tractor = value(i, "--tractor");
+      if (o.tractor.empty() && o.error.empty()) o.error = "--tractor needs a tractor index";
     }
     else if (a == "--commands") {
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) o.consoleCommands.push_back(argv[++i]);
@@ -73,6 +70,8 @@ Options parseOptions(int argc, char** argv) {
       o.error = "unknown option " + a;
     }
   }
+  if (o.error.empty() && !o.tractor.empty() && o.autoplay.empty() && !o.demo)
+    o.error = "--tractor chooses the autopilot's tractor: it goes with --autoplay or --demo";
   if (o.error.empty() && !o.screenshot.empty() && o.headless)
     o.error = "--screenshot renders a frame and needs the window platform (leave out --headless; SDL_VIDEODRIVER=offscreen works without a display)";
   return o;

@@ -20,7 +20,7 @@ struct Options {
   double after = 2.0;          // --after SECONDS before the screenshot
   double seconds = -1;         // --seconds S: headless run length without --console
   std::string autoplay;        // N or "all"
-  int tractor = 0;             // the tractor the autopilot drives (0-3)
+  std::string tractor;         // --tractor N: the autopilot's tractor (empty: the saved choice)
   std::vector<std::string> consoleCommands;  // --console-commands after --screenshot
   std::string error;           // why the command line was refused
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "app/Options.h"
 #include "engine/core/Console.h"
 #include "engine/core/Content.h"
+#include "engine/core/PrefStore.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/RenderSystem.h"
+#include "game/progress/General.h"
+#include "game/progress/PrefKeys.h"
 #include "tools/autopilot/Autoplay.h"
 
 #ifndef FURROW_VERSION
@@ -87,9 +91,10 @@ int runConsole(eng::Runtime& rt) {
 
 // --autoplay (headless, as fast as it goes) and --demo (in the window, at
 // the pace of the display): the autopilot plays the levels, one line each.
-int runAutoplay(eng::Runtime& rt, const app::Options& o, const std::vector<int>& levels) {
+int runAutoplay(eng::Runtime& rt, const app::Options& o, const std::vector<int>& levels, int tractor) {
   autopilot::AutoplayOptions ao;
-  ao.vehicle = o.tractor;
+  ao.vehicle = tractor;
+  std::printf("autoplay: tractor %d\n", tractor);
   const bool window = !o.headless;
   autopilot::FrameFn frame = [window](eng::Runtime& r) {
     if (!window) {
@@ -155,11 +160,22 @@ int main(int argc, char** argv) {
   o.contentDir = content.dir;
   std::vector<int> autoLevels;
   std::string autoTemp;
+  int autoTractor = -1;  // --tractor N
+  std::optional<int32_t> savedTractor;
   if (!o.autoplay.empty() || o.demo) {
     std::string why;
     if (!autopilot::parseLevels(o.autoplay.empty() ? "all" : o.autoplay, autoLevels, why)) {
       std::fprintf(stderr, "furrow: %s\n%s", why.c_str(), app::usage().c_str());
       return 2;
+    }
+    if (!o.tractor.empty() && !autopilot::parseTractor(o.tractor, autoTractor, why)) {
+      std::fprintf(stderr, "furrow: %s\n%s", why.c_str(), app::usage().c_str());
+      return 2;
+    }
+    if (o.tractor.empty() && o.dataDir.empty()) {
+      // The player's saved choice, read without touching the player's store.
+      auto path = std::filesystem::path(app::defaultDataDir()) / "prefs.sqlite";
+      savedTractor = eng::PrefStore::peekInt(path.string(), furrow::keys::SelectedVehicle);
     }
     if (o.dataDir.empty()) {
       // The autopilot's wins must not unlock levels or pay coins into the
@@ -194,7 +210,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   rt->log().setEcho(!o.console && autoLevels.empty());
-  if (!autoLevels.empty()) return runAutoplay(*rt, o, autoLevels);
+  if (!autoLevels.empty()) {
+    // --tractor N, else the saved choice: the store of --data-dir, or the
+    // player's own one when the autopilot plays on a folder of its own.
+    if (autoTractor < 0 && !savedTractor && !o.dataDir.empty() && autoTemp.empty())
+      savedTractor = rt->prefs().getInt(furrow::keys::SelectedVehicle);
+    if (autoTractor < 0) autoTractor = savedTractor && *savedTractor >= 0 && *savedTractor < furrow::kTractorCount ? *savedTractor : 0;
+    return runAutoplay(*rt, o, autoLevels, autoTractor);
+  }
 
   std::string start = o.scene;
   if (start.empty() && rt->sceneCount() > 0) start = rt->sceneNames()[0];

@@ -428,6 +428,45 @@ float PrefStore::getFloat(const std::string& key) const {
 
 bool PrefStore::hasKey(const std::string& key) const { return find(key) != nullptr; }
 
+std::optional<int32_t> PrefStore::peekInt(const std::string& path, const std::string& key) {
+  if (path.empty() || path == ":memory:" || !fileExists(path)) return std::nullopt;
+  // With no write-ahead log beside it the file holds every value: opened as
+  // immutable, SQLite makes no -shm or -wal file next to it. A log that is
+  // there (the game is running) is read through as usual.
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  uri += fileExists(path + "-wal") ? "?mode=ro" : "?mode=ro&immutable=1";
+  sqlite3* db = nullptr;
+  std::optional<int32_t> out;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 500);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT kind, ival, fval FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        const int kind = sqlite3_column_int(st, 0);
+        const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+        if (kind == kKindInt && sqlite3_column_type(st, 1) == SQLITE_INTEGER &&
+            v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+          out = static_cast<int32_t>(v);
+        else if (kind == kKindFloat && sqlite3_column_type(st, 2) == SQLITE_FLOAT)
+          out = toInt(static_cast<float>(sqlite3_column_double(st, 2)));
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
 void PrefStore::setInt(const std::string& key, int32_t v) {
   Entry* e = find(key);
   if (e && !e->isFloat && e->i == v) return;

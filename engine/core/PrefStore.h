@@ -48,6 +48,10 @@ class PrefStore {
     float f;
   };
   std::vector<Entry> dump() const;  // sorted by key
+  // One int from a store file opened read-only, without taking it over: no
+  // file is created, nothing is moved aside or written. Empty when the file
+  // is missing or unreadable, or the key is not in it; a float reads as getInt.
+  static std::optional<int32_t> peekInt(const std::string& path, const std::string& key);
   // Folds the write-ahead log into the database (scene loads, quitting).
   void checkpoint();
   const std::string& path() const { return path_; }

@@ -67,6 +67,15 @@ bool parseLevels(const std::string& arg, std::vector<int>& levels, std::string& 
   return true;
 }
 
+bool parseTractor(const std::string& arg, int& tractor, std::string& error) {
+  if (arg.size() != 1 || arg[0] < '0' || arg[0] >= '0' + furrow::kTractorCount) {
+    error = "--tractor takes a tractor index 0-" + std::to_string(furrow::kTractorCount - 1) + ", not '" + arg + "'";
+    return false;
+  }
+  tractor = arg[0] - '0';
+  return true;
+}
+
 std::string resultLine(const LevelResult& r) {
   char line[512];
   if (r.won)

@@ -39,6 +39,9 @@ LevelResult playLevel(eng::Runtime& rt, int level, const AutoplayOptions& o, con
 // "N" (a level index 0-24) or "all"; false with a message for anything else.
 bool parseLevels(const std::string& arg, std::vector<int>& levels, std::string& error);
 
+// "N", a tractor index 0-3; false with a message for anything else.
+bool parseTractor(const std::string& arg, int& tractor, std::string& error);
+
 // "level 3: won in 142.5 s" / "level 3: lost after 60.2 s (parking: ...)".
 std::string resultLine(const LevelResult& r);
 

@@ -525,3 +525,42 @@ TEST_F(PrefStoreTest, FailedWritesAreLoggedOnceAndRetried) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(PrefStoreTest, PeekReadsOneIntWithoutTouchingTheStore) {
+  EXPECT_EQ(PrefStore::peekInt(path_, "SelectedVehicle"), std::nullopt);
+  EXPECT_TRUE(filesIn(dir_).empty()) << "a missing store is not created";
+
+  auto s = open();
+  s->setInt("SelectedVehicle", 2);
+  s->setFloat("Sensitivity", 2.75f);
+  // While the game has it open the newest values are in its log: read through it.
+  EXPECT_EQ(PrefStore::peekInt(path_, "SelectedVehicle"), 2);
+  s->setInt("SelectedVehicle", 3);
+  EXPECT_EQ(PrefStore::peekInt(path_, "SelectedVehicle"), 3);
+  s.reset();
+
+  const std::vector<std::string> closed = filesIn(dir_);
+  const std::string bytes = readAll(path_);
+  EXPECT_EQ(PrefStore::peekInt(path_, "SelectedVehicle"), 3);
+  EXPECT_EQ(PrefStore::peekInt(path_, "Sensitivity"), 2) << "a float reads as getInt does";
+  EXPECT_EQ(PrefStore::peekInt(path_, "selectedvehicle"), std::nullopt);
+  EXPECT_EQ(filesIn(dir_), closed) << "no -wal or -shm file is left beside a closed store";
+  EXPECT_EQ(readAll(path_), bytes);
+
+  // A file that is not a store reads as nothing and is left as it was.
+  writeAll(path_, "not a database at all, just some bytes that are long enough to look like a header");
+  EXPECT_EQ(PrefStore::peekInt(path_, "SelectedVehicle"), std::nullopt);
+  EXPECT_EQ(readAll(path_), "not a database at all, just some bytes that are long enough to look like a header");
+  EXPECT_TRUE(log_.all().empty());
+}

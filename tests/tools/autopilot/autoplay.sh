@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# autoplay.sh FURROW all|L N: `--autoplay all` (or level L) wins all N levels,
-# one line each, exits 0, and leaves the player's data folder untouched.
+# autoplay.sh FURROW all|L N [T]: `--autoplay all` (or level L) wins all N
+# levels, one line each, exits 0, and leaves the player's data folder
+# untouched; with T it drives tractor T (--tractor T).
+# autoplay.sh FURROW saved 0: without --tractor the autopilot drives the
+# tractor saved in the player's store, reads that store without changing it,
+# and --tractor N out of 0-3 is refused with exit 2.
 # autoplay.sh FURROW bad 0: level arguments out of range are refused with exit 2.
 # autoplay.sh FURROW lost 0: a level that cannot be won (content without the
 # tractor's door trigger) is reported lost with its reason, and the exit code
 # is not 0.
 set -u
-furrow=$1 what=$2 want=$3
+furrow=$1 what=$2 want=$3 tractor=${4:-}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_DATA_HOME="$home/data"
@@ -36,7 +40,37 @@ if [ "$what" = lost ]; then
   echo "1 passed, 0 failed"
   exit 0
 fi
-out=$("$furrow" --headless --autoplay "$what" 2>"$home/err")
+if [ "$what" = saved ]; then
+  fail=0
+  printf 'prefs set SelectedVehicle int 2\nprefs set TotalScore int 77\n' | "$furrow" --headless --console >/dev/null
+  store="$home/data/furrow/prefs.sqlite"
+  before=$(ls "$home/data/furrow"; md5sum <"$store")
+  out=$("$furrow" --headless --autoplay 4 2>&1)
+  if ! grep -q '^autoplay: tractor 2$' <<<"$out" || ! grep -q '^level 4: won' <<<"$out"; then
+    echo "expected level 4 won with the saved tractor 2, got: $out"
+    fail=1
+  fi
+  out=$("$furrow" --headless --autoplay 4 --tractor 1 2>&1)
+  if ! grep -q '^autoplay: tractor 1$' <<<"$out"; then
+    echo "expected --tractor 1 to drive tractor 1, got: $out"
+    fail=1
+  fi
+  if [ "$before" != "$(ls "$home/data/furrow"; md5sum <"$store")" ]; then
+    echo "the autopilot changed the player's data folder"
+    fail=1
+  fi
+  for arg in 4 -1 x 01 ""; do
+    out=$("$furrow" --headless --autoplay 4 --tractor "$arg" 2>&1)
+    rc=$?
+    if [ $rc -ne 2 ] || ! grep -q -- "--tractor" <<<"$out"; then
+      echo "--tractor '$arg': expected exit 2 with a message, got $rc: $out"
+      fail=1
+    fi
+  done
+  [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+  exit $fail
+fi
+out=$("$furrow" --headless --autoplay "$what" ${tractor:+--tractor "$tractor"} 2>"$home/err")
 rc=$?
 echo "$out"
 won=$(grep -c '^level [0-9]*: won in [0-9.]* s$' <<<"$out")
