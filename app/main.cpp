@@ -49,6 +49,15 @@ bool windowFrame(eng::Runtime& rt, double& last) {
   return !rt.quitRequested();
 }
 
+// One frame of a screenshot run. The hidden window is swapped like a shown
+// one: without a swap the driver keeps every frame's buffers (over a
+// megabyte a frame in a busy level).
+void screenshotFrame(eng::Runtime& rt) {
+  rt.platform().pollEvents(rt);
+  rt.frame(kFrame);
+  rt.platform().present();
+}
+
 // Renders a fixed-step run to a PNG after `after` seconds of frames.
 int runScreenshot(eng::Runtime& rt, const app::Options& o) {
   auto* render = rt.system<eng::RenderSystem>();
@@ -57,21 +66,15 @@ int runScreenshot(eng::Runtime& rt, const app::Options& o) {
     return 1;
   }
   for (auto& c : o.consoleCommands) {
-    rt.console().setFrameStep([&rt] {
-      rt.platform().pollEvents(rt);
-      rt.frame(kFrame);
-    });
+    rt.console().setFrameStep([&rt] { screenshotFrame(rt); });
     std::string out = rt.console().run(c);
     std::fputs(out.c_str(), stdout);
   }
   double start = rt.realTime();
-  while (rt.realTime() - start + 1e-9 < o.after) {
-    rt.platform().pollEvents(rt);
-    rt.frame(kFrame);
-  }
+  while (rt.realTime() - start + 1e-9 < o.after) screenshotFrame(rt);
+  // The frame that is saved is read back before its swap.
   render->requestScreenshot(o.screenshot);
-  rt.platform().pollEvents(rt);
-  rt.frame(kFrame);
+  screenshotFrame(rt);
   if (render->lastScreenshot().empty()) {
     std::fprintf(stderr, "furrow: could not write %s\n", o.screenshot.c_str());
     return 1;
