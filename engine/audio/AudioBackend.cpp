@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include "engine/audio/ClipSynth.h"
+
 namespace eng {
+
+AudioBackend::AudioBackend(std::string clipCache) {
+  for (const std::string& n : ClipSynth::names())
+    mixer_.addLazyClip(n, [n, clipCache] { return ClipSynth::shared(n, clipCache); });
+}
 
 AudioBackend::AudioBackend(std::vector<AudioClip> clips) {
   for (auto& c : clips) mixer_.addClip(std::move(c));

@@ -35,6 +35,10 @@ class AudioBackend {
   const Mixer& mixer() const { return mixer_; }
 
  protected:
+  // The game's built-in clips, each made when first played: read from
+  // clipCache (a folder, may be empty) when an earlier run kept it there,
+  // else synthesised (and kept there).
+  explicit AudioBackend(std::string clipCache = {});
   explicit AudioBackend(std::vector<AudioClip> clips);
   // Moves the voices on by wall-clock time when no device does it.
   void advanceByClock(double realSeconds);

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullBackend.h"
@@ -15,9 +16,13 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::
 
 std::unique_ptr<AudioSystem> AudioSystem::create(Runtime& rt, Backend kind) {
   if (kind == Backend::Auto) kind = rt.platform().headless() ? Backend::Null : Backend::Sdl;
-  if (kind == Backend::Null) return std::make_unique<AudioSystem>(std::make_unique<NullBackend>());
+  // Synthesised clips are kept in the data folder, so later runs read them.
+  std::string cache;
+  if (!rt.config().dataDir.empty()) cache = (std::filesystem::path(rt.config().dataDir) / "cache" / "clips").string();
+  if (kind == Backend::Null) return std::make_unique<AudioSystem>(std::make_unique<NullBackend>(cache));
   Log* log = &rt.log();
-  return std::make_unique<AudioSystem>(std::make_unique<SdlMixerBackend>([log](const std::string& s) { log->write(s); }));
+  return std::make_unique<AudioSystem>(
+      std::make_unique<SdlMixerBackend>([log](const std::string& s) { log->write(s); }, cache));
 }
 
 void AudioSystem::attach(AudioSource& s) {

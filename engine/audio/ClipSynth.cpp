@@ -8,6 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 
 namespace eng {
 namespace {
@@ -142,6 +146,84 @@ std::vector<AudioClip> ClipSynth::all() {
   v.push_back(coin());
   v.push_back(fail());
   return v;
+}
+
+std::shared_ptr<const AudioClip> ClipSynth::shared(const std::string& name) {
+  using Make = AudioClip (*)();
+  static const Make makers[] = {&ClipSynth::click, &ClipSynth::tick, &ClipSynth::engine, &ClipSynth::work,
+                                &ClipSynth::music, &ClipSynth::coin, &ClipSynth::fail};
+  static std::once_flag once[std::size(makers)];
+  static std::shared_ptr<const AudioClip> made[std::size(makers)];
+  const auto& n = names();
+  for (size_t i = 0; i < n.size() && i < std::size(makers); ++i)
+    if (n[i] == name) {
+      std::call_once(once[i], [i] { made[i] = std::make_shared<const AudioClip>(makers[i]()); });
+      return made[i];
+    }
+  return nullptr;
+}
+
+const char* ClipSynth::version() {
+#ifdef FURROW_CLIPSYNTH_MD5
+  return FURROW_CLIPSYNTH_MD5;
+#else
+  return "unversioned";
+#endif
+}
+
+namespace {
+
+// NAME.clip: "furrow-clip <version> <rate> <count>\n" and count floats.
+std::string clipHeader(const AudioClip& c) {
+  return "furrow-clip " + std::string(ClipSynth::version()) + " " + std::to_string(c.sampleRate) + " " +
+         std::to_string(c.samples.size()) + "\n";
+}
+
+bool readClip(const std::string& path, const std::string& name, AudioClip& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic, version;
+  int rate = 0;
+  size_t count = 0;
+  if (!(in >> magic >> version >> rate >> count) || magic != "furrow-clip" || version != ClipSynth::version()) return false;
+  if (in.get() != '\n' || rate <= 0 || rate > 192000 || count > size_t(600) * 192000) return false;
+  out.name = name;
+  out.sampleRate = rate;
+  out.samples.resize(count);
+  in.read(reinterpret_cast<char*>(out.samples.data()), static_cast<std::streamsize>(count * sizeof(float)));
+  return static_cast<size_t>(in.gcount()) == count * sizeof(float) && in.peek() == std::char_traits<char>::eof();
+}
+
+void writeClip(const std::string& path, const AudioClip& c) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::string tmp = path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(&c));
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    std::string h = clipHeader(c);
+    out.write(h.data(), static_cast<std::streamsize>(h.size()));
+    out.write(reinterpret_cast<const char*>(c.samples.data()), static_cast<std::streamsize>(c.samples.size() * sizeof(float)));
+    if (!out) {
+      out.close();
+      std::filesystem::remove(tmp, ec);
+      return;  // a cache that cannot be written only costs the synthesis next time
+    }
+  }
+  std::filesystem::rename(tmp, path, ec);  // whole or not at all
+  if (ec) std::filesystem::remove(tmp, ec);
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> ClipSynth::shared(const std::string& name, const std::string& cacheDir) {
+  if (cacheDir.empty()) return shared(name);
+  const auto& n = names();
+  if (std::find(n.begin(), n.end(), name) == n.end()) return nullptr;
+  std::string path = (std::filesystem::path(cacheDir) / (name + ".clip")).string();
+  AudioClip c;
+  if (readClip(path, name, c)) return std::make_shared<const AudioClip>(std::move(c));
+  auto made = shared(name);
+  if (made) writeClip(path, *made);
+  return made;
 }
 
 const std::vector<AudioClip>& ClipSynth::cached() {

@@ -9,6 +9,7 @@
 //   coin    success jingle
 //   fail    failure sting
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ class ClipSynth {
   static const std::vector<AudioClip>& cached();
   // The names of the built-in clips, in the same order.
   static const std::vector<std::string>& names();
+  // One built-in clip by name, synthesised the first time it is asked for in
+  // this process (thread-safe) and shared after that; null for another name.
+  static std::shared_ptr<const AudioClip> shared(const std::string& name);
+  // The same, kept in cacheDir (when not empty) as NAME.clip: a clip written
+  // there by this build of the synthesiser is read back instead of made
+  // again; a missing, short or foreign file is made and written anew.
+  static std::shared_ptr<const AudioClip> shared(const std::string& name, const std::string& cacheDir);
+  // The synthesiser's identity in cached files (changes with its source).
+  static const char* version();
 
   static AudioClip click();
   static AudioClip tick();

@@ -24,25 +24,61 @@ void Mixer::addClip(AudioClip clip) {
   auto c = std::make_shared<const AudioClip>(std::move(clip));
   std::lock_guard lk(m_);
   for (auto& old : clips_)
-    if (old->name == c->name) {
-      old = c;
+    if (old.name == c->name) {
+      old.clip = c;
+      old.make = nullptr;
       return;
     }
-  clips_.push_back(std::move(c));
+  clips_.push_back({c->name, std::move(c), nullptr});
+}
+
+void Mixer::addLazyClip(std::string name, ClipMaker make) {
+  std::lock_guard lk(m_);
+  for (auto& old : clips_)
+    if (old.name == name) {
+      old.clip = nullptr;
+      old.make = std::move(make);
+      return;
+    }
+  clips_.push_back({std::move(name), nullptr, std::move(make)});
+}
+
+void Mixer::ensureMade(std::string_view name) {
+  ClipMaker make;
+  {
+    std::lock_guard lk(m_);
+    const ClipEntry* e = findEntry(name);
+    if (!e || e->clip || !e->make) return;
+    make = e->make;
+  }
+  // Made outside the lock, so the device's thread keeps mixing meanwhile.
+  std::shared_ptr<const AudioClip> c = make();
+  std::lock_guard lk(m_);
+  for (auto& e : clips_)
+    if (e.name == name && !e.clip && e.make) {
+      e.clip = c ? c : std::make_shared<const AudioClip>();
+      e.make = nullptr;
+    }
+}
+
+const Mixer::ClipEntry* Mixer::findEntry(std::string_view name) const {
+  for (auto& c : clips_)
+    if (c.name == name) return &c;
+  return nullptr;
 }
 
 std::shared_ptr<const AudioClip> Mixer::findClip(std::string_view name) const {
-  for (auto& c : clips_)
-    if (c->name == name) return c;
-  return nullptr;
+  const ClipEntry* e = findEntry(name);
+  return e ? e->clip : nullptr;
 }
 
 bool Mixer::hasClip(std::string_view name) const {
   std::lock_guard lk(m_);
-  return findClip(name) != nullptr;
+  return findEntry(name) != nullptr;
 }
 
 double Mixer::clipSeconds(std::string_view name) const {
+  const_cast<Mixer*>(this)->ensureMade(name);
   std::lock_guard lk(m_);
   auto c = findClip(name);
   return c ? c->seconds() : 0.0;
@@ -51,7 +87,7 @@ double Mixer::clipSeconds(std::string_view name) const {
 std::vector<std::string> Mixer::clipNames() const {
   std::lock_guard lk(m_);
   std::vector<std::string> n;
-  for (auto& c : clips_) n.push_back(c->name);
+  for (auto& c : clips_) n.push_back(c.name);
   return n;
 }
 
@@ -63,6 +99,7 @@ VoiceParams Mixer::sanitise(const VoiceParams& p) {
 }
 
 VoiceId Mixer::play(std::string_view clip, const VoiceParams& p, double startSeconds) {
+  ensureMade(clip);
   std::lock_guard lk(m_);
   auto c = findClip(clip);
   if (!c || c->samples.empty()) return 0;

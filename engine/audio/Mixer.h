@@ -6,6 +6,7 @@
 // while the game's thread starts and stops voices.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,10 @@ class Mixer {
 
   // Clips. Adding a clip of an existing name replaces it for new voices.
   void addClip(AudioClip clip);
+  // A clip made the first time it is played or its length is asked for
+  // (make runs on the caller's thread, outside the mixer's lock).
+  using ClipMaker = std::function<std::shared_ptr<const AudioClip>()>;
+  void addLazyClip(std::string name, ClipMaker make);
   bool hasClip(std::string_view name) const;
   double clipSeconds(std::string_view name) const;  // 0 when unknown
   std::vector<std::string> clipNames() const;
@@ -81,7 +86,15 @@ class Mixer {
     double pos;          // in clip samples
     float appliedGain;   // gain reached at the end of the last rendered block
   };
+  struct ClipEntry {
+    std::string name;
+    std::shared_ptr<const AudioClip> clip;  // null until a lazy clip is made
+    ClipMaker make;
+  };
+  const ClipEntry* findEntry(std::string_view name) const;
   std::shared_ptr<const AudioClip> findClip(std::string_view name) const;
+  // Makes a lazy clip of that name now, if there is one still to make.
+  void ensureMade(std::string_view name);
   static VoiceParams sanitise(const VoiceParams& p);
   double step(const Voice& v) const;
   // Moves v by n output frames; false when a one-shot voice ran out.
@@ -89,7 +102,7 @@ class Mixer {
 
   mutable std::mutex m_;
   int rate_;
-  std::vector<std::shared_ptr<const AudioClip>> clips_;
+  std::vector<ClipEntry> clips_;
   std::vector<Voice> voices_;
   std::vector<float> scratch_;
   VoiceId lastId_ = 0;

@@ -2,6 +2,7 @@
 
 namespace eng {
 
+NullBackend::NullBackend(std::string clipCache) : AudioBackend(std::move(clipCache)) {}
 NullBackend::NullBackend(std::vector<AudioClip> clips) : AudioBackend(std::move(clips)) {}
 
 }  // namespace eng

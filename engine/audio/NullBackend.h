@@ -8,7 +8,8 @@ namespace eng {
 
 class NullBackend : public AudioBackend {
  public:
-  explicit NullBackend(std::vector<AudioClip> clips = ClipSynth::cached());
+  explicit NullBackend(std::string clipCache = {});  // the built-in clips, each made when first played
+  explicit NullBackend(std::vector<AudioClip> clips);
   const char* name() const override { return "null"; }
   bool audible() const override { return false; }
   void update(double realSeconds) override { advanceByClock(realSeconds); }

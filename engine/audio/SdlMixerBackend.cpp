@@ -10,7 +10,11 @@ namespace {
 std::atomic<bool> deviceTaken{false};
 }
 
-SdlMixerBackend::SdlMixerBackend(LogFn log, std::vector<AudioClip> clips) : AudioBackend(std::move(clips)) {
+SdlMixerBackend::SdlMixerBackend(LogFn log, std::string clipCache) : AudioBackend(std::move(clipCache)) { openDevice(log); }
+
+SdlMixerBackend::SdlMixerBackend(LogFn log, std::vector<AudioClip> clips) : AudioBackend(std::move(clips)) { openDevice(log); }
+
+void SdlMixerBackend::openDevice(const LogFn& log) {
   auto say = [&](const std::string& why) {
     if (log) log("audio: " + why + "; the game goes on without sound");
   };

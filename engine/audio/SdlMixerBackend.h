@@ -12,7 +12,8 @@ namespace eng {
 
 class SdlMixerBackend : public AudioBackend {
  public:
-  explicit SdlMixerBackend(LogFn log, std::vector<AudioClip> clips = ClipSynth::cached());
+  explicit SdlMixerBackend(LogFn log, std::string clipCache = {});  // the built-in clips, each made when first played
+  SdlMixerBackend(LogFn log, std::vector<AudioClip> clips);
   ~SdlMixerBackend() override;
 
   const char* name() const override { return open_ ? "sdl_mixer" : "sdl_mixer (silent)"; }
@@ -23,6 +24,7 @@ class SdlMixerBackend : public AudioBackend {
   int deviceChannels() const { return channels_; }
 
  private:
+  void openDevice(const LogFn& log);
   static void feed(void* self, unsigned char* stream, int len);
   bool open_ = false;
   int rate_ = 0, channels_ = 0;

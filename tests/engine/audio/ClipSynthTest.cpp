@@ -2,10 +2,15 @@
 // ones join seamlessly.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/audio/ClipSynth.h"
+#include "engine/audio/NullBackend.h"
 
 namespace eng {
 namespace {
@@ -57,6 +62,59 @@ TEST(ClipSynth, EveryClipIsAudibleInRangeAndLoopsJoin) {
 TEST(ClipSynth, IsDeterministic) {
   EXPECT_EQ(ClipSynth::work().samples, ClipSynth::work().samples);
   EXPECT_EQ(ClipSynth::engine().samples, ClipSynth::engine().samples);
+}
+
+// Clips kept in a cache folder come back exactly as synthesised; a file that
+// is cut short, of another synthesiser or not a clip at all is made again
+// and written anew, never played as it is.
+TEST(ClipSynth, ClipsKeptInTheCacheFolderComeBackExactly) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("furrow-clip-cache-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  const AudioClip want = ClipSynth::tick();
+  auto first = ClipSynth::shared("tick", dir.string());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->samples, want.samples);
+  const fs::path file = dir / "tick.clip";
+  ASSERT_TRUE(fs::exists(file));
+  const auto goodSize = fs::file_size(file);
+  auto again = ClipSynth::shared("tick", dir.string());
+  EXPECT_EQ(again->samples, want.samples);
+  EXPECT_EQ(again->sampleRate, want.sampleRate);
+
+  const std::string header = "furrow-clip " + std::string(ClipSynth::version()) + " 22050 ";
+  const std::pair<const char*, std::string> bad[] = {
+      {"cut short", header + std::to_string(want.samples.size()) + "\n" + std::string(12, '\0')},
+      {"another synthesiser", "furrow-clip other 22050 3\n" + std::string(12, '\0')},
+      {"too long", header + "1\n" + std::string(12, '\0')},
+      {"not a clip", "RIFF...."},
+  };
+  for (auto& [what, text] : bad) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    auto c = ClipSynth::shared("tick", dir.string());
+    EXPECT_EQ(c->samples, want.samples) << what;
+    EXPECT_EQ(fs::file_size(file), goodSize) << what;  // written again
+  }
+  EXPECT_EQ(ClipSynth::shared("nope", dir.string()), nullptr);
+  fs::remove_all(dir);
+}
+
+// The backend's clips are known by name from the start and made when first
+// played.
+TEST(ClipSynth, BackendMakesItsClipsWhenFirstPlayed) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("furrow-clip-lazy-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  NullBackend b(dir.string());
+  EXPECT_EQ(b.mixer().clipNames(), ClipSynth::names());
+  EXPECT_TRUE(b.mixer().hasClip("coin"));
+  EXPECT_FALSE(fs::exists(dir / "coin.clip"));
+  VoiceId v = b.mixer().play("coin", {});
+  EXPECT_NE(v, 0u);
+  EXPECT_TRUE(fs::exists(dir / "coin.clip"));
+  EXPECT_DOUBLE_EQ(b.mixer().clipSeconds("coin"), ClipSynth::coin().seconds());
+  EXPECT_FALSE(fs::exists(dir / "music.clip"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,406 @@
+// How fast a level gets on screen, in one run with the ratio beside each
+// figure. Every case runs in a fresh child process (this program run again
+// with --child CASE), several times, and the median is kept:
+//
+//   start/menu       start (main) to the Menu scene's first headless frame, ms
+//   start/level23    start to level 23's first headless frame, ms
+//                    (goal: level23 / menu <= 1.5)
+//   frame/onfoot     one headless frame of level 4 before boarding, us
+//   frame/driving    the same with the trolley arrow turning, us
+//                    (goal: at least 2 x faster than before)
+//   load/scene20k    loading a 20,000-object scene file, ms (unloading not counted)
+//   load/parse20k    parsing the same text with nlohmann-json and nothing else, ms
+//                    (goal: scene20k / parse20k <= 1.2, and faster than before)
+//   window/menu      start to the Menu scene's first frame presented in a
+//                    window (needs DISPLAY), ms; "cold" with an empty data
+//                    folder, "warm" when an earlier run left its caches there
+//                    (goal: warm <= 150 ms)
+//   memory/menu      peak resident memory of `furrow --headless --scene Menu --seconds 2`, MiB
+//   memory/autoplay23  the same of `furrow --headless --autoplay 23`, MiB
+//                    (goal: autoplay23 / menu <= 1.5)
+//
+// Run it on two cores:
+//   xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 build/bench/loading/bench_loading
+// With --baseline DIR (another build folder of the same program, e.g. of an
+// older commit) the same cases run there too, in turns with this build's, and
+// the table shows both with after / before. --runs N (default 5), --only
+// AREA (start, frame, load, window, memory).
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "engine/core/PrefStore.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "game/progress/EnableRespectivePanel.h"
+#include "game/progress/General.h"
+
+#ifdef FURROW_BENCH_WINDOW
+#include <epoxy/gl.h>
+#endif
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+Clock::time_point gStart;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+std::string tempDir(const std::string& tag) {
+  fs::path d = fs::temp_directory_path() / ("furrow-bench-loading-" + tag + "-" + std::to_string(getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d.string();
+}
+
+std::unique_ptr<eng::Runtime> runtime(bool headless, const std::string& dataDir) {
+  app::Options o;
+  o.headless = headless;
+  o.dataDir = dataDir;
+  o.contentDir = FURROW_BENCH_CONTENT_DIR;
+  std::string error;
+  auto rt = app::makeRuntime(o, error);
+  if (!rt) {
+    std::fprintf(stderr, "bench_loading: no runtime: %s\n", error.c_str());
+    std::exit(3);
+  }
+  return rt;
+}
+
+void headlessFrame(eng::Runtime& rt) {
+  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(kFrame);
+  rt.platform().pollEvents(rt);
+  rt.frame(kFrame);
+}
+
+void mustLoad(eng::Runtime& rt, const std::string& scene) {
+  std::string err = rt.loadSceneNow(scene);
+  if (!err.empty()) {
+    std::fprintf(stderr, "bench_loading: %s: %s\n", scene.c_str(), err.c_str());
+    std::exit(3);
+  }
+}
+
+void setLevel(eng::Runtime& rt, int level) {
+  General::CurrentLevel = level;
+  rt.prefs().setInt("Env", level >= 15 ? 1 : 0);
+}
+
+// ---- the child cases: each prints "NAME VALUE" lines
+
+void childStart(const std::string& what) {
+  std::string data = tempDir("start");
+  auto rt = runtime(true, data);
+  if (what == "menu") {
+    EnableRespectivePanel::menuPanelNum = 1;
+    mustLoad(*rt, "Menu");
+  } else {
+    setLevel(*rt, 23);
+    mustLoad(*rt, "GamePlay");
+  }
+  headlessFrame(*rt);
+  std::printf("start/%s %.3f\n", what.c_str(), msSince(gStart));
+  std::fflush(stdout);
+  rt.reset();
+  fs::remove_all(data);
+}
+
+double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void childFrame() {
+  std::string data = tempDir("frame");
+  auto rt = runtime(true, data);
+  for (int driving = 0; driving < 2; ++driving) {
+    setLevel(*rt, 4);
+    General::isLookTrolly = driving == 1;
+    mustLoad(*rt, "GamePlay");
+    for (int i = 0; i < 60; ++i) headlessFrame(*rt);
+    std::vector<double> us;
+    for (int i = 0; i < 3000; ++i) {
+      auto t0 = Clock::now();
+      headlessFrame(*rt);
+      us.push_back(msSince(t0) * 1000);
+    }
+    std::printf("frame/%s %.3f\n", driving ? "driving" : "onfoot", medianOf(us));
+  }
+  General::isLookTrolly = false;
+  rt.reset();
+  fs::remove_all(data);
+}
+
+// 20,000 crops in 200 rows under 100 fields, as bench_core writes them.
+std::string bigScene() {
+  std::ostringstream s;
+  s << "{\"objects\": [\n";
+  int n = 0;
+  for (int f = 0; f < 100; ++f) {
+    s << (f ? ",\n" : "") << "{\"name\": \"Field" << f << "\", \"position\": [" << f * 50 << ", 0, 0], \"children\": [\n";
+    for (int c = 0; c < 200; ++c, ++n) {
+      s << (c ? ",\n" : "") << "  {\"name\": \"Crop" << c << "\", \"position\": [" << c % 20 << ", 0, " << c / 20
+        << "], \"rotation\": [0, " << (n * 7) % 360 << ", 0], \"components\": [{\"type\": \"Crop\", \"stage\": " << n % 4
+        << ", \"growth\": 0.5, \"kind\": \"wheat\", \"field\": \"Field" << f << "\"}]}";
+    }
+    s << "]}";
+  }
+  s << "\n]}\n";
+  return s.str();
+}
+
+class Crop : public eng::Component {
+ public:
+  int stage = 0;
+  float growth = 0;
+  std::string kind;
+  eng::Ref<eng::Object> field;
+};
+
+void childLoad() {
+  std::string dir = tempDir("scene");
+  fs::create_directories(dir + "/scenes");
+  const std::string text = bigScene();
+  std::ofstream(dir + "/scenes/Big.json") << text;
+  std::ofstream(dir + "/scenes/Empty.json") << "{\"objects\": []}";
+  eng::RuntimeConfig cfg;
+  cfg.contentDir = dir;
+  eng::Runtime rt(cfg, std::make_unique<eng::HeadlessPlatform>());
+  rt.types().add<Crop>("Crop").field("stage", &Crop::stage).field("growth", &Crop::growth).field("kind", &Crop::kind).field(
+      "field", &Crop::field);
+  std::vector<double> load, parse;
+  for (int i = 0; i < 7; ++i) {
+    auto t0 = Clock::now();
+    std::string err = rt.loadSceneNow("Big");
+    load.push_back(msSince(t0));
+    if (!err.empty()) {
+      std::fprintf(stderr, "bench_loading: Big: %s\n", err.c_str());
+      std::exit(3);
+    }
+    rt.loadSceneNow("Empty");
+    t0 = Clock::now();
+    { auto j = nlohmann::json::parse(text); }
+    parse.push_back(msSince(t0));
+  }
+  std::printf("load/scene20k %.3f\nload/parse20k %.3f\n", medianOf(load), medianOf(parse));
+  fs::remove_all(dir);
+}
+
+void childWindow(const std::string& dataDir) {
+#ifdef FURROW_BENCH_WINDOW
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto rt = runtime(false, dataDir);
+  EnableRespectivePanel::menuPanelNum = 1;
+  mustLoad(*rt, "Menu");
+  rt->platform().pollEvents(*rt);
+  rt->frame(kFrame);
+  rt->platform().present();
+  glFinish();
+  std::printf("window %.3f\n", msSince(gStart));
+  std::fflush(stdout);
+  std::_Exit(0);  // the figure is taken; closing the window is not part of it
+#else
+  (void)dataDir;
+  std::printf("window 0\n");
+#endif
+}
+
+int child(const std::string& which, const std::string& arg) {
+  if (which == "start") childStart(arg);
+  else if (which == "frame") childFrame();
+  else if (which == "load") childLoad();
+  else if (which == "window") childWindow(arg);
+  else return 2;
+  std::fflush(stdout);
+  return 0;
+}
+
+// ---- the parent: runs children and gathers their figures
+
+struct Result {
+  std::map<std::string, double> values;
+  double maxRssMiB = 0;
+  bool ok = false;
+};
+
+Result runProcess(const std::vector<std::string>& argv) {
+  Result r;
+  int fd[2];
+  if (pipe(fd) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fd[1], 1);
+    close(fd[0]);
+    close(fd[1]);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(fd[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fd[0]);
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.maxRssMiB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  std::istringstream in(out);
+  for (std::string name; in >> name;) {
+    double v = 0;
+    if (in >> v) r.values[name] = v;
+  }
+  return r;
+}
+
+struct Build {
+  std::string label, bench, furrow;
+  std::map<std::string, std::vector<double>> samples;
+};
+
+void add(Build& b, const std::string& name, double v) { b.samples[name].push_back(v); }
+
+void runCases(Build& b, const std::string& area, int run) {
+  auto self = [&](std::vector<std::string> a) {
+    a.insert(a.begin(), b.bench);
+    return runProcess(a);
+  };
+  if (area == "start") {
+    for (const char* w : {"menu", "level23"}) {
+      Result r = self({"--child", "start", w});
+      for (auto& [k, v] : r.values) add(b, k, v);
+    }
+  } else if (area == "frame") {
+    for (auto& [k, v] : self({"--child", "frame"}).values) add(b, k, v);
+  } else if (area == "load") {
+    for (auto& [k, v] : self({"--child", "load"}).values) add(b, k, v);
+  } else if (area == "window") {
+    if (!std::getenv("DISPLAY")) return;
+    std::string data = (fs::temp_directory_path() / ("furrow-bench-loading-window-" + std::to_string(getpid()) + "-" + b.label)).string();
+    if (run == 0) fs::remove_all(data);
+    fs::create_directories(data);
+    if (run == 0) {
+      Result cold = self({"--child", "window", data});
+      if (cold.values.count("window")) add(b, "window/menu cold", cold.values["window"]);
+    }
+    Result warm = self({"--child", "window", data});
+    if (warm.values.count("window")) add(b, "window/menu warm", warm.values["window"]);
+  } else if (area == "memory") {
+    std::string data = (fs::temp_directory_path() / ("furrow-bench-loading-mem-" + std::to_string(getpid()))).string();
+    fs::remove_all(data);
+    Result menu = runProcess({b.furrow, "--headless", "--data-dir", data, "--scene", "Menu", "--seconds", "2"});
+    fs::remove_all(data);
+    Result level = runProcess({b.furrow, "--headless", "--data-dir", data, "--autoplay", "23"});
+    fs::remove_all(data);
+    add(b, "memory/menu", menu.maxRssMiB);
+    add(b, "memory/autoplay23", level.maxRssMiB);
+  }
+}
+
+double median(const Build& b, const std::string& k) {
+  auto it = b.samples.find(k);
+  return it == b.samples.end() ? 0 : medianOf(it->second);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gStart = Clock::now();
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return child(argv[2], argc >= 4 ? argv[3] : "");
+
+  int runs = 5;
+  std::string baseline, only;
+  for (int i = 1; i < argc; ++i) {
+    std::string s = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (s == "--runs") runs = std::max(1, std::atoi(next().c_str()));
+    else if (s == "--baseline") baseline = next();
+    else if (s == "--only") only = next();
+    else {
+      std::fprintf(stderr, "usage: bench_loading [--runs N] [--baseline BUILD_DIR] [--only start|frame|load|window|memory]\n");
+      return 2;
+    }
+  }
+  std::vector<Build> builds;
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  builds.push_back({"after", self, FURROW_BENCH_GAME, {}});
+  if (!baseline.empty()) {
+    Build b{"before", (fs::path(baseline) / "bench/loading/bench_loading").string(), (fs::path(baseline) / "furrow").string(), {}};
+    if (!fs::exists(b.bench) || !fs::exists(b.furrow)) {
+      std::fprintf(stderr, "bench_loading: %s has no bench/loading/bench_loading or furrow\n", baseline.c_str());
+      return 2;
+    }
+    builds.insert(builds.begin(), b);
+  }
+  std::vector<std::string> areas = {"start", "frame", "load", "window", "memory"};
+  if (!only.empty()) areas = {only};
+  for (int run = 0; run < runs; ++run)
+    for (auto& area : areas)
+      for (auto& b : builds) runCases(b, area, run);
+
+  const Build& now = builds.back();
+  const Build* before = builds.size() > 1 ? &builds.front() : nullptr;
+  std::printf("bench_loading: medians of %d runs%s\n", runs, before ? "; before = --baseline build, after = this build" : "");
+  std::printf("%-22s %12s %12s %9s\n", "figure", before ? "before" : "", "after", before ? "after/bef" : "");
+  std::vector<std::string> names;
+  for (auto& [k, v] : now.samples) names.push_back(k);
+  for (auto& n : names) {
+    double a = median(now, n);
+    if (before) {
+      double b = median(*before, n);
+      std::printf("%-22s %12.3f %12.3f %9.2f\n", n.c_str(), b, a, b > 0 ? a / b : 0);
+    } else {
+      std::printf("%-22s %12s %12.3f\n", n.c_str(), "", a);
+    }
+  }
+  // The ratios the goals are set on, each within one build of this run.
+  struct Ratio {
+    const char* what;
+    const char* num;
+    const char* den;
+    double goal;
+  } ratios[] = {
+      {"start: level23 / menu", "start/level23", "start/menu", 1.5},
+      {"memory: autoplay23 / menu", "memory/autoplay23", "memory/menu", 1.5},
+      {"load: scene20k / parse20k", "load/scene20k", "load/parse20k", 1.2},
+  };
+  std::printf("\n%-30s %10s %10s %8s\n", "ratio", before ? "before" : "", "after", "goal");
+  for (auto& r : ratios) {
+    double dn = median(now, r.den);
+    if (dn <= 0) continue;
+    double an = median(now, r.num) / dn;
+    if (before && median(*before, r.den) > 0)
+      std::printf("%-30s %10.2f %10.2f %8.2f\n", r.what, median(*before, r.num) / median(*before, r.den), an, r.goal);
+    else
+      std::printf("%-30s %10s %10.2f %8.2f\n", r.what, "", an, r.goal);
+  }
+  if (before)
+    for (const char* f : {"frame/onfoot", "frame/driving"})
+      if (median(now, f) > 0)
+        std::printf("%-30s %10s %10.2f %8s\n", (std::string(f) + ": before / after").c_str(), "", median(*before, f) / median(now, f),
+                    ">= 2");
+  return 0;
+}
