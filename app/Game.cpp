@@ -43,7 +43,7 @@ void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerAnimationTypes(types);
   eng::registerPhysicsTypes(types);
   kit::registerCharacterTypes(types);
-  eng::registerTweenTypes(types);
+  kit::registerTweenTypes(types);
   kit::registerVehicleTypes(types);
   kit::registerPathTypes(types);
   kit::registerMinimapTypes(types);

@@ -47,6 +47,11 @@ class Object : public Lifetime {
   Component& addComponent(std::unique_ptr<Component> c);
   template <class T>
   T* getComponent() const;
+  // The first live component of class T; without one, throws MissingObject
+  // "missing WHAT on PATH" (what: "rigid body"), so the calling step stops
+  // and the runtime's guard logs it.
+  template <class T>
+  T& requireComponent(std::string_view what) const;
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
@@ -153,6 +158,12 @@ T* Object::getComponent() const {
     if (!c->destroyed())
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
   return nullptr;
+}
+
+template <class T>
+T& Object::requireComponent(std::string_view what) const {
+  if (T* t = getComponent<T>()) return *t;
+  throw MissingObject("missing " + std::string(what) + " on " + path());
 }
 
 template <class T>

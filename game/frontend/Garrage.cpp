@@ -158,5 +158,5 @@ void Garrage::Back() {
 
 void Garrage::OnDisableTween() {
   // The first position tween of the interface kit on an active object, in scene order.
-  if (auto* tween = rt().findObjectOfType<eng::PositionTween>()) rt().destroy(*tween);
+  if (auto* tween = rt().findObjectOfType<kit::PositionTween>()) rt().destroy(*tween);
 }

@@ -51,7 +51,7 @@ void MissionSelection::update() {
 
 void MissionSelection::openVideoEntry(int i) {
   at(RewardBtns, i, "RewardBtns")->setActive(false);
-  buttonOf(*at(Levels, i, "Levels")).setEnabled(true);
+  at(Levels, i, "Levels")->requireComponent<eng::Button>("button").setEnabled(true);
   at(Lock, i, "Lock")->setActive(false);
 }
 
@@ -65,7 +65,7 @@ void MissionSelection::lockPass() {
 void MissionSelection::Unlocking(int n) {
   if (rt().prefs().getInt(keys::levelLock(n)) != 0) return;
   eng::Object& b = *at(Buttons, n, "Buttons");
-  buttonOf(b).setEnabled(true);
+  b.requireComponent<eng::Button>("button").setEnabled(true);
   b.child(2).setActive(false);
 }
 
@@ -130,7 +130,7 @@ void MissionSelection::ShowConsoliRewarded(int n) { num = n; }
 
 void MissionSelection::onrewardComplete() {
   rt().prefs().setInt(keys::levelLock(numlock), 0);
-  buttonOf(*at(Buttons, numlock, "Buttons")).setEnabled(true);
+  at(Buttons, numlock, "Buttons")->requireComponent<eng::Button>("button").setEnabled(true);
   at(rewardedBtns, numlock, "rewardedBtns")->setActive(false);
   at(lockbtn, numlock, "lockbtn")->setActive(false);
 }

@@ -7,8 +7,9 @@
 #include "engine/core/Runtime.h"
 #include "game/frontend/Garrage.h"
 #include "game/frontend/MissionSelection.h"
-#include "game/progress/PrefKeys.h"
 #include "game/level/UIScript.h"
+#include "game/progress/General.h"
+#include "game/progress/PrefKeys.h"
 
 using namespace furrow;
 
@@ -17,12 +18,6 @@ eng::Ref<RewardManager> RewardManager::Instance;
 namespace {
 
 // Which video-unlock record ("button" + k) a reward ID writes; 0 for none.
-// A coin balance plus a reward, held at the int range instead of wrapping.
-int32_t addCoins(int32_t balance, int64_t amount) {
-  int64_t r = static_cast<int64_t>(balance) + amount;
-  return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
-}
-
 int videoRecordOf(int id) {
   if (id >= 2 && id <= 22) return id - 1;
   if (id == 26) return 22;

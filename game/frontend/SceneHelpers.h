@@ -32,6 +32,5 @@ inline void openPanel(eng::Object& panel, std::string_view screen) {
   screenOn(panel, screen).setEnabled(true);
 }
 
-inline eng::Button& buttonOf(eng::Object& o) { return eng::require(o.getComponent<eng::Button>(), "button on " + o.path()); }
 
 }  // namespace furrow

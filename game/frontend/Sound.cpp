@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioSource.h"
 
-void Sound::OnPressed() { eng::require(obj->getComponent<eng::AudioSource>(), "audio source on " + obj->path()).play(); }
+void Sound::OnPressed() { obj->requireComponent<eng::AudioSource>("audio source").play(); }
 
-void Sound::OnReleased() { eng::require(obj->getComponent<eng::AudioSource>(), "audio source on " + obj->path()).stop(); }
+void Sound::OnReleased() { obj->requireComponent<eng::AudioSource>("audio source").stop(); }
 
 void Sound::break_pointer() {}

@@ -9,10 +9,6 @@
 
 using namespace furrow;
 
-namespace {
-eng::Animator& animatorOf(eng::Object& o) { return eng::require(o.getComponent<eng::Animator>(), "animator on " + o.path()); }
-}  // namespace
-
 void Splash::awake() {
   setPlayerpref();
   if (rt().prefs().getInt(keys::PrivacyOnce) == 0) {
@@ -27,10 +23,10 @@ void Splash::setPlayerpref() {
   if (!rt().prefs().hasKey(keys::PrivacyOnce)) rt().prefs().setInt(keys::PrivacyOnce, 0);
 }
 
-void Splash::EnablePrivacy() { animatorOf(*privacyPanel).setBool("enablePanel", true); }
+void Splash::EnablePrivacy() { privacyPanel->requireComponent<eng::Animator>("animator").setBool("enablePanel", true); }
 
 void Splash::Close() {
-  animatorOf(*privacyPanel).setBool("disablePanel", true);
+  privacyPanel->requireComponent<eng::Animator>("animator").setBool("disablePanel", true);
   playClick(rt());
   invoke("LoadMenu", time);
   loadingAnim->setActive(true);

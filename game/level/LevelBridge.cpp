@@ -12,7 +12,7 @@ namespace furrow {
 void applySkybox(eng::Runtime& rt, const SkyboxMaterial& sky) { eng::RenderSettings::of(rt).setSkybox(sky); }
 
 namespace {
-eng::Rigidbody& bodyOf(eng::Object& o) { return eng::require(o.getComponent<eng::Rigidbody>(), "rigid body on " + o.path()); }
+eng::Rigidbody& bodyOf(eng::Object& o) { return o.requireComponent<eng::Rigidbody>("rigid body"); }
 }  // namespace
 
 void setKinematic(eng::Object& body, bool kinematic) { bodyOf(body).setKinematic(kinematic); }
@@ -20,9 +20,9 @@ void setKinematic(eng::Object& body, bool kinematic) { bodyOf(body).setKinematic
 bool isKinematic(eng::Object& body) { return bodyOf(body).isKinematic; }
 
 void setDrivingCameraTarget(eng::Object& cam, eng::Object& tractor) {
-  kit::DrivingCamera& camera = eng::require(cam.getComponent<kit::DrivingCamera>(), "driving camera on " + cam.path());
+  kit::DrivingCamera& camera = cam.requireComponent<kit::DrivingCamera>("driving camera");
   kit::VehicleController& vehicle =
-      eng::require(tractor.getComponent<kit::VehicleController>(), "vehicle controller on " + tractor.path());
+      tractor.requireComponent<kit::VehicleController>("vehicle controller");
   camera.target = eng::Ref<kit::VehicleController>(&vehicle, tractor.path());
 }
 

@@ -72,12 +72,7 @@ void TractorEntry::Step2() {
 
 void BlackPanel::CallEnterFunction() { TractorEntry::instance->Step2(); }
 
-namespace {
-eng::Animator& animatorOf(eng::Component& c) {
-  return eng::require(c.getComponent<eng::Animator>(), "animator on " + c.object().path());
-}
-}  // namespace
 
-void movingControl::run() { animatorOf(*this).setBool("run", true); }
-void movingControl::idle() { animatorOf(*this).setBool("idle", true); }
-void movingControl::walk() { animatorOf(*this).setBool("walk", true); }
+void movingControl::run() { object().requireComponent<eng::Animator>("animator").setBool("run", true); }
+void movingControl::idle() { object().requireComponent<eng::Animator>("animator").setBool("idle", true); }
+void movingControl::walk() { object().requireComponent<eng::Animator>("animator").setBool("walk", true); }

@@ -37,15 +37,6 @@ std::vector<eng::Ref<eng::Object>> childrenOf(eng::Object& parent) {
   return out;
 }
 
-eng::Button& buttonOn(eng::Object& o) { return eng::require(o.getComponent<eng::Button>(), "button on " + o.path()); }
-
-// Coins never wrap round to a negative balance: a sum past the int range stays at its top.
-int32_t addCoins(int32_t balance, int32_t coins) {
-  int64_t sum = static_cast<int64_t>(balance) + coins;
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(sum);
-}
 
 // Byte length of the UTF-8 sequence that starts with lead.
 size_t utf8Length(unsigned char lead) {
@@ -112,7 +103,7 @@ void UIScript::awake() {
 
 void UIScript::onEnable() {
   const int level = General::CurrentLevel;
-  eng::Text& banner = eng::require(levelTextInGamePlay->getComponent<eng::Text>(), "text on the level banner");
+  eng::Text& banner = levelTextInGamePlay->requireComponent<eng::Text>("text");
   if (level >= 0 && level <= 14) banner.text = "LEVEL NO. " + std::to_string(level + 1);
   else if (level >= 15 && level <= 24) banner.text = "LEVEL NO. " + std::to_string(level - 14);
   levelTextInGamePlay->setActive(true);
@@ -129,7 +120,7 @@ void UIScript::start() {
   message = textComp->text;
   textComp->text = "";
   tictic = eng::Ref<eng::AudioSource>(getComponent<eng::AudioSource>(), "tick sound on " + object().path());
-  buttonOn(btn_okay.get()).interactable = false;
+  btn_okay->requireComponent<eng::Button>("button").interactable = false;
 }
 
 void UIScript::update() {
@@ -182,7 +173,7 @@ eng::Routine UIScript::TypeText() {
     }
     i += n;
   }
-  buttonOn(btn_okay.get()).interactable = true;
+  btn_okay->requireComponent<eng::Button>("button").interactable = true;
 }
 
 void UIScript::BtnOk() {
@@ -209,7 +200,7 @@ void UIScript::Dia_Success() {
   if (level <= 24) prefs.setInt(keys::levelLock(level + 1), 0);
   rt().log().write("Lvl Comp pref : " + std::to_string(prefs.getInt(keys::levelLock(level))));
   dia_success->setActive(true);
-  prefs.setInt(keys::TotalScore, addCoins(prefs.getInt(keys::TotalScore), score));
+  prefs.setInt(keys::TotalScore, furrow::addCoins(prefs.getInt(keys::TotalScore), score));
   TotalEarning->text = std::to_string(prefs.getInt(keys::TotalScore));
   rt().setTimeScale(0);
   furrow::askInterstitial();

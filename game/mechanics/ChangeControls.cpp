@@ -9,7 +9,7 @@ int ChangeControls::controlType = 0;
 
 void ChangeControls::showIcon(eng::Icon icon) {
   eng::Object& o = controlChanger->object();
-  eng::require(o.getComponent<eng::Image>(), "image on " + o.path()).icon = icon;
+  o.requireComponent<eng::Image>("image").icon = icon;
 }
 
 void ChangeControls::start() {

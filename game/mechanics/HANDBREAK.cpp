@@ -1,6 +1,7 @@
 #include "game/mechanics/HANDBREAK.h"
 
 #include "engine/core/Runtime.h"
+#include "game/level/LevelBridge.h"
 #include "game/level/LevelIndex.h"
 #include "game/level/UIScript.h"
 #include "game/mechanics/MechanicsUtil.h"
@@ -10,5 +11,5 @@ void HANDBREAK::start() {
   playerCar.setLabel("the handbrake's tractor");
 }
 
-void HANDBREAK::pointer_down() { furrow::mech::setKinematic(playerCar.get(), true); }
-void HANDBREAK::pointer_up() { furrow::mech::setKinematic(playerCar.get(), false); }
+void HANDBREAK::pointer_down() { furrow::setKinematic(playerCar.get(), true); }
+void HANDBREAK::pointer_up() { furrow::setKinematic(playerCar.get(), false); }

@@ -12,10 +12,6 @@ namespace furrow::mech {
 
 int selectedVehicle(eng::Runtime& rt) { return rt.prefs().getInt(keys::SelectedVehicle); }
 
-void setKinematic(eng::Object& body, bool kinematic) {
-  eng::require(body.getComponent<eng::Rigidbody>(), "rigid body on " + body.path()).setKinematic(kinematic);
-}
-
 eng::Object& collidingObject(eng::Object& colliderObject) {
   if (auto* c = colliderObject.getComponent<eng::Collider>())
     if (auto* rb = c->attachedRigidbody()) return rb->object();

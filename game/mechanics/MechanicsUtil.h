@@ -1,6 +1,5 @@
-// Small steps the level objects share: the selected tractor, the rigid-body
-// switch, the object a collision comes from, and the game controller's
-// reports. Each throws eng::MissingObject naming what is absent, so the
+// Small steps the level objects share: the selected tractor, the object a
+// collision comes from, and the game controller's reports. Each throws eng::MissingObject naming what is absent, so the
 // calling step stops there and the fault goes to the log.
 #pragma once
 #include <string>
@@ -14,8 +13,6 @@ namespace furrow::mech {
 
 // The selected tractor index ("SelectedVehicle").
 int selectedVehicle(eng::Runtime& rt);
-// The rigid body of body made kinematic (held by its pose) or dynamic.
-void setKinematic(eng::Object& body, bool kinematic);
 // The object a collision reports: the object of the other collider's rigid
 // body when it has one, else the collider's own object. A tractor whose
 // colliders sit on children therefore collides as its tagged root object.

@@ -32,7 +32,7 @@ void Parking::onTriggerExit(eng::Object& other) {
 void Parking::update() {
   if (!parkFlag) return;
   time += static_cast<float>(rt().deltaTime());
-  eng::Image& bar = eng::require(parkingBar->getComponent<eng::Image>(), "image on the parking bar");
+  eng::Image& bar = parkingBar->requireComponent<eng::Image>("image");
   // A zone with no stay to make (parkTime 0 or less) shows a full bar rather
   // than the NaN or infinity of the division.
   bar.fillAmount = parkTime > 0 ? time / parkTime : 1.0f;

@@ -12,7 +12,7 @@
 void PatchTrigger::retireTweens() {
   bool growing = false;
   for (size_t i = 0; i < 4 && i < object().childCount(); ++i)
-    if (auto* tween = object().child(i).getComponent<eng::ScaleTween>()) {
+    if (auto* tween = object().child(i).getComponent<kit::ScaleTween>()) {
       if (tween->playing()) growing = true;
       else tween->setEnabled(false);
     }
@@ -27,8 +27,8 @@ void PatchTrigger::onTriggerEnter(eng::Object& other) {
   const std::string& tag = other.tag;
   if (!isImplementTag(tag)) return;
   eng::Object& patch = object();
-  eng::require(patch.getComponent<eng::BoxCollider>(), "box collider on " + patch.path()).setEnabled(false);
-  eng::MeshRenderer& renderer = eng::require(patch.getComponent<eng::MeshRenderer>(), "mesh renderer on " + patch.path());
+  patch.requireComponent<eng::BoxCollider>("box collider").setEnabled(false);
+  eng::MeshRenderer& renderer = patch.requireComponent<eng::MeshRenderer>("mesh renderer");
   renderer.setEnabled(true);
   if (tag == "Seeder") {
     patch.setEulerAngles(eng::Vec3(0, 90, 0));
@@ -37,7 +37,7 @@ void PatchTrigger::onTriggerEnter(eng::Object& other) {
     double longest = 0;
     for (size_t i = 0; i < 4; ++i) {
       eng::Object& c = patch.child(i);
-      eng::ScaleTween& tween = eng::require(c.getComponent<eng::ScaleTween>(), "scale tween on " + c.path());
+      kit::ScaleTween& tween = c.requireComponent<kit::ScaleTween>("scale tween");
       tween.setEnabled(true);
       longest = std::max(longest, static_cast<double>(tween.delay + tween.duration));
     }

@@ -5,7 +5,7 @@
 
 namespace {
 kit::PathFollower& follower(eng::Object& o) {
-  return eng::require(o.getComponent<kit::PathFollower>(), "path follower on " + o.path());
+  return o.requireComponent<kit::PathFollower>("path follower");
 }
 }  // namespace
 

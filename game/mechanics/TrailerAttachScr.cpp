@@ -1,6 +1,7 @@
 #include "game/mechanics/TrailerAttachScr.h"
 
 #include "engine/core/Runtime.h"
+#include "game/level/LevelBridge.h"
 #include "game/level/LevelIndex.h"
 #include "game/level/TractorEntry.h"
 #include "game/mechanics/MechanicsUtil.h"
@@ -14,8 +15,8 @@ void TrailerAttachScr::onTriggerEnter(eng::Object& other) {
   if (other.tag != "AttachTrigger") return;
   tractor().child(4).setActive(true);
   tractor().child(5).setActive(true);
-  furrow::mech::setKinematic(tractor().child(5), false);
-  furrow::mech::setKinematic(tractor(), true);
+  furrow::setKinematic(tractor().child(5), false);
+  furrow::setKinematic(tractor(), true);
   tractor().child(6).setActive(true);
   furrow::mech::parentOf(other, "the hitch point").setActive(false);
   General::isLookTrolly = false;
@@ -24,5 +25,5 @@ void TrailerAttachScr::onTriggerEnter(eng::Object& other) {
 
 void TrailerAttachScr::Func() {
   object().setActive(false);
-  furrow::mech::setKinematic(tractor(), false);
+  furrow::setKinematic(tractor(), false);
 }

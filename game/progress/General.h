@@ -1,6 +1,9 @@
 // General: the holder of the state that crosses scene loads within one run.
 // Its component does nothing; the statics start at zero and are never saved.
 #pragma once
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/core/Component.h"
 
 namespace eng {
@@ -24,4 +27,9 @@ inline int levelNumberShown(int level) { return level <= 14 ? level + 1 : level 
 inline int levelVariant(int level) { return level % 10; }
 inline constexpr int kLevelCount = 25;
 inline constexpr int kTractorCount = 4;
+// A coin balance plus an amount (negative spends), held at the int range
+// instead of wrapping round to a balance of the other sign.
+inline int32_t addCoins(int32_t balance, int64_t amount) {
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(balance) + amount, INT32_MIN, INT32_MAX));
+}
 }  // namespace furrow

@@ -12,17 +12,17 @@ eng::Object& findObject(eng::Runtime& rt, const std::string& name) {
 
 void playClick(eng::Runtime& rt) {
   eng::Object& o = findObject(rt, "ClickSound");
-  eng::require(o.getComponent<eng::AudioSource>(), "audio source on ClickSound").play();
+  o.requireComponent<eng::AudioSource>("audio source").play();
 }
 
 eng::AudioSource& musicSource(eng::Runtime& rt) {
   eng::Object& o = findObject(rt, "AudioSource");
-  return eng::require(o.getComponent<eng::AudioSource>(), "audio source on AudioSource");
+  return o.requireComponent<eng::AudioSource>("audio source");
 }
 
 void canvasToScreenSpaceCamera(eng::Runtime& rt) {
   eng::Object& o = findObject(rt, "Canvas");
-  eng::require(o.getComponent<eng::Canvas>(), "canvas on Canvas").renderMode = eng::Canvas::ScreenSpaceCamera;
+  o.requireComponent<eng::Canvas>("canvas").renderMode = eng::Canvas::ScreenSpaceCamera;
 }
 
 }  // namespace furrow

@@ -3,12 +3,12 @@
 #include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
 
-namespace eng {
+namespace kit {
 
 void PositionTween::applyAt(float u) {
-  Vec3 p = from + (to - from) * u;
-  if (auto* r = object().getComponent<RectTransform>()) r->offset = Vec2(p.x, p.y);
+  eng::Vec3 p = from + (to - from) * u;
+  if (auto* r = object().getComponent<eng::RectTransform>()) r->offset = eng::Vec2(p.x, p.y);
   else object().setLocalPosition(p);
 }
 
-}  // namespace eng
+}  // namespace kit

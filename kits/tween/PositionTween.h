@@ -4,15 +4,15 @@
 #include "engine/core/Math.h"
 #include "kits/tween/Tween.h"
 
-namespace eng {
+namespace kit {
 
 class PositionTween : public Tween {
  public:
-  Vec3 from{0, 0, 0};
-  Vec3 to{0, 0, 0};
+  eng::Vec3 from{0, 0, 0};
+  eng::Vec3 to{0, 0, 0};
 
  protected:
   void applyAt(float u) override;
 };
 
-}  // namespace eng
+}  // namespace kit

@@ -5,15 +5,15 @@
 #include "engine/core/Object.h"
 #include "kits/tween/Tween.h"
 
-namespace eng {
+namespace kit {
 
 class ScaleTween : public Tween {
  public:
-  Vec3 from{0, 0, 0};
-  Vec3 to{1, 1, 1};
+  eng::Vec3 from{0, 0, 0};
+  eng::Vec3 to{1, 1, 1};
 
  protected:
   void applyAt(float u) override { object().setLocalScale(from + (to - from) * u); }
 };
 
-}  // namespace eng
+}  // namespace kit

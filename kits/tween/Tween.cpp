@@ -4,7 +4,7 @@
 
 #include "engine/core/Runtime.h"
 
-namespace eng {
+namespace kit {
 
 void Tween::Play() {
   elapsed_ = 0;
@@ -50,4 +50,4 @@ void Tween::update() {
   applyAt(f);
 }
 
-}  // namespace eng
+}  // namespace kit

@@ -10,11 +10,11 @@
 #include "engine/core/Codec.h"
 #include "engine/core/Component.h"
 
-namespace eng {
+namespace kit {
 
 enum class TweenStyle { Once, Loop, PingPong };
 
-class Tween : public Component {
+class Tween : public eng::Component {
  public:
   float duration = 1;   // seconds of one run from `from` to `to`
   float delay = 0;      // seconds before the first run
@@ -40,8 +40,13 @@ class Tween : public Component {
   bool playing_ = false;
 };
 
+}  // namespace kit
+
+namespace eng {
+
 template <>
-struct Codec<TweenStyle> {
+struct Codec<kit::TweenStyle> {
+  using TweenStyle = kit::TweenStyle;
   static TweenStyle fromString(const std::string& s) {
     if (s == "once") return TweenStyle::Once;
     if (s == "loop") return TweenStyle::Loop;

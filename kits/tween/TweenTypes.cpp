@@ -4,12 +4,12 @@
 #include "kits/tween/PositionTween.h"
 #include "kits/tween/ScaleTween.h"
 
-namespace eng {
+namespace kit {
 
 namespace {
 
 template <class T>
-void timing(TypeBuilder<T>&& b) {
+void timing(eng::TypeBuilder<T>&& b) {
   b.field("from", &T::from)
       .field("to", &T::to)
       .field("duration", &T::duration)
@@ -22,9 +22,9 @@ void timing(TypeBuilder<T>&& b) {
 
 }  // namespace
 
-void registerTweenTypes(TypeRegistry& types) {
+void registerTweenTypes(eng::TypeRegistry& types) {
   timing(types.add<ScaleTween>("ScaleTween"));
   timing(types.add<PositionTween>("PositionTween"));
 }
 
-}  // namespace eng
+}  // namespace kit

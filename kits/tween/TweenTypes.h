@@ -2,9 +2,11 @@
 #pragma once
 
 namespace eng {
-
 class TypeRegistry;
+}
 
-void registerTweenTypes(TypeRegistry& types);
+namespace kit {
 
-}  // namespace eng
+void registerTweenTypes(eng::TypeRegistry& types);
+
+}  // namespace kit

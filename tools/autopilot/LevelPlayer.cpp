@@ -15,6 +15,7 @@
 #include "game/mechanics/BtnsController.h"
 #include "game/mechanics/Manager.h"
 #include "game/mechanics/Parking.h"
+#include "game/mechanics/PatchTrigger.h"
 #include "game/mechanics/TrailerAttachScr.h"
 #include "game/mechanics/Traffic.h"
 #include "game/mechanics/destroy_me.h"
@@ -40,10 +41,6 @@ bool isUnder(const eng::Object* o, const eng::Object* root) {
   for (; o; o = o->parent())
     if (o == root) return true;
   return false;
-}
-
-bool isImplementTag(const std::string& t) {
-  return t == "Plougher" || t == "Seeder" || t == "Sprayer" || t == "Harvester";
 }
 
 // The first live, active object with a component of type T.
@@ -210,7 +207,7 @@ void LevelPlayer::surveyImplement() {
   if (!t) return;
   std::vector<eng::Vec3> local;
   std::function<void(const eng::Object&)> walk = [&](const eng::Object& o) {
-    if (isImplementTag(o.tag)) {
+    if (PatchTrigger::isImplementTag(o.tag)) {
       kit::Footprint f;
       float y0, y1;
       if (kit::colliderFootprint(o, f, &y0, &y1)) {

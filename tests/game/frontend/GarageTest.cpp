@@ -173,13 +173,13 @@ TEST_F(GarageTest, OnDisableTweenRemovesTheFirstPositionTweenOnly) {
   open();
   eng::Object& a = rt->createObject("TweenA");
   eng::Object& b = rt->createObject("TweenB");
-  a.addComponent<eng::PositionTween>();
-  b.addComponent<eng::PositionTween>();
+  a.addComponent<kit::PositionTween>();
+  b.addComponent<kit::PositionTween>();
   g().OnDisableTween();
   frame();
-  EXPECT_EQ(a.getComponent<eng::PositionTween>(), nullptr);
+  EXPECT_EQ(a.getComponent<kit::PositionTween>(), nullptr);
   EXPECT_TRUE(a.isAlive());
-  EXPECT_NE(b.getComponent<eng::PositionTween>(), nullptr);
+  EXPECT_NE(b.getComponent<kit::PositionTween>(), nullptr);
 }
 
 }  // namespace

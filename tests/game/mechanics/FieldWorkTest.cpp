@@ -140,14 +140,14 @@ TEST_F(FieldWork, SeededPatchTurnsAndTakesTheSeededLookSprayedPatchGrows) {
   EXPECT_NEAR(patch(0).eulerAngles().y, 90, 1e-3);
   EXPECT_NEAR(patch(0).eulerAngles().x, 0, 1e-3);
   EXPECT_EQ(patch(0).getComponent<eng::MeshRenderer>()->material, manager().SeederMat);
-  for (int c = 0; c < 4; ++c) EXPECT_FALSE(patch(0).child(c).getComponent<eng::ScaleTween>()->enabled());
+  for (int c = 0; c < 4; ++c) EXPECT_FALSE(patch(0).child(c).getComponent<kit::ScaleTween>()->enabled());
 
   driveOnto("Sprayer", 1);
-  for (int c = 0; c < 4; ++c) EXPECT_TRUE(patch(1).child(c).getComponent<eng::ScaleTween>()->enabled()) << c;
+  for (int c = 0; c < 4; ++c) EXPECT_TRUE(patch(1).child(c).getComponent<kit::ScaleTween>()->enabled()) << c;
   EXPECT_NE(patch(1).getComponent<eng::MeshRenderer>()->material, manager().SeederMat);
   seconds(0.5);
   EXPECT_NEAR(patch(1).child(3).localScale().x, 1.0f, 1e-4) << "the plants grew in";
-  EXPECT_FALSE(patch(1).child(3).getComponent<eng::ScaleTween>()->enabled()) << "a grown plant's tween stops costing frames";
+  EXPECT_FALSE(patch(1).child(3).getComponent<kit::ScaleTween>()->enabled()) << "a grown plant's tween stops costing frames";
 }
 
 TEST_F(FieldWork, WithoutAManagerAPatchIsStillWorkedButNotCounted) {

@@ -23,7 +23,7 @@ class TweenTest : public ::testing::Test {
  protected:
   TweenTest() : rt(eng::RuntimeConfig{}, std::make_unique<eng::HeadlessPlatform>()) {
     eng::registerUiTypes(rt.types());
-    eng::registerTweenTypes(rt.types());
+    kit::registerTweenTypes(rt.types());
   }
   void load(const std::string& objects) {
     auto d = rt.content().parseScene("test", "test.json", "{\"objects\": " + objects + "}");
@@ -45,7 +45,7 @@ TEST_F(TweenTest, ScaleTweenPlaysWhenEnabledAfterItsDelay) {
   load(R"([{"name": "Patch", "children": [{"name": "Plant", "scale": [0.2, 0.2, 0.2], "components": [
       {"type": "ScaleTween", "enabled": false, "from": [0, 0, 0], "to": [1, 2, 1], "duration": 1, "delay": 0.5}]}]}])");
   eng::Object& plant = at("Patch/Plant");
-  auto& tw = *plant.getComponent<eng::ScaleTween>();
+  auto& tw = *plant.getComponent<kit::ScaleTween>();
   seconds(1);
   EXPECT_EQ(plant.localScale(), Vec3(0.2f));  // disabled: untouched
 
@@ -89,7 +89,7 @@ TEST_F(TweenTest, StylesAndTimeScale) {
   // Paused game: game-time tweens stand still, a real-time one goes on.
   rt.setTimeScale(0);
   float ping = at("Ping").localPosition().x;
-  at("Real").getComponent<eng::ScaleTween>()->Play();
+  at("Real").getComponent<kit::ScaleTween>()->Play();
   seconds(0.5);
   EXPECT_FLOAT_EQ(at("Ping").localPosition().x, ping);
   EXPECT_NEAR(at("Real").localScale().x, 0.5f * 2, 0.05f);  // from 0 to 2, half way
@@ -106,15 +106,15 @@ TEST_F(TweenTest, DestroyingThePositionTweenStopsItAndKeepsTheObject) {
   EXPECT_EQ(hand.localPosition(), Vec3(0));
 
   // What the garage's OnDisableTween does: the first position tween in the scene goes.
-  auto* tw = rt.findObjectOfType<eng::PositionTween>();
+  auto* tw = rt.findObjectOfType<kit::PositionTween>();
   ASSERT_NE(tw, nullptr);
   rt.destroy(*tw);
   float y = rect->offset.y;
   seconds(1);
   EXPECT_FLOAT_EQ(rect->offset.y, y);
-  EXPECT_EQ(hand.getComponent<eng::PositionTween>(), nullptr);
+  EXPECT_EQ(hand.getComponent<kit::PositionTween>(), nullptr);
   EXPECT_TRUE(hand.activeInHierarchy());
-  EXPECT_EQ(rt.findObjectOfType<eng::PositionTween>(), nullptr);
+  EXPECT_EQ(rt.findObjectOfType<kit::PositionTween>(), nullptr);
 }
 
 TEST_F(TweenTest, ZeroDurationJumpsToTheEnd) {
