@@ -1,5 +1,5 @@
-// The few places where level play reaches into layers that are still
-// growing (sky, rigid bodies, the driving kit's camera). Each throws
+// Where level play reaches into the engine and the driving kit: the sky,
+// the rigid-body switch and the driving camera's target. Each throws
 // eng::MissingObject naming what is absent, so the calling step stops there
 // and the fault goes to the log like any other missing object.
 #pragma once
