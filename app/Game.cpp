@@ -3,6 +3,9 @@
 #include "app/ConsoleOverlay.h"
 #include "app/ContentLocation.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -37,6 +40,24 @@ std::string defaultDataDir() {
 }
 
 
+std::string prepareDataDir(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    // A folder that exists keeps its mode (it may be shared, or a symlink's target).
+    if (!S_ISDIR(st.st_mode)) return "the data folder " + dir + " is not a folder";
+    return {};
+  }
+  // Each missing folder is created owner-only. One that cannot be made is not
+  // fatal: the stores then keep progress in memory and say so.
+  std::string::size_type pos = 0;
+  do {
+    pos = dir.find('/', pos + 1);
+    std::string part = dir.substr(0, pos);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) break;
+  } while (pos != std::string::npos);
+  return {};
+}
+
 void registerAllTypes(eng::TypeRegistry& types) {
   eng::registerAudioTypes(types);
   eng::registerRenderTypes(types);
@@ -62,9 +83,10 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
     cfg.contentDir = found.dir;
   }
   cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-  std::error_code ec;
-  fs::create_directories(cfg.dataDir, ec);
-  fs::permissions(cfg.dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (std::string why = prepareDataDir(cfg.dataDir); !why.empty()) {
+    error = why;
+    return nullptr;
+  }
   std::unique_ptr<eng::Platform> platform;
   if (o.headless) {
     platform = std::make_unique<eng::HeadlessPlatform>();

@@ -12,6 +12,11 @@ namespace app {
 // The data folder: --data-dir, else $XDG_DATA_HOME/furrow, else ~/.local/share/furrow.
 std::string defaultDataDir();
 
+// Makes the data folder ready: missing folders are created owner-only (0700);
+// one that exists keeps its mode. Returns why it cannot be used (a file in
+// its place), else empty.
+std::string prepareDataDir(const std::string& dir);
+
 // Registers the component types of every layer and of the game.
 void registerAllTypes(eng::TypeRegistry& types);
 

@@ -42,7 +42,9 @@ Options parseOptions(int argc, char** argv) {
   auto number = [&](const std::string& s, const char* name) -> double {
     char* end = nullptr;
     double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || v < 0) o.error = std::string(name) + " needs a number >= 0";
+    // Up to a day: inf, nan and absurd waits are refused at once.
+    if (s.empty() || *end != '\0' || !(v >= 0 && v <= 86400.0))
+      o.error = std::string(name) + " needs a number of seconds from 0 to 86400";
     return v;
   };
   for (int i = 1; i < argc && o.error.empty(); ++i) {
@@ -53,7 +55,11 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
     else if (a == "--demo") o.demo = true;
-    else if (a == "--data-dir") o.dataDir = value(i, "--data-dir");
+    else if (a == "--data-dir") {
+      o.dataDir = value(i, "--data-dir");
+      // An empty folder would quietly mean the player's own saved game.
+      if (o.error.empty() && o.dataDir.empty()) o.error = "--data-dir needs a folder (it was empty)";
+    }
     else if (a == "--content") o.contentDir = value(i, "--content");
     else if (a == "--scene") o.scene = value(i, "--scene");
     else if (a == "--screenshot") o.screenshot = value(i, "--screenshot");

@@ -97,6 +97,9 @@ double Console::toNumber(const std::string& s) {
 
 namespace {
 
+// The longest wait one command may ask for: a day of play.
+constexpr int kMaxWaitSeconds = 24 * 60 * 60;
+
 void need(const Console::Args& a, size_t lo, size_t hi, const char* usage) {
   if (a.size() < lo || a.size() > hi) throw ConsoleError(std::string("usage: ") + usage);
 }
@@ -118,12 +121,14 @@ void Console::addBuiltins() {
     need(a, 1, 1, "frames N");
     int n = toInt(a[0]);
     if (n < 0) throw ConsoleError("frames N needs N >= 0");
+    if (n > kMaxWaitSeconds * 60) throw ConsoleError("frames N needs N <= " + std::to_string(kMaxWaitSeconds * 60) + " (a day of play)");
     for (int i = 0; i < n && !rt.quitRequested(); ++i) stepFrame();
   });
   add("seconds", "seconds S", [this](Runtime& rt, const Args& a, std::ostream&) {
     need(a, 1, 1, "seconds S");
     double s = toNumber(a[0]);
     if (s < 0) throw ConsoleError("seconds S needs S >= 0");
+    if (s > kMaxWaitSeconds) throw ConsoleError("seconds S needs S <= " + std::to_string(kMaxWaitSeconds) + " (a day of play)");
     double start = rt.realTime();
     while (rt.realTime() - start + 1e-9 < s && !rt.quitRequested()) stepFrame();
   });
@@ -240,11 +245,14 @@ void Console::addBuiltins() {
         else if (a[0] == "set" && a.size() == 3) s->set(a[2], rt);
         else throw ConsoleError("static get CLASS.FIELD | static set CLASS.FIELD VALUE");
       });
-  add("prefs", "prefs get KEY | prefs set KEY int|float VALUE | prefs has KEY | prefs dump",
+  add("prefs", "prefs get KEY | prefs set KEY int|float VALUE | prefs has KEY | prefs dump | prefs status",
       [](Runtime& rt, const Args& a, std::ostream& out) {
-        need(a, 1, 4, "prefs get|set|has|dump");
+        need(a, 1, 4, "prefs get|set|has|dump|status");
         PrefStore& p = rt.prefs();
-        if (a[0] == "dump" && a.size() == 1) {
+        if (a[0] == "status" && a.size() == 1) {
+          p.retry();  // report what holds now, not at the last failed write
+          out << p.statusLine() << "\n";
+        } else if (a[0] == "dump" && a.size() == 1) {
           for (auto& e : p.dump()) out << e.key << " " << (e.isFloat ? "float " + formatFloat(e.f) : "int " + std::to_string(e.i)) << "\n";
         } else if (a[0] == "get" && a.size() == 2) {
           bool isFloat = false;
@@ -254,9 +262,18 @@ void Console::addBuiltins() {
         } else if (a[0] == "has" && a.size() == 2) {
           out << (p.hasKey(a[1]) ? "true" : "false") << "\n";
         } else if (a[0] == "set" && a.size() == 4) {
-          if (a[2] == "int") p.setInt(a[1], toInt(a[3]));
-          else if (a[2] == "float") p.setFloat(a[1], static_cast<float>(toNumber(a[3])));
-          else throw ConsoleError("prefs set KEY int|float VALUE");
+          bool saved = true;
+          if (a[2] == "int") {
+            saved = p.setInt(a[1], toInt(a[3]));
+          } else if (a[2] == "float") {
+            double v = toNumber(a[3]);
+            if (!std::isfinite(static_cast<float>(v))) throw ConsoleError("not a finite float: " + a[3]);
+            saved = p.setFloat(a[1], static_cast<float>(v));
+          } else {
+            throw ConsoleError("prefs set KEY int|float VALUE");
+          }
+          // The value is kept in memory either way; the answer says whether it is on disk.
+          if (!saved) throw ConsoleError(p.status().why + " (the value is kept and saved when writing works again)");
         } else {
           throw ConsoleError("prefs get KEY | prefs set KEY int|float VALUE | prefs has KEY | prefs dump");
         }

@@ -7,6 +7,12 @@ namespace eng {
 
 void Log::write(const std::string& line) {
   lines_.push_back(line);
+  // Dropped in batches, so a line costs amortised O(1).
+  if (lines_.size() >= 2 * kKeep) {
+    const size_t drop = lines_.size() - kKeep;
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<long>(drop));
+    read_ = read_ > drop ? read_ - drop : 0;
+  }
   if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
 }
 

@@ -1,5 +1,6 @@
-// The game's log: plain lines, no levels. Kept in memory for the console's
-// `log` command and optionally echoed to stderr.
+// The game's log: plain lines, no levels. At least the newest kKeep (at most
+// twice that) are kept in
+// memory for the console's `log` command; all are optionally echoed to stderr.
 #pragma once
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class Log {
   bool contains(const std::string& line) const;
   void setEcho(bool on) { echo_ = on; }
   void clear();
+  static constexpr size_t kKeep = 10000;
 
  private:
   std::vector<std::string> lines_;

@@ -11,15 +11,20 @@
 // Not thread-safe: the store belongs to the main thread.
 #include "engine/core/PrefStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -68,7 +73,7 @@ void prepareFile(const std::string& path) {
   makeParentFolders(path);
   bool existed = fileExists(path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;  // SQLite fails to open it too and the store is moved aside
+  if (fd < 0) return;  // SQLite fails to open it too and says why
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
       (st.st_mode & 0777) != 0600) {
@@ -95,24 +100,6 @@ void prepareFile(const std::string& path) {
   }
 }
 
-// Why opening failed. Busy means another process holds the file; that is not
-// a reason to throw the player's progress away.
-enum class OpenResult { ok, unreadable, busy };
-
-struct OpenError {
-  OpenResult result = OpenResult::ok;
-  std::string reason;
-};
-
-OpenError failure(sqlite3* db, int rc, const std::string& what) {
-  OpenError e;
-  int primary = rc & 0xff;
-  e.result = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? OpenResult::busy
-                                                                  : OpenResult::unreadable;
-  e.reason = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  return e;
-}
-
 // SQLite's integrity report spans lines; the log gets one short line.
 std::string oneLine(const std::string& text) {
   std::string out;
@@ -129,8 +116,6 @@ std::string oneLine(const std::string& text) {
   }
   return out;
 }
-
-OpenError unreadable(const std::string& reason) { return {OpenResult::unreadable, reason}; }
 
 // Runs a statement that returns one text value in its first row.
 int queryText(sqlite3* db, const char* sql, std::string& out) {
@@ -150,9 +135,60 @@ int queryText(sqlite3* db, const char* sql, std::string& out) {
   return rc;
 }
 
+// A path as an SQLite URI ("file:" + path with ?, # and % escaped).
+std::string fileUri(const std::string& path) {
+  std::string out = "file:";
+  for (char c : path) {
+    if (c == '?' || c == '#' || c == '%') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+double steadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// After each commit: the pages now in the write-ahead log.
+int walHook(void* pages, sqlite3*, const char*, int n) {
+  *static_cast<long long*>(pages) = n;
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+// Why opening failed. Only damage moves the file aside: SQLite says it is
+// not a database or corrupt, its quick check fails, or it is some other
+// database. Everything else (full disk, I/O error, read-only, busy, locked,
+// permissions) leaves the file alone.
+struct PrefStore::OpenResult {
+  enum Kind { ok, damaged, unavailable } kind = ok;
+  std::string reason;
+};
+
+namespace {
+
+using OpenResult = PrefStore::OpenResult;
+
+OpenResult failure(sqlite3* db, int rc, const std::string& what) {
+  int primary = rc & 0xff;
+  OpenResult e;
+  e.kind = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) ? OpenResult::damaged : OpenResult::unavailable;
+  e.reason = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return e;
+}
+
+OpenResult damaged(const std::string& reason) { return {OpenResult::damaged, reason}; }
+
 // Checks that the file holds either nothing or our prefs table. Sets `empty`
 // when the table still has to be created.
-OpenError checkSchema(sqlite3* db, bool& empty) {
+OpenResult checkSchema(sqlite3* db, bool& empty) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st,
                               nullptr);
@@ -168,7 +204,7 @@ OpenError checkSchema(sqlite3* db, bool& empty) {
   if (rc != SQLITE_DONE) return failure(db, rc, "reading its schema failed");
   empty = tables == 0;
   if (empty) return {};
-  if (!hasPrefs) return unreadable("it has no prefs table");
+  if (!hasPrefs) return damaged("it has no prefs table");
 
   rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1,
                           &st, nullptr);
@@ -187,7 +223,7 @@ OpenError checkSchema(sqlite3* db, bool& empty) {
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return failure(db, rc, "reading its schema failed");
-  if (!match || col != 4) return unreadable("its prefs table has unexpected columns");
+  if (!match || col != 4) return damaged("its prefs table has unexpected columns");
   return {};
 }
 
@@ -222,73 +258,68 @@ void PrefStore::logLine(const std::string& line) const {
 
 bool PrefStore::isMemory() const { return path_ == ":memory:" || path_.empty(); }
 
-// Opens path_ (or memory) into db_/upsert_/cache_. On failure everything is
-// closed again and the reason is returned.
-int PrefStore::tryOpen(bool memory, std::string& reason) {
-  cache_.clear();
-  index_.clear();
-  const std::string target = memory ? std::string(":memory:") : path_;
-  if (!memory) prepareFile(target);
-
-  int rc = sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
-  OpenError err;
+// Opens path_ (or memory) into db_/upsert_ and reads its rows. Read-only
+// opens leave no connection behind and create nothing; `immutable` reads the
+// main file alone (for a folder where even the -shm index cannot be made).
+// On failure everything is closed again.
+PrefStore::OpenResult PrefStore::tryOpen(bool readOnly, bool immutable, std::vector<Entry>& rows) {
+  rows.clear();
+  const bool memory = isMemory();
+  std::string target = memory ? std::string(":memory:") : path_;
+  int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!memory && !readOnly) prepareFile(target);
+  if (immutable) {
+    target = fileUri(path_) + "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  int rc = sqlite3_open_v2(target.c_str(), &db_, flags, nullptr);
+  OpenResult r;
   if (rc != SQLITE_OK) {
-    err = failure(db_, rc, "opening it failed");
+    r = failure(db_, rc, "opening it failed");
   } else {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
     // Until the file has passed the checks, closing must not fold its WAL into
     // it: a store that is moved aside is kept as it was found.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    std::string why;
-    int r = openChecked(memory, why);
-    err = {static_cast<OpenResult>(r), why};
+    r = checkAndRead(readOnly, rows);
   }
-  if (err.result != OpenResult::ok) {
-    closeDb();
-    cache_.clear();
-    index_.clear();
-  }
-  reason = err.reason;
-  return static_cast<int>(err.result);
+  if (r.kind != OpenResult::ok || readOnly) closeDb();
+  return r;
 }
 
-int PrefStore::openChecked(bool memory, std::string& reason) {
-  auto toStatus = [&reason](const OpenError& e) {
-    reason = e.reason;
-    return static_cast<int>(e.result);
-  };
+PrefStore::OpenResult PrefStore::checkAndRead(bool readOnly, std::vector<Entry>& rows) {
   std::string text;
   // Read-only checks first, so a damaged file is moved aside untouched.
   int rc = queryText(db_, "PRAGMA quick_check", text);
-  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "checking it failed"));
-  if (text != "ok") return toStatus(unreadable("its integrity check failed: " + oneLine(text)));
+  if (rc != SQLITE_OK) return failure(db_, rc, "checking it failed");
+  if (text != "ok") return damaged("its integrity check failed: " + oneLine(text));
   bool empty = false;
-  OpenError err = checkSchema(db_, empty);
-  if (err.result != OpenResult::ok) return toStatus(err);
+  OpenResult err = checkSchema(db_, empty);
+  if (err.kind != OpenResult::ok) return err;
 
-  // Every row is checked before anything is written, for the same reason.
+  // A row that cannot be read is skipped (and logged once the open is done);
+  // every other row is kept. Nothing is written before all rows are read.
+  skipped_.clear();
   sqlite3_stmt* st = nullptr;
-  rc = sqlite3_prepare_v2(db_, empty ? "SELECT 1 WHERE 0" : "SELECT key, kind, ival, fval FROM prefs",
-                          -1, &st, nullptr);
-  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "reading it failed"));
-  std::string bad;
+  rc = sqlite3_prepare_v2(db_, empty ? "SELECT 1 WHERE 0" : "SELECT key, kind, ival, fval FROM prefs", -1, &st,
+                          nullptr);
+  if (rc != SQLITE_OK) return failure(db_, rc, "reading it failed");
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     Entry e;
     if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
-      bad = "a key that is not text";
-      break;
+      skipped_.push_back("a row whose key is not text");
+      continue;
     }
     const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     e.key.assign(k, static_cast<size_t>(sqlite3_column_bytes(st, 0)));
     int kind = sqlite3_column_type(st, 1) == SQLITE_INTEGER ? sqlite3_column_int(st, 1) : -1;
+    std::string bad;
     if (kind == kKindInt) {
       sqlite3_int64 v = sqlite3_column_int64(st, 2);
       if (sqlite3_column_type(st, 2) != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
           v > std::numeric_limits<int32_t>::max()) {
-        bad = "a bad int value for key \"" + e.key + "\"";
-        break;
+        bad = "an int value out of range";
       }
       e.isFloat = false;
       e.i = static_cast<int32_t>(v);
@@ -302,48 +333,60 @@ int PrefStore::openChecked(bool memory, std::string& reason) {
       } else if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) {
         e.f = static_cast<float>(sqlite3_column_double(st, 3));
       } else {
-        bad = "a bad float value for key \"" + e.key + "\"";
-        break;
+        bad = "a float value that is not a number";
       }
     } else {
-      bad = "an unknown value kind for key \"" + e.key + "\"";
-      break;
+      bad = "an unknown value kind";
     }
-    insert(std::move(e));
+    if (!bad.empty()) {
+      skipped_.push_back("the row of key \"" + oneLine(e.key) + "\" (" + bad + ")");
+      continue;
+    }
+    rows.push_back(std::move(e));
   }
   sqlite3_finalize(st);
-  if (!bad.empty()) return toStatus(unreadable("it holds " + bad));
-  if (rc != SQLITE_DONE) return toStatus(failure(db_, rc, "reading it failed"));
+  if (rc != SQLITE_DONE) return failure(db_, rc, "reading it failed");
+  if (readOnly) return {};
 
-  if (!memory) {
+  if (!isMemory()) {
+    // A file SQLite could only open read-only (a read-only file or file
+    // system) cannot take the player's changes.
+    if (sqlite3_db_readonly(db_, "main") == 1) return {OpenResult::unavailable, "it is read-only"};
     rc = queryText(db_, "PRAGMA journal_mode=WAL", text);
-    if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "switching it to WAL failed"));
+    if (rc != SQLITE_OK) return failure(db_, rc, "switching it to WAL failed");
     // If WAL is unavailable the store keeps the rollback journal, which is just
     // as durable with synchronous=FULL, only slower.
   }
   rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "setting it up failed"));
+  if (rc != SQLITE_OK) return failure(db_, rc, "setting it up failed");
   sqlite3_wal_autocheckpoint(db_, 0);
+  // The log is folded in by idle() (between frames) once it passes
+  // kCheckpointBytes, never inside a set.
+  sqlite3_wal_hook(db_, walHook, &walPages_);
+  if (queryText(db_, "PRAGMA page_size", text) == SQLITE_OK) pageSize_ = std::max(512LL, std::atoll(text.c_str()));
   if (empty) {
     rc = sqlite3_exec(db_, kCreateSql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "creating its table failed"));
+    if (rc != SQLITE_OK) return failure(db_, rc, "creating its table failed");
   }
-
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   rc = sqlite3_prepare_v3(db_, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
-  if (rc != SQLITE_OK) return toStatus(failure(db_, rc, "preparing its writes failed"));
-  return 0;
+  if (rc != SQLITE_OK) return failure(db_, rc, "preparing its writes failed");
+  return {};
 }
 
 // Renames path_ and its -wal/-shm files to <path>.corrupt-<unix time> (with a
 // counter if that name is taken). Returns false if the main file could not be
 // moved.
 bool PrefStore::moveAside(std::string& movedTo, std::string& why) {
-  std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  std::string target = base;
-  for (int n = 2; fileExists(target) || fileExists(target + "-wal"); ++n) {
-    target = base + "-" + std::to_string(n);
-  }
+  // Named after the time, with a counter above any earlier one of the same
+  // second, so the newest always sorts last.
+  const long long now = static_cast<long long>(std::time(nullptr));
+  std::string base = path_ + ".corrupt-" + std::to_string(now);
+  long long n = 1;
+  for (const MovedFile& f : movedAsideFiles())
+    if (f.time == now) n = std::max(n, f.count + 1);
+  std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+  while (fileExists(target) || fileExists(target + "-wal")) target = base + "-" + std::to_string(++n);
   if (std::rename(path_.c_str(), target.c_str()) != 0) {
     why = std::strerror(errno);
     return false;
@@ -358,48 +401,150 @@ bool PrefStore::moveAside(std::string& movedTo, std::string& why) {
   return true;
 }
 
-void PrefStore::open() {
-  const bool memory = isMemory();
-  std::string reason, ignored;
-  const int result = tryOpen(memory, reason);
-  if (result == static_cast<int>(OpenResult::ok)) return;
+// The stores moved aside beside path_, oldest first (by the time and counter
+// in their names: PATH.corrupt-TIME or PATH.corrupt-TIME-N).
+std::vector<PrefStore::MovedFile> PrefStore::movedAsideFiles() const {
+  std::string::size_type slash = path_.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? path_ : path_.substr(slash + 1)) + ".corrupt-";
+  std::vector<MovedFile> found;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return found;
+  while (dirent* ent = ::readdir(d)) {
+    std::string name = ent->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::string rest = name.substr(prefix.size());
+    char* end = nullptr;
+    long long t = std::strtoll(rest.c_str(), &end, 10);
+    long long n = 1;
+    if (end == rest.c_str()) continue;
+    if (*end == '-' && std::isdigit(static_cast<unsigned char>(end[1]))) n = std::strtoll(end + 1, &end, 10);
+    if (*end != '\0') continue;  // a -wal or -shm file, or not ours
+    found.push_back({t, n, (slash == std::string::npos ? "" : dir + "/") + name});
+  }
+  ::closedir(d);
+  std::sort(found.begin(), found.end(), [](const MovedFile& a, const MovedFile& b) {
+    return a.time != b.time ? a.time < b.time : a.count < b.count;
+  });
+  return found;
+}
 
-  if (memory) {
-    logLine("Preferences store could not be created in memory (" + reason +
-            "); preferences will not be kept.");
+// Keeps the newest kKeptMovedAside moved-aside stores and removes older ones
+// with their side files.
+void PrefStore::pruneMovedAside() const {
+  std::vector<MovedFile> found = movedAsideFiles();
+  for (size_t i = 0; i + kKeptMovedAside < found.size(); ++i) {
+    for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((found[i].path + suffix).c_str());
+  }
+}
+
+void PrefStore::useRows(std::vector<Entry>& rows) {
+  cache_.clear();
+  index_.clear();
+  for (auto& e : rows) insert(std::move(e));
+  rows.clear();
+}
+
+void PrefStore::open() {
+  std::vector<Entry> rows;
+  OpenResult r = tryOpen(false, false, rows);
+  auto logSkipped = [this] {
+    const size_t shown = std::min<size_t>(skipped_.size(), 10);
+    for (size_t i = 0; i < shown; ++i) logLine("Preferences store at " + path_ + ": skipped " + skipped_[i] + ".");
+    if (skipped_.size() > shown)
+      logLine("Preferences store at " + path_ + ": skipped " + std::to_string(skipped_.size() - shown) +
+              " more unreadable rows.");
+    skipped_.clear();
+  };
+  if (r.kind == OpenResult::ok) {
+    useRows(rows);
+    logSkipped();
     return;
   }
-  if (result == static_cast<int>(OpenResult::busy)) {
-    logLine("Preferences store at " + path_ + " is in use by another process (" + reason +
-            "); changes will not be saved this session.");
-    tryOpen(true, ignored);
+  if (isMemory()) {
+    logLine("Preferences store could not be created in memory (" + r.reason + "); preferences will not be kept.");
+    writable_ = false;
+    why_ = r.reason;
+    writeFailing_ = true;
     return;
   }
+  if (r.kind == OpenResult::damaged) {
+    std::string movedTo, why;
+    if (!moveAside(movedTo, why)) {
+      // Kept where it is, unread: nothing is ever written into it.
+      logLine("Preferences store at " + path_ + " was unreadable (" + r.reason + ") and could not be moved aside (" +
+              why + "); changes will not be saved this session.");
+      writable_ = false;
+      haveFileValues_ = false;
+      writeFailing_ = true;
+      why_ = "the store is damaged and could not be moved aside (" + why + ")";
+      return;
+    }
+    movedAside_ = movedTo;
+    pruneMovedAside();
+    OpenResult fresh = tryOpen(false, false, rows);
+    if (fresh.kind == OpenResult::ok) {
+      logLine("Preferences store at " + path_ + " was unreadable (" + r.reason + ") and was moved to " + movedTo +
+              "; starting fresh.");
+      useRows(rows);
+      return;
+    }
+    logLine("Preferences store at " + path_ + " was unreadable (" + r.reason + ") and was moved to " + movedTo +
+            ", but a fresh one could not be created (" + fresh.reason +
+            "); changes are kept in memory and saved when writing works again.");
+    writable_ = false;
+    writeFailing_ = true;
+    why_ = fresh.reason;
+    return;
+  }
+
+  // Unavailable: the file stays. Its values are read if they can be, and
+  // changes wait in memory until it takes them.
+  writable_ = false;
+  writeFailing_ = true;
+  why_ = r.reason;
   if (!fileExists(path_)) {
-    logLine("Preferences store at " + path_ + " could not be created (" + reason +
-            "); changes will not be saved this session.");
-    tryOpen(true, ignored);
+    logLine("Preferences store at " + path_ + " could not be created (" + r.reason +
+            "); changes are kept in memory and saved when writing works again.");
     return;
   }
-  std::string movedTo, why;
-  if (!moveAside(movedTo, why)) {
-    logLine("Preferences store at " + path_ + " was unreadable (" + reason +
-            ") and could not be moved aside (" + why +
-            "); changes will not be saved this session.");
-    tryOpen(true, ignored);
+  OpenResult ro = tryOpen(true, false, rows);
+  if (ro.kind != OpenResult::ok) ro = tryOpen(true, true, rows);
+  if (ro.kind == OpenResult::ok) {
+    useRows(rows);
+    logLine("Preferences store at " + path_ + " cannot be written (" + r.reason +
+            "); its values were read, and changes are kept in memory and saved when writing works again.");
+    logSkipped();
     return;
   }
-  movedAside_ = movedTo;
-  std::string freshReason;
-  if (tryOpen(false, freshReason) == static_cast<int>(OpenResult::ok)) {
-    logLine("Preferences store at " + path_ + " was unreadable (" + reason +
-            ") and was moved to " + movedTo + "; starting fresh.");
-    return;
+  haveFileValues_ = false;
+  logLine("Preferences store at " + path_ + " could not be read (" + r.reason +
+          "); it is left as it is and changes will not be saved this session.");
+}
+
+// Opens the file again for writing after it could not be written at open.
+// Values in memory win over the file's; a file whose values were never read
+// is only written into while it holds none.
+bool PrefStore::reopen() {
+  if (writable_) return true;
+  if (isMemory()) return false;
+  std::vector<Entry> rows;
+  OpenResult r = tryOpen(false, false, rows);
+  if (r.kind != OpenResult::ok) {
+    why_ = r.reason;
+    return false;
   }
-  logLine("Preferences store at " + path_ + " was unreadable (" + reason +
-          ") and was moved to " + movedTo + ", but a fresh one could not be created (" +
-          freshReason + "); changes will not be saved this session.");
-  tryOpen(true, ignored);
+  if (!haveFileValues_ && !rows.empty()) {
+    closeDb();
+    why_ = "the saved progress could not be read at start; restart the game to play on with it";
+    return false;
+  }
+  for (auto& e : rows)
+    if (!find(e.key)) insert(std::move(e));  // written meanwhile by someone else
+  writable_ = true;
+  haveFileValues_ = true;
+  for (const auto& [key, e] : cache_) unsaved_.insert(key);  // the file may miss any of them
+  return true;
 }
 
 PrefStore::Entry* PrefStore::find(const std::string& key) const {
@@ -467,24 +612,24 @@ std::optional<int32_t> PrefStore::peekInt(const std::string& path, const std::st
   return out;
 }
 
-void PrefStore::setInt(const std::string& key, int32_t v) {
+bool PrefStore::setInt(const std::string& key, int32_t v) {
   Entry* e = find(key);
-  if (e && !e->isFloat && e->i == v) return;
+  if (e && !e->isFloat && e->i == v) return unsaved_.count(key) ? retry() : true;
   if (!e) e = &insert(Entry{key, false, v, 0.0f});
   e->isFloat = false;
   e->i = v;
   e->f = 0.0f;
-  write(*e);
+  return write(*e);
 }
 
-void PrefStore::setFloat(const std::string& key, float v) {
+bool PrefStore::setFloat(const std::string& key, float v) {
   Entry* e = find(key);
-  if (e && e->isFloat && bitsOf(e->f) == bitsOf(v)) return;
+  if (e && e->isFloat && bitsOf(e->f) == bitsOf(v)) return unsaved_.count(key) ? retry() : true;
   if (!e) e = &insert(Entry{key, true, 0, v});
   e->isFloat = true;
   e->i = 0;
   e->f = v;
-  write(*e);
+  return write(*e);
 }
 
 bool PrefStore::upsertRow(const Entry& e) {
@@ -508,35 +653,87 @@ bool PrefStore::upsertRow(const Entry& e) {
   return true;
 }
 
-// The cache already holds the new value. A failed write leaves it there so the
-// game goes on with what the player did, says so once, and keeps the key to
-// be written again with the next write that succeeds (or the next checkpoint).
-void PrefStore::write(const Entry& e) {
-  if (!upsert_) return;  // running in memory after a failed open, already logged
-  if (upsertRow(e)) {
-    if (writeFailing_) {
-      unsaved_.erase(e.key);
-      flushUnsaved();
-    }
-    return;
-  }
-  unsaved_.insert(e.key);
-  if (!writeFailing_) {
-    writeFailing_ = true;
-    logLine("Preferences could not be saved to " + path_ + " (" + sqlite3_errmsg(db_) +
-            "); changes are kept in memory and saved when writing works again.");
-  }
+void PrefStore::failing(const std::string& why) {
+  why_ = why;
+  if (writeFailing_) return;
+  writeFailing_ = true;
+  logLine("Preferences could not be saved to " + path_ + " (" + why +
+          "); changes are kept in memory and saved when writing works again.");
 }
 
-void PrefStore::flushUnsaved() {
+// The cache already holds the new value. A failed write leaves it there so the
+// game goes on with what the player did, says so once, and keeps the key to
+// be written again with the next write that succeeds (or the next retry).
+bool PrefStore::write(const Entry& e) {
+  if (!writable_) {
+    unsaved_.insert(e.key);
+    if (!reopen()) return false;
+    return flushUnsaved();
+  }
+  if (!upsert_) return true;
+  if (upsertRow(e)) {
+    unsaved_.erase(e.key);
+    return unsaved_.empty() && !writeFailing_ ? true : flushUnsaved();
+  }
+  unsaved_.insert(e.key);
+  failing(sqlite3_errmsg(db_));
+  return false;
+}
+
+bool PrefStore::flushUnsaved() {
+  if (!writable_ || !upsert_) return false;
   while (!unsaved_.empty()) {
     auto it = unsaved_.begin();
     const Entry* entry = find(*it);
-    if (entry && !upsertRow(*entry)) return;  // still failing
+    if (entry && !upsertRow(*entry)) {
+      failing(sqlite3_errmsg(db_));
+      return false;  // still failing
+    }
     unsaved_.erase(it);
   }
-  writeFailing_ = false;
-  logLine("Preferences are being saved to " + path_ + " again.");
+  if (writeFailing_) {
+    writeFailing_ = false;
+    why_.clear();
+    logLine("Preferences are being saved to " + path_ + " again.");
+  }
+  return true;
+}
+
+bool PrefStore::retry() {
+  if (writable_ && !writeFailing_ && unsaved_.empty()) return true;
+  if (!writable_ && !reopen()) return false;
+  return flushUnsaved();
+}
+
+PrefStore::Status PrefStore::status() const {
+  Status st;
+  st.saving = writable_ && !writeFailing_ && unsaved_.empty();
+  if (!st.saving) st.why = why_.empty() ? "writing failed" : why_;
+  st.movedAside = movedAside_;
+  return st;
+}
+
+std::string PrefStore::statusLine() const {
+  Status st = status();
+  std::string line;
+  if (!st.saving) line = "saving not possible: " + oneLine(st.why);
+  if (!st.movedAside.empty())
+    line += (line.empty() ? "" : "; ") + std::string("progress was damaged and moved aside to ") + st.movedAside;
+  return line.empty() ? "ok" : line;
+}
+
+std::string PrefStore::notice() const {
+  Status st = status();
+  std::string text;
+  if (!st.movedAside.empty())
+    text = "Your saved progress was damaged and could not be read, so the game started fresh. The old file is kept at " +
+           st.movedAside + ".";
+  if (!st.saving) {
+    if (!text.empty()) text += " ";
+    text += "Progress cannot be saved right now (" + oneLine(st.why) +
+            "). It is kept while the game runs and saved as soon as that works again.";
+  }
+  return text;
 }
 
 std::vector<PrefStore::Entry> PrefStore::dump() const {
@@ -547,12 +744,29 @@ std::vector<PrefStore::Entry> PrefStore::dump() const {
 }
 
 void PrefStore::checkpoint() {
-  if (!db_ || isMemory()) return;
-  if (writeFailing_ && upsert_) flushUnsaved();
+  if (isMemory()) return;
+  retry();
+  if (!db_ || !writable_) return;
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
-    logLine("Preferences store at " + path_ + " could not be checkpointed (" +
-            sqlite3_errmsg(db_) + ").");
+  if (rc == SQLITE_OK) {
+    walPages_ = 0;
+  } else if ((rc & 0xff) != SQLITE_BUSY) {
+    logLine("Preferences store at " + path_ + " could not be checkpointed (" + sqlite3_errmsg(db_) + ").");
+  }
+}
+
+void PrefStore::idle() {
+  if (isMemory()) return;
+  if (walBytes() > kCheckpointBytes) {
+    checkpoint();
+    if (walBytes() > kCheckpointBytes) walPages_ = 0;  // busy or failing: wait for the next commit's count
+  }
+  if (!status().saving) {
+    double now = steadySeconds();
+    if (now >= nextRetry_) {
+      nextRetry_ = now + 2.0;
+      retry();
+    }
   }
 }
 

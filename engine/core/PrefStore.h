@@ -1,8 +1,14 @@
 // The preference store: typed int and float values by string key, backed by
 // one SQLite file. A missing key reads 0. A set that changes a value is on
-// disk when it returns; a set of an unchanged value does no I/O. A file that
-// cannot be opened or read as a store is moved aside (one log line) and a
-// fresh store is used. The file is readable by its owner only.
+// disk when it returns; a set of an unchanged value does no I/O. Only a file
+// SQLite finds damaged (not a database, corrupt, failing its quick check) or
+// that is not a preferences store is moved aside (one log line; the newest
+// few such files are kept) and a fresh store used. A file that cannot be
+// written for any other reason (full disk, I/O error, read-only, locked,
+// permissions) stays where it is: its values are read (read-only if need be),
+// changes are kept in memory and written once the file takes them again. One
+// unreadable row is skipped with a log line. The file is readable by its
+// owner only.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -37,9 +43,32 @@ class PrefStore {
   // A set replaces the key's value and type. Unchanged means same type and the
   // same value (floats compared bit for bit). If the write fails (disk full)
   // one line goes to the log, the value is kept in memory and written again
-  // once a later write or checkpoint() succeeds.
-  void setInt(const std::string& key, int32_t v);
-  void setFloat(const std::string& key, float v);
+  // once a later write, retry() or checkpoint() succeeds. Returns whether the
+  // value is durable (false while it waits in memory; status() says why).
+  bool setInt(const std::string& key, int32_t v);
+  bool setFloat(const std::string& key, float v);
+
+  // Whether saving works, and what happened to the file at open.
+  struct Status {
+    bool saving = true;       // every value set so far is on disk
+    std::string why;          // when not: the reason, e.g. "database or disk is full"
+    std::string movedAside;   // a damaged store moved here at open, else empty
+  };
+  Status status() const;
+  // One line: "ok", "saving not possible: WHY", or "progress was damaged and
+  // moved aside to PATH" (both joined with "; " when both hold).
+  std::string statusLine() const;
+  // What the player is told, in a sentence or two; empty when all is well.
+  std::string notice() const;
+  // Tries at once to write what waits in memory (reopening the file if it
+  // could not be written at open). Returns status().saving.
+  bool retry();
+  // Between frames: folds the write-ahead log into the database once it
+  // passes kCheckpointBytes, and retries waiting writes now and then.
+  void idle();
+  static constexpr long long kCheckpointBytes = 1 << 20;
+  // Moved-aside stores kept beside the store; older ones are removed.
+  static constexpr int kKeptMovedAside = 3;
 
   struct Entry {
     std::string key;
@@ -55,25 +84,38 @@ class PrefStore {
   // Folds the write-ahead log into the database (scene loads, quitting).
   void checkpoint();
   const std::string& path() const { return path_; }
-  // Where a corrupt store was moved, if that happened at open.
+  // Where a damaged store was moved, if that happened at open.
   const std::string& movedAside() const { return movedAside_; }
+  // How much the write-ahead log has grown since the last checkpoint.
+  long long walBytes() const { return walPages_ * pageSize_; }
   // Number of writes that reached SQLite (for tests and benchmarks).
   uint64_t writes() const { return writes_; }
 
+ public:
+  struct OpenResult;  // why an open failed (PrefStore.cpp)
+
  private:
   void open();
-  // 0 opened, 1 unreadable (move aside), 2 busy; reason says why.
-  int tryOpen(bool memory, std::string& reason);
-  int openChecked(bool memory, std::string& reason);
+  OpenResult tryOpen(bool readOnly, bool immutable, std::vector<Entry>& rows);
+  OpenResult checkAndRead(bool readOnly, std::vector<Entry>& rows);
   bool moveAside(std::string& movedTo, std::string& why);
+  struct MovedFile {
+    long long time, count;
+    std::string path;
+  };
+  std::vector<MovedFile> movedAsideFiles() const;
+  void pruneMovedAside() const;
   void closeDb();
   void logLine(const std::string& line) const;
   bool isMemory() const;
-  void write(const Entry& e);
+  void useRows(std::vector<Entry>& rows);
+  bool reopen();
+  bool write(const Entry& e);
   bool upsertRow(const Entry& e);
   Entry* find(const std::string& key) const;
   Entry& insert(Entry e);
-  void flushUnsaved();
+  bool flushUnsaved();
+  void failing(const std::string& why);
   std::string path_;
   Log* log_;
   sqlite3* db_ = nullptr;
@@ -86,7 +128,18 @@ class PrefStore {
   std::string movedAside_;
   uint64_t writes_ = 0;
   bool writeFailing_ = false;  // a failed write was logged; quiet until one succeeds
+  std::string why_;            // why writing fails (empty while it works)
+  // The file could not be written at open: writes wait until reopen() works.
+  bool writable_ = true;
+  // The values in memory hold what the file held at open (read, or it was
+  // empty); only then may waiting values be written into it later.
+  bool haveFileValues_ = true;
+  double nextRetry_ = 0;       // steady-clock seconds of the next retry from idle()
+  double nextReopen_ = 0;      // the earliest time a set may try to reopen the file
+  long long walPages_ = 0;  // pages in the write-ahead log after the last commit
+  long long pageSize_ = 4096;
   std::set<std::string> unsaved_;  // keys whose last value has not reached SQLite
+  std::vector<std::string> skipped_;  // rows the last read could not use
 };
 
 }  // namespace eng

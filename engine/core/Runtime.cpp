@@ -698,6 +698,9 @@ void Runtime::frame(double realDt) {
   if (!platform_->minimised())
     for (auto& s : systems_) s->render(*this);
   input_.endFrame();
+  // After the frame is shown: fold a grown write-ahead log into the store and
+  // retry saving that failed, so neither stalls a set inside game code.
+  prefs_->idle();
 }
 
 }  // namespace eng

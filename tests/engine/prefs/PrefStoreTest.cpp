@@ -249,6 +249,22 @@ TEST_F(PrefStoreTest, LogIsNotCheckpointedAutomatically) {
   EXPECT_EQ(s->writes(), static_cast<uint64_t>(commits));
 }
 
+// Between frames the log is folded in once it passes about 1 MiB, so it
+// stays small however many values change.
+TEST_F(PrefStoreTest, IdleFoldsTheLogInOnceItPassesTheLimit) {
+  auto s = open();
+  uintmax_t largest = 0;
+  for (int n = 0; n < 600; ++n) {
+    s->setInt("TotalScore", n + 1);
+    s->idle();
+    largest = std::max(largest, sizeOf(path_ + "-wal"));
+  }
+  EXPECT_GT(largest, 0u);
+  EXPECT_LE(largest, static_cast<uintmax_t>(PrefStore::kCheckpointBytes) + 64 * 1024);
+  s.reset();
+  EXPECT_EQ(open()->getInt("TotalScore"), 600);
+}
+
 TEST_F(PrefStoreTest, StoreAlreadyOpenElsewhereIsNotMovedAside) {
   auto first = open();
   first->setInt("TotalScore", 10);
@@ -366,24 +382,6 @@ void foreignDatabase(const std::string& p) {
                nullptr);
   sqlite3_close(db);
 }
-void badKind(const std::string& p) {
-  sqlite3* db = nullptr;
-  sqlite3_open(p.c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, fval REAL)"
-               " WITHOUT ROWID; INSERT INTO prefs VALUES('TotalScore', 7, 5, NULL)",
-               nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-}
-void intOutOfRange(const std::string& p) {
-  sqlite3* db = nullptr;
-  sqlite3_open(p.c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, fval REAL)"
-               " WITHOUT ROWID; INSERT INTO prefs VALUES('TotalScore', 0, 9999999999, NULL)",
-               nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-}
 void damagedPage(const std::string& p) {
   {
     PrefStore s(p);
@@ -398,7 +396,6 @@ void damagedPage(const std::string& p) {
 const CorruptCase kCorrupt[] = {
     {"garbage", garbage},         {"text", textFile},
     {"otherSchema", otherSchema}, {"foreignDatabase", foreignDatabase},
-    {"badKind", badKind},         {"intOutOfRange", intOutOfRange},
     {"damagedPage", damagedPage},
 };
 
@@ -433,6 +430,192 @@ TEST_F(PrefStoreTest, UnreadableStoreIsMovedAsideAndAFreshOneUsed) {
     EXPECT_EQ(s->getInt("TotalScore"), 500);
     EXPECT_EQ(log_.all().size(), 1u);
   }
+}
+
+// Rows the store cannot read are skipped one by one, each with a log line
+// naming its key; the file stays and every other row is kept.
+TEST_F(PrefStoreTest, UnreadableRowsAreSkippedAndTheRestKept) {
+  {
+    PrefStore s(path_);
+    s.setInt("TotalScore", 5000);
+    s.setFloat("Volume", 0.5f);
+    s.setInt("lvl_lockstate3", 0);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  const char* bad[] = {
+      "INSERT INTO prefs VALUES('BigInt', 0, 9999999999, NULL)",
+      "INSERT INTO prefs VALUES('OddKind', 7, 5, NULL)",
+      "INSERT INTO prefs VALUES('TextFloat', 1, NULL, 'loud')",
+      "INSERT INTO prefs VALUES('TextInt', 0, 'five', NULL)",
+  };
+  for (const char* sql : bad) ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+  {
+    auto s = open();
+    EXPECT_EQ(s->movedAside(), "");
+    EXPECT_EQ(s->getInt("TotalScore"), 5000);
+    EXPECT_EQ(s->getFloat("Volume"), 0.5f);
+    EXPECT_TRUE(s->hasKey("lvl_lockstate3"));
+    for (const char* k : {"BigInt", "OddKind", "TextFloat", "TextInt"}) {
+      EXPECT_FALSE(s->hasKey(k)) << k;
+      EXPECT_EQ(std::count_if(log_.all().begin(), log_.all().end(),
+                              [&](const std::string& l) {
+                                return l.find("skipped the row of key \"" + std::string(k) + "\"") != std::string::npos;
+                              }),
+                1)
+          << k;
+    }
+    EXPECT_EQ(log_.all().size(), std::size(bad));
+    EXPECT_EQ(s->statusLine(), "ok");
+    // Setting a skipped key replaces the bad row.
+    EXPECT_TRUE(s->setInt("BigInt", 1));
+  }
+  log_.clear();
+  auto s = open();
+  EXPECT_EQ(s->getInt("BigInt"), 1);
+  EXPECT_EQ(s->getInt("TotalScore"), 5000);
+  EXPECT_EQ(log_.all().size(), std::size(bad) - 1);
+}
+
+// At most a few moved-aside stores are kept: the newest ones.
+TEST_F(PrefStoreTest, OnlyTheNewestMovedAsideStoresAreKept) {
+  std::vector<std::string> moved;
+  for (int n = 0; n < PrefStore::kKeptMovedAside + 2; ++n) {
+    writeAll(path_, "damaged " + std::to_string(n));
+    moved.push_back(open()->movedAside());
+    ASSERT_NE(moved.back(), "");
+  }
+  for (size_t n = 0; n < moved.size(); ++n)
+    EXPECT_EQ(fs::exists(moved[n]), n + PrefStore::kKeptMovedAside >= moved.size()) << moved[n];
+  EXPECT_EQ(readAll(moved.back()), "damaged " + std::to_string(moved.size() - 1));
+}
+
+// A store that cannot be written (here: a read-only file) is read, not
+// moved; sets say they are not durable and are written once it can be.
+TEST_F(PrefStoreTest, ReadOnlyStoreIsReadAndWrittenOnceItCanBe) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files; the full-disk test covers this as root";
+  {
+    PrefStore s(path_);
+    s.setInt("TotalScore", 700);
+  }
+  ::chmod(path_.c_str(), 0400);
+  auto s = open();
+  EXPECT_EQ(s->movedAside(), "");
+  EXPECT_EQ(s->getInt("TotalScore"), 700);
+  EXPECT_FALSE(s->setInt("TotalScore", 800));
+  EXPECT_EQ(s->getInt("TotalScore"), 800);
+  EXPECT_EQ(s->statusLine().rfind("saving not possible: ", 0), 0u) << s->statusLine();
+  EXPECT_NE(s->notice(), "");
+  ::chmod(path_.c_str(), 0600);
+  EXPECT_TRUE(s->retry());
+  EXPECT_EQ(s->statusLine(), "ok");
+  s.reset();
+  EXPECT_EQ(open()->getInt("TotalScore"), 800);
+}
+
+// A full disk, on a small tmpfs (root only), at start and during play: the
+// store stays where it is with its values, sets report they are not durable,
+// and everything is written once space is freed.
+class FullDiskTest : public PrefStoreTest {
+ protected:
+  void SetUp() override {
+    PrefStoreTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "full-disk test needs root to mount a small tmpfs; skipped";
+    mnt_ = dir_ + "/mnt";
+    fs::create_directory(mnt_);
+    if (std::system(("mount -t tmpfs -o size=512k tmpfs '" + mnt_ + "' 2>/dev/null").c_str()) != 0) {
+      mnt_.clear();
+      GTEST_SKIP() << "could not mount a tmpfs (no mount rights here); full-disk test skipped";
+    }
+    path_ = mnt_ + "/prefs.sqlite";
+  }
+  void TearDown() override {
+    if (!mnt_.empty()) std::system(("umount '" + mnt_ + "'").c_str());
+    PrefStoreTest::TearDown();
+  }
+  // Fills the file system to the last byte.
+  void fill() {
+    std::ofstream f(mnt_ + "/filler", std::ios::binary);
+    std::string block(4096, 'x');
+    while (f.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+    f.close();
+    std::ofstream tail(mnt_ + "/filler2", std::ios::binary);
+    while (tail.put('x')) {
+    }
+  }
+  void freeSpace() {
+    fs::remove(mnt_ + "/filler");
+    fs::remove(mnt_ + "/filler2");
+  }
+  std::string mnt_;
+};
+
+TEST_F(FullDiskTest, AtStartProgressIsKeptAndWrittenOnceThereIsRoom) {
+  {
+    PrefStore s(path_);
+    for (int n = 0; n < 25; ++n) s.setInt("lvl_lockstate" + std::to_string(n), n % 2);
+    s.setInt("TotalScore", 41000);
+  }
+  fill();
+  const std::string before = readAll(path_);
+  {
+    auto s = open();
+    EXPECT_EQ(s->movedAside(), "");
+    EXPECT_EQ(readAll(path_), before);
+    EXPECT_EQ(s->getInt("TotalScore"), 41000);
+    EXPECT_EQ(s->getInt("lvl_lockstate3"), 1);
+    EXPECT_FALSE(s->setInt("TotalScore", 42000));
+    EXPECT_EQ(s->getInt("TotalScore"), 42000);
+    EXPECT_EQ(s->statusLine().rfind("saving not possible: ", 0), 0u) << s->statusLine();
+    freeSpace();
+    EXPECT_TRUE(s->retry());
+    EXPECT_EQ(s->statusLine(), "ok");
+    EXPECT_TRUE(s->setInt("Env", 1));
+  }
+  auto s = open();
+  EXPECT_EQ(s->getInt("TotalScore"), 42000);
+  EXPECT_EQ(s->getInt("Env"), 1);
+  EXPECT_EQ(s->getInt("lvl_lockstate3"), 1);
+  EXPECT_EQ(s->movedAside(), "");
+  for (auto& e : fs::directory_iterator(mnt_))
+    EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
+}
+
+TEST_F(FullDiskTest, DuringPlaySetsFailUntilThereIsRoom) {
+  auto s = open();
+  ASSERT_TRUE(s->setInt("TotalScore", 1));
+  fill();
+  int failed = 0;
+  for (int n = 0; n < 50; ++n) failed += !s->setInt("key" + std::to_string(n), n);
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(s->statusLine().rfind("saving not possible: ", 0), 0u) << s->statusLine();
+  freeSpace();
+  EXPECT_TRUE(s->setInt("TotalScore", 2));
+  EXPECT_EQ(s->statusLine(), "ok");
+  s.reset();
+  s = open();
+  for (int n = 0; n < 50; ++n) EXPECT_EQ(s->getInt("key" + std::to_string(n)), n);
+  EXPECT_EQ(s->getInt("TotalScore"), 2);
+}
+
+TEST_F(FullDiskTest, ReadOnlyFileSystemKeepsTheStoreAndItsValues) {
+  {
+    PrefStore s(path_);
+    s.setInt("TotalScore", 9000);
+  }
+  ASSERT_EQ(std::system(("mount -o remount,ro '" + mnt_ + "'").c_str()), 0);
+  {
+    auto s = open();
+    EXPECT_EQ(s->movedAside(), "");
+    EXPECT_EQ(s->getInt("TotalScore"), 9000);
+    EXPECT_FALSE(s->setInt("TotalScore", 9500));
+    EXPECT_EQ(s->statusLine().rfind("saving not possible: ", 0), 0u) << s->statusLine();
+    ASSERT_EQ(std::system(("mount -o remount,rw '" + mnt_ + "'").c_str()), 0);
+    EXPECT_TRUE(s->retry());
+  }
+  EXPECT_EQ(open()->getInt("TotalScore"), 9500);
 }
 
 TEST_F(PrefStoreTest, SecondCorruptionInTheSameSecondKeepsTheFirst) {

@@ -2,6 +2,8 @@
 // the reward buttons, next and back, the back key, and the tween hook.
 #include "FrontendFixture.h"
 
+#include <limits>
+
 #include "engine/core/PrefStore.h"
 #include "engine/ui/Text.h"
 #include "game/frontend/Garrage.h"
@@ -96,6 +98,26 @@ TEST_F(GarageTest, BuyingWithExactlyThePriceAndWithOneCoinLess) {
   EXPECT_TRUE(active(std::string(GA) + "/NextButton"));
   EXPECT_FALSE(active(std::string(GA) + "/BuyButton"));
   EXPECT_FALSE(active(std::string(GA) + "/LockPic"));
+}
+
+// A saved price below zero (a damaged or edited store) buys nothing and
+// keeps the balance, whatever the balance is.
+TEST_F(GarageTest, NegativeSavedPriceBuysNothing) {
+  open();
+  click(std::string(GA) + "/RightArrow");
+  const int32_t kPrices[] = {-1, -18000, std::numeric_limits<int32_t>::min()};
+  const int32_t kBalances[] = {0, 18000, std::numeric_limits<int32_t>::max()};
+  for (int32_t p : kPrices)
+    for (int32_t balance : kBalances) {
+      SCOPED_TRACE(std::to_string(p) + " " + std::to_string(balance));
+      rt->prefs().setInt(keys::TractorPrice1, p);
+      rt->prefs().setInt(keys::TotalScore, balance);
+      frame();
+      click(std::string(GA) + "/BuyButton");
+      EXPECT_EQ(pref(keys::TotalScore), balance);
+      EXPECT_FALSE(rt->prefs().hasKey(keys::unlockedTractor(1)));
+      EXPECT_FALSE(active(std::string(GA) + "/CashDialog"));
+    }
 }
 
 TEST_F(GarageTest, BoughtTractorTwoIsOwnedWhileItsRewardButtonStays) {

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "app/Game.h"
@@ -76,6 +80,50 @@ TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
   Analytics::logEvent("Level_Failed", "Level_No ", int64_t{4});
   ASSERT_EQ(Analytics::readStore().size(), 1u);
   rt.reset();
+  std::filesystem::remove_all(dir);
+}
+
+// A store another process holds locked at start is not a damaged one: it
+// stays where it is with its side files, and the events of the session are
+// stored once the lock is gone.
+TEST(Analytics, ALockedStoreIsKeptAndTakesTheEventsLater) {
+  std::string dir = (std::filesystem::temp_directory_path() / "furrow-analytics-locked").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder,
+                         "CREATE TABLE events (id INTEGER PRIMARY KEY, time REAL NOT NULL, name TEXT NOT NULL,"
+                         " param TEXT, value TEXT, is_int INTEGER NOT NULL DEFAULT 0);"
+                         "INSERT INTO events (time, name) VALUES (1, 'Earlier');"
+                         "BEGIN EXCLUSIVE; INSERT INTO events (time, name) VALUES (2, 'Held');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  {
+    app::Options o;
+    o.headless = true;
+    o.dataDir = dir;
+    std::string error;
+    auto rt = app::makeRuntime(o, error);
+    ASSERT_TRUE(rt) << error;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << e.path();
+    Analytics::logEvent("Level_Failed", "Level_No ", int64_t{4});
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    // It tries again about once a second, after a frame.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Analytics::readStore().size() < 3 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      rt->frame(1.0 / 60);
+    }
+    auto rows = Analytics::readStore();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Earlier");
+    EXPECT_EQ(rows[1].name, "Held");
+    EXPECT_EQ(rows[2].name, "Level_Failed");
+  }
+  sqlite3_close(holder);
   std::filesystem::remove_all(dir);
 }
 
