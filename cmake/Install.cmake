@@ -27,9 +27,10 @@ set(_out ${CMAKE_BINARY_DIR}/dist)
 configure_file(${_dist}/furrow.desktop.in ${_out}/${FURROW_APP_ID}.desktop @ONLY)
 configure_file(${_dist}/furrow.metainfo.xml.in ${_out}/${FURROW_APP_ID}.metainfo.xml @ONLY)
 
-# The man page is --help's own text, so the two never disagree.
+# The man page is --help's own text, so the two never disagree. (A leak
+# check at exit in a sanitiser build is no reason to fail the page.)
 add_custom_command(OUTPUT ${_out}/furrow.6
-  COMMAND ${CMAKE_COMMAND} -DFURROW=$<TARGET_FILE:furrow> -DOUT=${_out}/furrow.6
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${CMAKE_COMMAND} -DFURROW=$<TARGET_FILE:furrow> -DOUT=${_out}/furrow.6
           -DVERSION=${PROJECT_VERSION} -DDATE=${FURROW_RELEASE_DATE} -DHOMEPAGE=${FURROW_HOMEPAGE_URL}
           -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   DEPENDS furrow ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
