@@ -316,6 +316,11 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   const auto& inst = scene.instances;
   if (inst.empty()) return;
 
+  // The frame's models are loaded before any part is pointed at: loading
+  // one grows modelParts_, which would move the parts already taken.
+  for (const FrameInstance& i : inst)
+    if (i.model >= 0) loadModel(i.model);
+
   // What is drawn: each instance's mesh, or each part of its model.
   items_.clear();
   keys_.clear();

@@ -364,3 +364,31 @@ TEST_F(RenderTest, ModelsDrawTheirPartsOrFallBackToTheMesh) {
   for (auto& line : rt->log().all()) said = said || line.find("models/missing") != std::string::npos;
   EXPECT_TRUE(said);
 }
+
+TEST_F(RenderTest, ModelsFirstSeenInTheSameFrameAllDraw) {
+  // Loading a model adds its parts to the renderer's list; a frame that
+  // meets several new models must not keep parts of the ones before.
+  if (!start()) return;
+  std::filesystem::create_directories(dir + "/models");
+  const char* kinds[][2] = {{"green", "[0, 1, 0, 1]"}, {"blue", "[0, 0, 1, 1]"}, {"white", "[1, 1, 1, 1]"}};
+  std::string objects;
+  for (int m = 0; m < 3; ++m) {
+    std::vector<GltfPanel> panels;
+    for (int p = 0; p < 4; ++p) panels.push_back({"lamp", kinds[m][1], R"({"scale": [0.5, 0.5, 1]})"});
+    std::ofstream(dir + "/models/" + kinds[m][0] + ".glb") << gltfWithPanels(panels);
+    objects += R"(, {"name": "M)" + std::to_string(m) + R"(", "position": [)" + std::to_string(1.2 * (m - 1)) +
+               R"(, 0, 0], "components": [{"type": "MeshRenderer", "model": "models/)" + kinds[m][0] + R"("}]})";
+  }
+  load(std::string("[") + kFlatSky + "," + kFrontCamera + objects + "]");
+  frame();
+  const int cx = width / 2, cy = height / 2;
+  const float ppm = height / 2 / std::tan(glm::radians(30.0f)) / 5.0f;
+  // The camera looks along +Z: world +X is to the left on screen. Lamps
+  // glow in their own colour.
+  auto lit = [](int c) { return c > 180; };
+  auto dark = [](int c) { return c < 60; };
+  Rgb green = at(cx + int(1.2f * ppm), cy), blue = at(cx, cy), white = at(cx - int(1.2f * ppm), cy);
+  EXPECT_TRUE(dark(green.r) && lit(green.g) && dark(green.b)) << green;
+  EXPECT_TRUE(dark(blue.r) && dark(blue.g) && lit(blue.b)) << blue;
+  EXPECT_TRUE(lit(white.r) && lit(white.g) && lit(white.b)) << white;
+}
