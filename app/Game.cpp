@@ -21,6 +21,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/GlShader.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
@@ -114,6 +115,8 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   rt->addSystem(std::make_unique<eng::PhysicsSystem>());
   kit::addVehicleConsoleCommands(rt->console());
   if (!o.headless) {
+    // Linked shader programs are kept in the data folder where the driver allows.
+    eng::GlShader::setBinaryCacheDir((fs::path(cfg.dataDir) / "cache" / "programs").string());
     auto& render = rt->addSystem(std::make_unique<eng::RenderSystem>());
     render.setUiSource([&ui]() -> const eng::DrawList* { return &ui.drawList(); });
     if (!render.init()) rt->log().write("Renderer: " + render.error());

@@ -14,7 +14,8 @@
 //   window/menu      start to the Menu scene's first frame presented in a
 //                    window (needs DISPLAY), ms; "cold" with an empty data
 //                    folder, "warm" when an earlier run left its caches there
-//                    (goal: warm <= 150 ms)
+//                    (goal: warm <= 150 ms); "cpu": the processor time of
+//                    all its threads by then, less disturbed by a busy machine
 //   memory/menu      peak resident memory of `furrow --headless --scene Menu --seconds 2`, MiB
 //   memory/autoplay23  the same of `furrow --headless --autoplay 23`, MiB
 //                    (goal: autoplay23 / menu <= 1.5)
@@ -214,7 +215,10 @@ void childWindow(const std::string& dataDir) {
   rt->frame(kFrame);
   rt->platform().present();
   glFinish();
-  std::printf("window %.3f\n", msSince(gStart));
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);  // every thread's, the rasteriser's included
+  double cpu = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-3;
+  std::printf("window %.3f\nwindowcpu %.3f\n", msSince(gStart), cpu);
   std::fflush(stdout);
   std::_Exit(0);  // the figure is taken; closing the window is not part of it
 #else
@@ -305,9 +309,11 @@ void runCases(Build& b, const std::string& area, int run) {
     if (run == 0) {
       Result cold = self({"--child", "window", data});
       if (cold.values.count("window")) add(b, "window/menu cold", cold.values["window"]);
+      if (cold.values.count("windowcpu")) add(b, "window/menu cold cpu", cold.values["windowcpu"]);
     }
     Result warm = self({"--child", "window", data});
     if (warm.values.count("window")) add(b, "window/menu warm", warm.values["window"]);
+    if (warm.values.count("windowcpu")) add(b, "window/menu warm cpu", warm.values["windowcpu"]);
   } else if (area == "memory") {
     std::string data = (fs::temp_directory_path() / ("furrow-bench-loading-mem-" + std::to_string(getpid()))).string();
     fs::remove_all(data);

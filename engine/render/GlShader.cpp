@@ -1,8 +1,96 @@
 #include "engine/render/GlShader.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace eng {
+
+namespace {
+
+std::string& cacheDir() {
+  static std::string dir;
+  return dir;
+}
+
+// The driver that would read a program binary, and the source it came from.
+std::string programKey(const std::string& vs, const std::string& fs) {
+  auto str = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+  };
+  std::string all = str(GL_VENDOR) + "\n" + str(GL_RENDERER) + "\n" + str(GL_VERSION) + "\n" + vs + "\n" + fs;
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : all) h = (h ^ c) * 1099511628211ull;
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return std::string(buf) + " " + std::to_string(all.size());
+}
+
+bool driverOffersBinaries() {
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  return formats > 0;
+}
+
+}  // namespace
+
+void GlShader::setBinaryCacheDir(std::string dir) { cacheDir() = std::move(dir); }
+
+// NAME.program: "furrow-program <key>\n<format>\n" and the binary.
+GLuint GlShader::loadCached(const std::string& file, const std::string& key) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return 0;
+  std::string line, fmt;
+  if (!std::getline(in, line) || line != "furrow-program " + key || !std::getline(in, fmt)) return 0;
+  GLenum format = 0;
+  try {
+    format = static_cast<GLenum>(std::stoul(fmt));
+  } catch (const std::exception&) {
+    return 0;
+  }
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.empty()) return 0;
+  GLuint prog = glCreateProgram();
+  glProgramBinary(prog, format, data.data(), static_cast<GLsizei>(data.size()));
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(prog);
+    return 0;
+  }
+  return prog;
+}
+
+void GlShader::storeCached(GLuint prog, const std::string& file, const std::string& key) {
+  GLint len = 0;
+  glGetProgramiv(prog, GL_PROGRAM_BINARY_LENGTH, &len);
+  if (len <= 0) return;
+  std::vector<char> data(static_cast<size_t>(len));
+  GLenum format = 0;
+  GLsizei got = 0;
+  glGetProgramBinary(prog, len, &got, &format, data.data());
+  if (got <= 0) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  std::string tmp = file + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << "furrow-program " << key << "\n" << format << "\n";
+    out.write(data.data(), got);
+    if (!out) {
+      out.close();
+      std::filesystem::remove(tmp, ec);
+      return;  // not kept: the next run compiles it again
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+}
 
 GlShader::~GlShader() {
   if (program_) glDeleteProgram(program_);
@@ -30,6 +118,21 @@ static GLuint compile(GLenum type, const std::string& src, std::string& err) {
 bool GlShader::build(const std::string& name, const char* vertexBody, const char* fragmentBody, bool es) {
   std::string head = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                         : "#version 330 core\n";
+  fromCache_ = false;
+  std::string cacheFile, key;
+  if (!cacheDir().empty() && driverOffersBinaries()) {
+    std::string safe;
+    for (char c : name) safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    cacheFile = (std::filesystem::path(cacheDir()) / (safe + ".program")).string();
+    key = programKey(head + vertexBody, head + fragmentBody);
+    if (GLuint prog = loadCached(cacheFile, key)) {
+      if (program_) glDeleteProgram(program_);
+      program_ = prog;
+      error_.clear();
+      fromCache_ = true;
+      return true;
+    }
+  }
   GLuint vs = compile(GL_VERTEX_SHADER, head + vertexBody, error_);
   if (!vs) {
     error_ = name + ": " + error_;
@@ -44,6 +147,7 @@ bool GlShader::build(const std::string& name, const char* vertexBody, const char
   GLuint prog = glCreateProgram();
   glAttachShader(prog, vs);
   glAttachShader(prog, fs);
+  if (!cacheFile.empty()) glProgramParameteri(prog, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(prog);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -58,6 +162,7 @@ bool GlShader::build(const std::string& name, const char* vertexBody, const char
     glDeleteProgram(prog);
     return false;
   }
+  if (!cacheFile.empty()) storeCached(prog, cacheFile, key);
   if (program_) glDeleteProgram(program_);
   program_ = prog;
   error_.clear();

@@ -129,6 +129,26 @@ bool SceneRenderer::loadModel(int id) {
   return true;
 }
 
+void SceneRenderer::bindTexture(TextureKind kind) {
+  const size_t k = static_cast<size_t>(kind);
+  glBindTexture(GL_TEXTURE_2D, textures_[k]);
+  if (textureMade_[k]) return;
+  textureMade_[k] = true;
+  if (kind == TextureKind::None) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  } else {
+    auto px = makeTexture(kind);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
 bool SceneRenderer::init() {
   if (ready_) return true;
   for (int t = 0; t < 2; ++t)
@@ -171,23 +191,9 @@ bool SceneRenderer::init() {
   }
   glBindVertexArray(0);
 
+  // The textures' pixels are made when a draw first needs them (bindTexture).
   glGenTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
-  for (size_t k = 0; k < textures_.size(); ++k) {
-    glBindTexture(GL_TEXTURE_2D, textures_[k]);
-    if (static_cast<TextureKind>(k) == TextureKind::None) {
-      const uint8_t white[4] = {255, 255, 255, 255};
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    } else {
-      auto px = makeTexture(static_cast<TextureKind>(k));
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  }
+  textureMade_.fill(false);
 
   glGenVertexArrays(1, &skyVao_);
 
@@ -493,7 +499,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     size_t base = start * kInstanceFloats * sizeof(float);
     for (GLuint a = 0; a < 5; ++a)
       glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
-    if (textured) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(k.texture)]);
+    if (textured) bindTexture(k.texture);
     glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
     glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
     glFrontFace(k.mirrored ? GL_CW : GL_CCW);

@@ -119,6 +119,9 @@ class SceneRenderer {
   std::array<std::array<GpuMesh, kMeshDetails>, static_cast<size_t>(MeshKind::Count)> meshes_{};
   float pixelsPerUnit_ = 1;  // on screen, per metre at one metre away
   std::array<GLuint, static_cast<size_t>(TextureKind::Count)> textures_{};
+  // Procedural textures are made the first time a draw uses them.
+  std::array<bool, static_cast<size_t>(TextureKind::Count)> textureMade_{};
+  void bindTexture(TextureKind kind);
   GLuint instanceVbo_ = 0;
   GLuint skyVao_ = 0;
   GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;

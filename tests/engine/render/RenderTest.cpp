@@ -89,6 +89,65 @@ TEST_F(RenderTest, LitBoxIsShadedAndNightIsDarker) {
   EXPECT_GT(daySky.b, 150) << daySky;
 }
 
+// With a program cache folder, a second start reads its linked programs back
+// (where the driver offers program binaries) and draws the same frame; a
+// file that is damaged or was made from other source is compiled again and
+// replaced; a textured box still gets its texture, made when first drawn.
+TEST_F(RenderTest, ProgramsKeptInTheCacheFolderDrawTheSameFrame) {
+  const std::string cache = dir + "/programs";
+  eng::GlShader::setBinaryCacheDir(cache);
+  const std::string scene = R"([{"name": "Cam", "position": [0, 2, -5], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "kind": "directional"}]},
+      {"name": "Box", "components": [{"type": "MeshRenderer", "material": {"color": "#cc3322", "texture": "metal"}}]}])";
+  std::vector<uint8_t> first;
+  for (int run = 0; run < 2; ++run) {
+    rt.reset();
+    if (!start()) break;
+    load(scene);
+    frame();
+    if (run == 0) first = pixels;
+  }
+  bool offered = false;
+  {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    offered = formats > 0;
+  }
+  EXPECT_EQ(pixels, first);
+  if (!offered) {
+    eng::GlShader::setBinaryCacheDir("");
+    GTEST_SKIP() << "the driver offers no program binaries";
+  }
+  const char* vs = "layout(location = 0) in vec3 p; void main() { gl_Position = vec4(p, 1.0); }";
+  const char* fs = "out vec4 c; void main() { c = vec4(1.0); }";
+  const char* fs2 = "out vec4 c; void main() { c = vec4(0.5); }";
+  eng::GlShader a;
+  ASSERT_TRUE(a.build("probe", vs, fs)) << a.error();
+  EXPECT_FALSE(a.fromCache());
+  const std::string file = cache + "/probe.program";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  eng::GlShader b;
+  ASSERT_TRUE(b.build("probe", vs, fs)) << b.error();
+  EXPECT_TRUE(b.fromCache());
+  eng::GlShader c;  // the same name from other source
+  ASSERT_TRUE(c.build("probe", vs, fs2)) << c.error();
+  EXPECT_FALSE(c.fromCache());
+  const auto size = std::filesystem::file_size(file);
+  std::string head;
+  {
+    std::ifstream in(file);
+    std::getline(in, head);
+  }
+  for (const std::string& damaged : {head + "\n", head + "\n12\nnot a program", std::string("junk")}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    eng::GlShader d;
+    ASSERT_TRUE(d.build("probe", vs, fs2)) << d.error();
+    EXPECT_FALSE(d.fromCache());
+    EXPECT_EQ(std::filesystem::file_size(file), size);  // written again
+  }
+  eng::GlShader::setBinaryCacheDir("");
+}
+
 // The day sky: the gradient from the horizon up, and the sun's disc where
 // the sun is (its own quad over the sky's grid), white and small.
 TEST_F(RenderTest, DaySkyHasItsGradientAndTheSunsDisc) {
