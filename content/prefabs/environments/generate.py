@@ -715,8 +715,10 @@ def city():
     lamps.append(grid_block("LampNS_W", "props/StreetLamp", (-16.4, 0, 60), 5, 5, (0, 0, 25), (0, 0, 0), rot=(0, 90, 0)))
     lamps.append(grid_block("LampNS_ES", "props/StreetLamp", (16.4, 0, -128), 3, 3, (0, 0, -25), (0, 0, 0), rot=(0, -90, 0)))
     lamps.append(grid_block("LampNS_WS", "props/StreetLamp", (-16.4, 0, -128), 3, 3, (0, 0, -25), (0, 0, 0), rot=(0, 90, 0)))
-    lamps.append(grid_block("LampEW_E", "props/StreetLamp", (110, 0, 32.5), 3, 3, (25, 0, 0), (0, 0, 0), rot=(0, 180, 0)))
-    lamps.append(grid_block("LampEW_W", "props/StreetLamp", (-110, 0, 32.5), 3, 3, (-25, 0, 0), (0, 0, 0), rot=(0, 180, 0)))
+    # Along the north avenue they start past where the levels' cars turn
+    # round (x = +-120): a lamp in the arc of a car's turn stops it for good.
+    lamps.append(grid_block("LampEW_E", "props/StreetLamp", (135, 0, 32.5), 3, 3, (25, 0, 0), (0, 0, 0), rot=(0, 180, 0)))
+    lamps.append(grid_block("LampEW_W", "props/StreetLamp", (-135, 0, 32.5), 3, 3, (-25, 0, 0), (0, 0, 0), rot=(0, 180, 0)))
     kids.append(node("StreetLamps", children=lamps))
 
     # ---- the park north-west of the play area: lawn, paths, trees, fountain, benches.

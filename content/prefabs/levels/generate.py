@@ -297,11 +297,38 @@ TRANSPORT = {
     4: (-40, -75, 5, [(20, -20, 2, 2), (-10, -45, 2, 2)], []),
     9: (70, 60, 6, [(45, 0, 2, 2), (30, 45, 3, 2), (75, 35, 2, 3)], []),
     14: (-70, -10, 7, [(-40, 8, 2, 2), (-55, -25, 3, 2), (10, -5, 2, 2)], []),
-    19: (-70, 60, 6, [(-20, 30, 1, 1), (-60, 30, 1, 1)],
+    19: (-70, 60, 6, [(-20, 32, 1, 1), (-60, 32, 1, 1)],
          [[(-8, -120), (-8, 120)], [(-120, 28), (120, 28)]]),
-    24: (70, -75, 8, [(20, 10, 1, 1), (65, -60, 1, 1), (40, 10, 1, 1)],
+    24: (70, -75, 8, [(20, 8, 1, 1), (65, -60, 1, 1), (40, 8, 1, 1)],
          [[(8, 120), (8, -120)], [(120, 12), (-120, 12)], [(-7, -140), (-7, 140)]]),
 }
+
+# A level car's zone: the trigger ahead of it (CAR_ZONE_WIDTH wide, reaching
+# CAR_ZONE_AHEAD in front of its middle) swept along its lane, and round the
+# turn at each end. Anything solid in it stops the car for good, so obstacles
+# keep OBSTACLE_CLEARANCE away from it.
+CAR_ZONE_WIDTH = 3.0
+CAR_ZONE_AHEAD = 7.5
+OBSTACLE_CLEARANCE = 1.5
+
+
+def check_obstacles_clear_of_traffic(level, obstacles, loops):
+    for (ox, oz, sx, sz) in obstacles:
+        for (ax, az), (bx, bz) in loops:
+            # The lane as a rectangle along the axes (every lane runs along x or z),
+            # grown by half the zone's width and the clearance.
+            grow = CAR_ZONE_WIDTH / 2 + OBSTACLE_CLEARANCE
+            lo_x, hi_x = min(ax, bx) - grow, max(ax, bx) + grow
+            lo_z, hi_z = min(az, bz) - grow, max(az, bz) + grow
+            if ox + sx / 2 > lo_x and ox - sx / 2 < hi_x and oz + sz / 2 > lo_z and oz - sz / 2 < hi_z:
+                raise SystemExit("level %d: the obstacle at (%g, %g) is within %g m of a car's zone on the lane %s-%s"
+                                 % (level, ox, oz, OBSTACLE_CLEARANCE, (ax, az), (bx, bz)))
+            for (ex, ez) in ((ax, az), (bx, bz)):
+                reach = CAR_ZONE_AHEAD + CAR_ZONE_WIDTH / 2 + OBSTACLE_CLEARANCE
+                dx = max(abs(ox - ex) - sx / 2, 0)
+                dz = max(abs(oz - ez) - sz / 2, 0)
+                if math.hypot(dx, dz) < reach:
+                    raise SystemExit("level %d: the obstacle at (%g, %g) is in a car's turn at %s" % (level, ox, oz, (ex, ez)))
 
 
 def loose_load(level):
@@ -320,6 +347,7 @@ def loose_load(level):
 def transport_level(level):
     env = 0 if level < 15 else 1
     dx, dz, park, obstacles, loops = TRANSPORT[level]
+    check_obstacles_clear_of_traffic(level, obstacles, loops)
     off = [None] * 15
     city = [None] * 10
     if env == 0:
@@ -360,7 +388,7 @@ def transport_level(level):
         ], components=[
             comp("Rigidbody", isKinematic=True),
             comp("BoxCollider", size=[1.9, 1.6, 4.2], center=[0, 1.0, 0]),
-            comp("BoxCollider", size=[3.0, 2.0, 9.0], center=[0, 1.4, 3.0], isTrigger=True),
+            comp("BoxCollider", size=[CAR_ZONE_WIDTH, 2.0, 9.0], center=[0, 1.4, CAR_ZONE_AHEAD - 4.5], isTrigger=True),
             comp("PathFollower", points=[[ax, 0, az], [bx, 0, bz]], speed=7.0, loop=True),
             comp("Traffic"),
         ]))

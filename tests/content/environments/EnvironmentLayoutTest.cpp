@@ -94,9 +94,17 @@ std::vector<Box> keepClear(PlayScript& p, int level) {
       for (int i = 0; i + 1 < f->pointCount(); ++i) {
         Vec2 a = flat(f->pointAt(i)), b = flat(f->pointAt(i + 1));
         out.push_back({glm::min(a, b) - Vec2(2.5f), glm::max(a, b) + Vec2(2.5f), "a level car's lane"});
-        // Turning round, the 9 m in front of it sweep a circle.
+        // Turning round, the 9 m in front of it sweep a circle; the car goes
+        // on moving back along its lane while it turns (half a turn takes a
+        // second at its 180 degrees a second), so the arc reaches 7.7 m
+        // round every point of the lane's last 7 m.
         out.push_back(disc(a, 9, "a level car's turn"));
         out.push_back(disc(b, 9, "a level car's turn"));
+        Vec2 along = glm::normalize(b - a) * f->speed * (180.0f / f->turnSpeed);
+        out.push_back(disc(a + along * 0.5f, 8.5f, "a level car's turn"));
+        out.push_back(disc(a + along, 8.5f, "a level car's turn"));
+        out.push_back(disc(b - along * 0.5f, 8.5f, "a level car's turn"));
+        out.push_back(disc(b - along, 8.5f, "a level car's turn"));
       }
     }
   });
@@ -151,6 +159,52 @@ TEST(EnvironmentLayout, TrafficAndWalkersKeepGoingRoundTheCity) {
   for (const auto& m : before) {
     float moved = glm::distance(m.at, flat(m.object->position()));
     EXPECT_GT(moved, 5.0f) << m.object->path() << " has stopped";
+  }
+}
+
+// A loop's length: along its points and back to the first.
+float loopLength(const kit::PathFollower& f) {
+  float len = 0;
+  for (int i = 0; i < f.pointCount(); ++i) len += glm::distance(flat(f.pointAt(i)), flat(f.pointAt((i + 1) % f.pointCount())));
+  return len;
+}
+
+TEST(EnvironmentLayout, EveryTrafficCarWithNobodyNearCompletesItsLoop) {
+  for (int level = 0; level < 25; ++level) {
+    PlayScript p;
+    p.loadGamePlay(level, 0);
+    // Nobody about: the farmer and the tractors leave the level.
+    p.run("set Farmer active false");
+    p.run("set Tractors active false");
+    struct Car {
+      eng::Object* object;
+      kit::PathFollower* follower;
+      float length;
+      float driven = 0;
+      Vec2 last;
+    };
+    std::vector<Car> cars;
+    float longest = 0;  // seconds the slowest loop takes
+    p.rt().forEachObject([&](eng::Object& o) {
+      auto* f = o.getComponent<kit::PathFollower>();
+      if (!f || !o.getComponent<Traffic>() || !o.activeInHierarchy()) return;
+      cars.push_back({&o, f, loopLength(*f), 0, flat(o.position())});
+      longest = std::max(longest, cars.back().length / f->speed);
+    });
+    if (level >= 15) EXPECT_GE(cars.size(), 6u) << "level " << level << ": the city has traffic";
+    // Once round and a little more: turning at the corners costs some time.
+    const int steps = static_cast<int>((longest * 1.25f + 5) * 10);
+    for (int i = 0; i < steps; ++i) {
+      p.frames(6);
+      for (Car& c : cars) {
+        Vec2 now = flat(c.object->position());
+        c.driven += glm::distance(now, c.last);
+        c.last = now;
+      }
+    }
+    for (const Car& c : cars)
+      EXPECT_GE(c.driven, c.length) << "level " << level << ": " << c.object->path() << " drove " << c.driven << " m of its "
+                                    << c.length << " m loop" << (c.follower->paused() ? " and stands still" : "");
   }
 }
 

@@ -111,5 +111,31 @@ TEST_F(LoadContacts, TrafficStopsAndGoesAndIgnoresCubes) {
   EXPECT_GT(obj("Car").position().x, x + 3);
 }
 
+TEST_F(LoadContacts, TwoCarsMeetingAtACrossingDoNotWaitForEachOtherForGood) {
+  auto car = [](const std::string& name, json from, json to) {
+    return node(name, {{"position", from},
+                       {"components", {{{"type", "PathFollower"}, {"points", {from, to}}, {"speed", 10}, {"loop", false}},
+                                       {{"type", "Traffic"}}, box(3, 2, 5, true)}}});
+  };
+  load(json{car("East", {-50, 0, 0}, {50, 0, 0}), car("North", {0, 0, -50}, {0, 0, 50}), node("Farmer")});
+  frames(1);
+  auto& east = comp<kit::PathFollower>("East");
+  auto& north = comp<kit::PathFollower>("North");
+  auto send = [&](const std::string& car, const std::string& who, eng::Runtime::Contact c) { rt->sendContact(obj(car), obj(who), c); };
+  // North comes into East's volume: East waits. Then East is in North's: North does not wait for a car waiting for it.
+  send("East", "North", eng::Runtime::Contact::TriggerEnter);
+  EXPECT_TRUE(east.paused());
+  send("North", "East", eng::Runtime::Contact::TriggerEnter);
+  EXPECT_FALSE(north.paused()) << "the one that came second drives on";
+  send("East", "North", eng::Runtime::Contact::TriggerExit);
+  EXPECT_FALSE(east.paused()) << "and the first follows once it has left";
+  send("North", "East", eng::Runtime::Contact::TriggerExit);
+  // Anything else still stops a car, another car included, when nobody waits for it.
+  send("North", "Farmer", eng::Runtime::Contact::TriggerEnter);
+  EXPECT_TRUE(north.paused());
+  send("East", "North", eng::Runtime::Contact::TriggerEnter);
+  EXPECT_TRUE(east.paused()) << "a car queues behind a car that waits for someone else";
+}
+
 }  // namespace
 }  // namespace furrow::test
