@@ -361,8 +361,9 @@ def write_props():
 
 # ------------------------------------------------------------------ shared pieces
 
-def fence_run(name, a, b, spacing=3.0):
-    """Posts every `spacing` m from a to b (x, z), two rails and one collider."""
+def fence_run(name, a, b, spacing=3.0, wall=(0.2, 1.3)):
+    """Posts every `spacing` m from a to b (x, z), two rails and one collider
+    `wall` (thickness, height) m."""
     (ax, az), (bx, bz) = a, b
     length = math.hypot(bx - ax, bz - az)
     n = max(1, round(length / spacing))
@@ -370,8 +371,30 @@ def fence_run(name, a, b, spacing=3.0):
     rails = [part("Rail%d" % i, "box", mat("#8b6a45", "wood", [1, length / 4]), (0, y, length / 2), (0.07, 0.12, length))
              for i, y in enumerate((0.55, 1.05))]
     posts = {"repeat": {"count": n + 1, "step": [0, 0, length / n]}, "template": inst("props/FencePost", "Post{i}", (0, 0, 0))}
+    thick, high = wall
     return node(name, position=r3((ax, 0, az)), rotation=[0, round(heading, 3), 0],
-                components=[box_collider((0.2, 1.3, length), (0, 0.65, length / 2))], children=[posts] + rails)
+                components=[box_collider((thick, high, length), (0, high / 2, length / 2))], children=[posts] + rails)
+
+
+# Ground colliders reach far past what is drawn: whatever gets over the
+# world's edge still lands on something.
+GROUND_COLLIDER_SIZE = 2000
+
+
+def world_edge(half):
+    """The edge of the world: a fence round the square of `half` m each way
+    from the middle, with a wall behind its rails that nothing drives, walks
+    or tumbles through (1 m thick, 3 m high)."""
+    h = half
+    corners = [(-h, -h), (h, -h), (h, h), (-h, h)]
+    runs = [fence_run("Edge%s" % side, corners[i], corners[(i + 1) % 4], spacing=4.0, wall=(1.0, 3.0))
+            for i, side in enumerate(("South", "East", "North", "West"))]
+    return node("WorldEdge", comment="The fence round the world, %g m each way from the middle." % h, children=runs)
+
+
+# How far the world reaches each way from its middle (its fence).
+OFFROAD_EDGE = 178
+CITY_EDGE = 192
 
 
 def ground_box(name, tag, x0, x1, z0, z1, material_color, texture, tile, top=0.02, thick=0.04):
@@ -397,7 +420,8 @@ def offroad():
     kids = [
         node("Ground", tag="ground", position=[0, -0.02, 0], scale=[600, 14, 600],
              components=[mesh("terrain", mat("#6fae4a", "grass", (120, 120)))]),
-        node("GroundCollider", tag="ground", components=[box_collider((600, 1, 600), (0, -0.5, 0))]),
+        node("GroundCollider", tag="ground", components=[box_collider((GROUND_COLLIDER_SIZE, 1, GROUND_COLLIDER_SIZE), (0, -0.5, 0))]),
+        world_edge(OFFROAD_EDGE),
     ]
     # Dirt tracks (the two through the play area are the levels' "offroad_area").
     track = "#9a7b52"
@@ -636,7 +660,8 @@ def city():
     kids = [
         node("Ground", tag="ground", position=[0, -0.02, 0], scale=[600, 1, 600],
              components=[mesh("plane", mat("#7d8a6a", "grass", (120, 120)))]),
-        node("GroundCollider", tag="road", components=[box_collider((600, 1, 600), (0, -0.5, 0))]),
+        node("GroundCollider", tag="road", components=[box_collider((GROUND_COLLIDER_SIZE, 1, GROUND_COLLIDER_SIZE), (0, -0.5, 0))]),
+        world_edge(CITY_EDGE),
     ]
     # ---- roads: the two avenues (four lanes each, the levels' traffic drives
     # their outer lanes), side streets, the junctions.
