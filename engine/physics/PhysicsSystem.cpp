@@ -313,7 +313,11 @@ bool isAncestorOrSelf(const Object* anc, const Object& o) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(PhysicsSettings settings) : settings_(settings), w_(std::make_unique<World>()) {
+PhysicsSystem::PhysicsSystem(PhysicsSettings settings) : settings_(settings) { makeWorld(); }
+
+void PhysicsSystem::makeWorld() {
+  w_ = std::make_unique<World>();
+  worldStepped_ = false;
   w_->world.setGravity(toBt(settings_.gravity));
   w_->world.getPairCache()->setOverlapFilterCallback(&w_->filter);
   // Only moving things get their bounds refreshed each step; static
@@ -710,6 +714,11 @@ void PhysicsSystem::setBodyKinematic(Rigidbody& rb, bool on) {
 // ---------------------------------------------------------------- per step
 
 void PhysicsSystem::sync() {
+  // A world left empty (the scene that held every body is gone) is made anew
+  // before the next scene's bodies enter it: Bullet's broadphase keeps
+  // counters and caches that order the next scene's contacts differently,
+  // so the same scene would not step the same as in a new run.
+  if (worldStepped_ && w_->world.getNumCollisionObjects() == 0 && w_->world.getNumConstraints() == 0) makeWorld();
   // Static colliders: moved objects take their new pose, edited fields a new shape.
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
@@ -926,6 +935,7 @@ void PhysicsSystem::fixedStep(Runtime& rt, double dt) {
   rt_ = &rt;
   sync();
   w_->world.stepSimulation(static_cast<btScalar>(dt), 0);
+  worldStepped_ = true;
   writeBack();
   collectContacts();
   auto t1 = std::chrono::steady_clock::now();

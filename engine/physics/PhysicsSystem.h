@@ -132,6 +132,7 @@ class PhysicsSystem : public System {
   void dispatch(Runtime& rt);
   void sendPairExits(physics_detail::ColliderRec& c);
   void destroyBulletBody(physics_detail::BodyRec& b);
+  void makeWorld();
 
   PhysicsSettings settings_;
   std::unique_ptr<physics_detail::World> w_;
@@ -140,6 +141,7 @@ class PhysicsSystem : public System {
   std::vector<std::unique_ptr<physics_detail::JointRec>> joints_;
   std::unordered_map<uint32_t, physics_detail::ColliderRec*> colliderById_;
   bool topologyDirty_ = false;
+  bool worldStepped_ = false;  // the Bullet world has stepped since it was made
   bool bodyOrderDirty_ = false;
   uint32_t nextColliderId_ = 0;
   std::unordered_map<uint64_t, std::unique_ptr<Pair>> pairs_;
