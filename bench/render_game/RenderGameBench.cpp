@@ -12,7 +12,11 @@
 // glFinish after each: slower, for profiling), --survey (what each level
 // shows: instances, lights, particles, draw calls; no timing),
 // --screenshot-dir DIR (a PNG of each case after its frames), --content DIR
-// (another content folder, e.g. a snapshot to compare two builds on).
+// (another content folder, e.g. a snapshot to compare two builds on),
+// --no-shadows (the sun's shadow map off), --all (every level by day, by
+// day without the shadow map and by night, from the driving seat: one row
+// each with draw calls, triangles, lights and the shadow pass; --frames
+// defaults to 120 there; with --level only that level).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -67,7 +71,7 @@ double cpuNow() {
 struct Args {
   int frames = 600, warmup = 120, level = 23;
   std::string only;
-  bool passes = false, survey = false, night = false;
+  bool passes = false, survey = false, night = false, all = false, shadows = true, levelGiven = false;
   std::string shots;
   std::string content = FURROW_BENCH_CONTENT_DIR;
 };
@@ -106,6 +110,56 @@ void loadLevel(eng::Runtime& rt, int level) {
   run(rt, std::string("prefs set Env int ") + (level >= 15 ? "1" : "0"));
   std::string err = rt.loadSceneNow("GamePlay");
   if (!err.empty()) std::fprintf(stderr, "GamePlay: %s\n", err.c_str());
+}
+
+// Boards the selected tractor and closes the objective: the chase camera's view.
+void board(eng::Runtime& rt) {
+  for (int i = 0; i < 2; ++i) gameFrame(rt);
+  run(rt, "call @TractorEntry TractorEntry EnterVehicle");
+  for (int i = 0; i < 95; ++i) gameFrame(rt);
+  run(rt, "call Controller UIScript BtnOk");
+  for (int i = 0; i < 5; ++i) gameFrame(rt);
+}
+
+// One level's row: day with and without the shadow map, then night.
+void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
+  std::printf("%-5s | %-27s | %-27s | %-21s | %s\n", "level", "day ms (med/p95) draws tris", "shadow map: casters draws tris",
+              "no shadows ms (cost)", "night ms (med/p95) draws tris lights  night/day");
+  std::vector<double> worst;
+  for (int level = a.levelGiven ? a.level : 0; level < (a.levelGiven ? a.level + 1 : 25); ++level) {
+    struct Case {
+      Figures f;
+      eng::SceneRenderer::Stats st;
+    } c[3];
+    for (int k = 0; k < 3; ++k) {
+      run(rt, std::string("static set General.dayNightSkyBoxIndex ") + (k == 2 ? "1" : "0"));
+      render.sceneRenderer().setShadows(k == 0);
+      loadLevel(rt, level);
+      board(rt);
+      for (int i = 0; i < a.warmup; ++i) gameFrame(rt);
+      std::vector<double> ms;
+      for (int i = 0; i < a.frames; ++i) {
+        auto t0 = Clock::now();
+        gameFrame(rt);
+        ms.push_back(since(t0));
+      }
+      c[k].f = figures(ms);
+      c[k].st = render.sceneRenderer().stats();
+      if (!a.shots.empty() && k != 1) {
+        render.requestScreenshot(a.shots + "/level" + std::to_string(level) + (k == 2 ? "-night" : "-day") + ".png");
+        gameFrame(rt);
+      }
+    }
+    render.sceneRenderer().setShadows(a.shadows);
+    std::printf("%5d | %6.2f / %6.2f %4d %7ld | %10d %5d %8ld | %6.2f (%+5.2f) | %6.2f / %6.2f %4d %7ld %3d  %5.2f\n", level,
+                c[0].f.median, c[0].f.p95, c[0].st.drawCalls, c[0].st.triangles, c[0].st.shadowCasters, c[0].st.shadowDraws,
+                c[0].st.shadowTriangles, c[1].f.median, c[0].f.median - c[1].f.median, c[2].f.median, c[2].f.p95,
+                c[2].st.drawCalls, c[2].st.triangles, c[2].st.lights, c[2].f.median / c[0].f.median);
+    std::fflush(stdout);
+    worst.push_back(std::max(c[0].f.median, c[2].f.median));
+  }
+  std::printf("slowest level median %.2f ms (%.1f fps)\n", *std::max_element(worst.begin(), worst.end()),
+              1000.0 / *std::max_element(worst.begin(), worst.end()));
 }
 
 void describe(eng::RenderSystem& r, const char* what) {
@@ -172,11 +226,13 @@ bool parse(int argc, char** argv, Args& a) {
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
     if (s == "--frames") a.frames = std::max(10, std::atoi(next()));
     else if (s == "--warmup") a.warmup = std::max(0, std::atoi(next()));
-    else if (s == "--level") a.level = std::clamp(std::atoi(next()), 0, 24);
+    else if (s == "--level") a.level = std::clamp(std::atoi(next()), 0, 24), a.levelGiven = true;
     else if (s == "--only") a.only = next();
     else if (s == "--passes") a.passes = true;
     else if (s == "--survey") a.survey = true;
     else if (s == "--night") a.night = true;
+    else if (s == "--all") a.all = true;
+    else if (s == "--no-shadows") a.shadows = false;
     else if (s == "--screenshot-dir") a.shots = next();
     else if (s == "--content") a.content = next();
     else {
@@ -228,7 +284,12 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver(),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(all cores)", a.frames);
 
-  if (a.survey) {
+  render->sceneRenderer().setShadows(a.shadows);
+  if (a.all) {
+    if (a.frames == 600) a.frames = 120;
+    if (a.warmup == 120) a.warmup = 30;
+    measureAll(*rt, *render, a);
+  } else if (a.survey) {
     for (int level = 0; level < 25; ++level) {
       loadLevel(*rt, level);
       for (int i = 0; i < 30; ++i) gameFrame(*rt);

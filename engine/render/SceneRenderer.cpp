@@ -42,6 +42,8 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &p.mesh.ibo);
   }
   glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  glDeleteTextures(1, &shadowTex_);
+  glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &particleVao_);
@@ -66,6 +68,9 @@ bool SceneRenderer::LitProgram::build(const char* name, const char* vs, const ch
   lightPos = u("uLightPos");
   lightColor = u("uLightColor");
   lightDir = u("uLightDir");
+  shadowMatrix = u("uShadowMatrix");
+  shadowMap = u("uShadowMap");
+  shadowTexel = u("uShadowTexel");
   return true;
 }
 
@@ -163,6 +168,20 @@ bool SceneRenderer::init() {
     error_ = litFog_.shader.error();
     return false;
   }
+  for (int k = 0; k < 3; ++k)
+    if (!litShadow_[k].build(kLitShadowShaders[k].name, kLitShadowShaders[k].vertex, kLitShadowShaders[k].fragment)) {
+      error_ = litShadow_[k].shader.error();
+      return false;
+    }
+  for (int k = 0; k < 2; ++k)
+    if (!litAdd_[k].build(kLitAddShaders[k].name, kLitAddShaders[k].vertex, kLitAddShaders[k].fragment)) {
+      error_ = litAdd_[k].shader.error();
+      return false;
+    }
+  if (!shadowDepth_.build(kShadowDepthShader.name, kShadowDepthShader.vertex, kShadowDepthShader.fragment)) {
+    error_ = shadowDepth_.error();
+    return false;
+  }
   for (int k = 0; k < 2; ++k)
     if (!sky_[k].build(kSkyShaders[k].name, kSkyShaders[k].vertex, kSkyShaders[k].fragment)) {
       error_ = sky_[k].error();
@@ -196,6 +215,28 @@ bool SceneRenderer::init() {
   textureMade_.fill(false);
 
   glGenVertexArrays(1, &skyVao_);
+
+  // The sun's depth map, compared when sampled (a 2 x 2 filtered comparison per tap).
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  GLint previousFbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+  if (!shadowOk) shadows_ = false;  // drawn without; the map is an extra
 
   const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
   glGenVertexArrays(1, &particleVao_);
@@ -346,6 +387,11 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     keys_.push_back(keyOf(i, 0));
   }
 
+  // By day the sun's depth map around what the camera looks at.
+  Mat4 shadowMatrix(1.0f);
+  const bool sunny = !scene.sky.stars && sunDir.y > 0.05f && std::max(sunColor.r, std::max(sunColor.g, sunColor.b)) > 0.2f;
+  const bool shadowed = shadows_ && sunny && drawShadowMap(scene, sunDir, shadowMatrix);
+
   // What the view can see: each item's box against the view's planes.
   const auto planes = frustumPlanes(viewProj);
   order_.clear();
@@ -423,9 +469,11 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
                       [&](auto* a, auto* b) { return d2(a) < d2(b); });
     locals_.resize(kMaxLocalLights);
   }
-  int variant = 0;
-  while (kLitLightCounts[variant] < static_cast<int>(locals_.size())) ++variant;
-  const int slots = kLitLightCounts[variant];
+  stats_.lights = static_cast<int>(locals_.size());
+  // Local lights are added afterwards in passes over only what they reach
+  // (drawLightPasses): the main pass has none.
+  const int variant = 0;
+  const int slots = 0;
   float pos[kMaxLocalLights * 4] = {}, col[kMaxLocalLights * 4] = {}, dir[kMaxLocalLights * 4] = {};
   for (int n = 0; n < slots; ++n) pos[n * 4 + 3] = 1;  // unused slots: black, range 1
   for (size_t n = 0; n < locals_.size(); ++n) {
@@ -442,16 +490,34 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   }
 
   const Skybox& sky = scene.sky;
-  Vec3 ambUp = glm::mix(sky.horizon, Vec3(1.0f), 0.5f) * sky.ambient;
-  Vec3 ambDown = glm::mix(sky.ground, sky.horizon, 0.3f) * sky.ambient;
+  // Exposure: the sky's light from above and the light bounced from the
+  // ground fill in the sides away from the sun, and the sun adds less on
+  // top of them, so that a painted face shows about its own colour whether
+  // it faces the sun or not (and a shadow is lighter, not black).
+  Vec3 ambUp = glm::mix(sky.horizon, Vec3(1.0f), 0.5f) * sky.ambient * 1.45f;
+  Vec3 ambDown = glm::mix(sky.ground, sky.horizon, 0.5f) * sky.ambient * 1.25f;
+  const Vec3 sunLight = sunColor * 0.72f;
   const float fogK = -sky.fogDensity * sky.fogDensity * 1.44269504f;  // log2(e)
+  const bool withShadows = shadowed && variant == 0;
   const LitProgram* used[3] = {&lit_[0][variant], &lit_[1][variant], &litFog_};
+  if (withShadows) {
+    for (int k = 0; k < 3; ++k) used[k] = &litShadow_[k];
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+  }
   for (const LitProgram* prog : used) {
     const LitProgram& p = *prog;
+    if (withShadows) {
+      p.shader.use();
+      glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+      glUniform1i(p.shadowMap, 1);
+      glUniform2f(p.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
+    }
     p.shader.use();
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(p.sunDir, 1, glm::value_ptr(sunDir));
-    glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(sunLight));
     glUniform3fv(p.ambientUp, 1, glm::value_ptr(ambUp));
     glUniform3fv(p.ambientDown, 1, glm::value_ptr(ambDown));
     glUniform3fv(p.camPos, 1, glm::value_ptr(scene.view.position));
@@ -476,6 +542,11 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     const GpuMesh& m = k.part >= 0 ? modelParts_[static_cast<size_t>(k.part)].mesh
                                    : meshes_[static_cast<size_t>(k.mesh)][static_cast<size_t>(k.detail)];
     if (k.blend && !blending) {
+      // Everything opaque is drawn: the local lights go on top of it before the glass.
+      if (!locals_.empty()) {
+        drawLightPasses(scene, viewProj, start);
+        current = nullptr;
+      }
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -488,7 +559,9 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     const Mat4& w0 = items_[order_[start]].world;
     const bool vertexFog = textured && variant == 0 && k.part < 0 && k.mesh == MeshKind::Terrain &&
                            std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f;
-    const LitProgram& prog = vertexFog ? litFog_ : lit_[textured ? 1 : 0][variant];
+    const LitProgram& prog = withShadows ? litShadow_[vertexFog ? 2 : textured ? 1 : 0]
+                             : vertexFog ? litFog_
+                                         : lit_[textured ? 1 : 0][variant];
     if (current != &prog) {
       prog.shader.use();
       current = &prog;
@@ -512,7 +585,283 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   if (blending) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+  } else if (!locals_.empty()) {
+    drawLightPasses(scene, viewProj, order_.size());
   }
+}
+
+void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewProj, size_t opaqueEnd) {
+  // Lights close together (a tractor's pair of headlights) share a pass.
+  struct Reach {
+    Vec3 centre;
+    float radius;
+  };
+  auto reachOf = [](const FrameLight& l) -> Reach {
+    if (l.type != FrameLight::Type::Spot) return {l.position, l.range};
+    // A cone: the sphere around it, from its tip to its range.
+    Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+    float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+    if (half > glm::radians(60.0f)) return {l.position, l.range};
+    float side = l.range * std::tan(half);
+    return {l.position + d * (l.range * 0.5f), std::sqrt(0.25f * l.range * l.range + side * side)};
+  };
+  std::vector<int> partner(locals_.size(), -2);  // -2 not placed yet, -1 alone
+  for (size_t i = 0; i < locals_.size(); ++i) {
+    if (partner[i] != -2) continue;
+    partner[i] = -1;
+    float best = 16.0f;  // within 4 m
+    for (size_t j = i + 1; j < locals_.size(); ++j) {
+      Vec3 d = locals_[j]->position - locals_[i]->position;
+      if (partner[j] == -2 && glm::dot(d, d) < best) {
+        best = glm::dot(d, d);
+        partner[i] = static_cast<int>(j);
+      }
+    }
+    if (partner[i] >= 0) partner[static_cast<size_t>(partner[i])] = static_cast<int>(i) + 1000000;  // taken
+  }
+  GLint vp[4] = {};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const Skybox& sky = scene.sky;
+  const float fogK = -sky.fogDensity * sky.fogDensity * 1.44269504f;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_SCISSOR_TEST);
+  const float nearW = std::max(scene.view.nearPlane, 1e-3f);
+  for (size_t i = 0; i < locals_.size(); ++i) {
+    if (partner[i] >= 1000000) continue;  // drawn with its partner
+    const FrameLight* group[2] = {locals_[i], partner[i] >= 0 ? locals_[static_cast<size_t>(partner[i])] : nullptr};
+    Reach reach[2] = {reachOf(*group[0]), group[1] ? reachOf(*group[1]) : Reach{Vec3(0), -1.0f}};
+    // The screen rectangle around what the lights can reach: a spot's cone
+    // (its tip and the rim at its range), a point light's box, projected
+    // with the parts behind the camera cut off at the near plane.
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    auto addPoint = [&](const Vec4& q) {
+      x0 = std::min(x0, q.x / q.w);
+      x1 = std::max(x1, q.x / q.w);
+      y0 = std::min(y0, q.y / q.w);
+      y1 = std::max(y1, q.y / q.w);
+    };
+    auto addEdge = [&](const Vec4& a, const Vec4& b) {
+      if (a.w >= nearW) addPoint(a);
+      if ((a.w >= nearW) != (b.w >= nearW)) addPoint(glm::mix(a, b, (nearW - a.w) / (b.w - a.w)));
+    };
+    for (const FrameLight* l : group) {
+      if (!l) continue;
+      std::array<Vec4, 13> pts;
+      std::array<std::pair<int, int>, 24> edges;
+      int np = 0, ne = 0;
+      const float half = glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f);
+      if (l->type == FrameLight::Type::Spot && half <= glm::radians(60.0f)) {
+        Vec3 d = glm::length(l->direction) > 1e-6f ? glm::normalize(l->direction) : Vec3(0, -1, 0);
+        Vec3 u = glm::normalize(glm::cross(d, std::fabs(d.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0))), w = glm::cross(d, u);
+        const float rim = l->range * std::tan(half) * 1.1f;  // a little out: the rim between the points
+        pts[np++] = viewProj * Vec4(l->position, 1.0f);
+        for (int k = 0; k < 12; ++k) {
+          float a = 6.2831853f * k / 12;
+          pts[np++] = viewProj * Vec4(l->position + d * l->range + (u * std::cos(a) + w * std::sin(a)) * rim, 1.0f);
+          edges[ne++] = {0, 1 + k};
+          edges[ne++] = {1 + k, 1 + (k + 1) % 12};
+        }
+      } else {
+        for (int c = 0; c < 8; ++c)
+          pts[np++] = viewProj * Vec4(l->position + l->range * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1), 1.0f);
+        for (int c = 0; c < 8; ++c)
+          for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(c & bit)) edges[ne++] = {c, c | bit};
+      }
+      for (int k = 0; k < np; ++k)
+        if (pts[static_cast<size_t>(k)].w >= nearW) addPoint(pts[static_cast<size_t>(k)]);
+      for (int k = 0; k < ne; ++k) {
+        const auto [a, b] = edges[static_cast<size_t>(k)];
+        addEdge(pts[static_cast<size_t>(a)], pts[static_cast<size_t>(b)]);
+      }
+    }
+    x0 = std::max(x0, -1.0f), y0 = std::max(y0, -1.0f), x1 = std::min(x1, 1.0f), y1 = std::min(y1, 1.0f);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const int sx = vp[0] + static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * vp[2]));
+    const int sy = vp[1] + static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * vp[3]));
+    const int sw = static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * vp[2])) + vp[0] - sx;
+    const int sh = static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * vp[3])) + vp[1] - sy;
+    glScissor(sx, sy, sw, sh);
+
+    // What the lights reach: drawn items whose box touches a reach.
+    lightItems_.clear();
+    for (size_t n = 0; n < opaqueEnd; ++n) {
+      const uint32_t idx = order_[n];
+      if (keys_[idx].emissive >= 0.999f) continue;
+      const Item& it = items_[idx];
+      Vec3 c = Vec3(it.world * Vec4(it.mesh->centre, 1.0f));
+      float rad = glm::length(Vec3(it.world[0]) * it.mesh->halfSize.x) + glm::length(Vec3(it.world[1]) * it.mesh->halfSize.y) +
+                  glm::length(Vec3(it.world[2]) * it.mesh->halfSize.z);
+      bool hit = false;
+      for (const Reach& r : reach)
+        if (r.radius >= 0 && glm::length(c - r.centre) < r.radius + rad) hit = true;
+      if (hit) lightItems_.push_back(idx);
+    }
+    if (lightItems_.empty()) continue;
+    ++stats_.lightPasses;
+    float pos[8] = {0, 0, 0, 1, 0, 0, 0, 1}, col[8] = {}, dir[8] = {0, -1, 0, 1, 0, -1, 0, 1};
+    for (int k = 0; k < 2; ++k) {
+      if (!group[k]) continue;
+      const FrameLight& l = *group[k];
+      Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+      float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+      const float p[4] = {l.position.x, l.position.y, l.position.z, l.range};
+      const float c[4] = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity,
+                          l.type == FrameLight::Type::Spot ? 1.0f : 0.0f};
+      const float q[4] = {d.x, d.y, d.z, std::cos(half)};
+      std::memcpy(pos + k * 4, p, sizeof p);
+      std::memcpy(col + k * 4, c, sizeof c);
+      std::memcpy(dir + k * 4, q, sizeof q);
+    }
+    for (const LitProgram& p : litAdd_) {
+      p.shader.use();
+      glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      glUniform3fv(p.camPos, 1, glm::value_ptr(scene.view.position));
+      glUniform1f(p.fogK, fogK);
+      glUniform1i(p.tex, 0);
+      glUniform4fv(p.lightPos, 2, pos);
+      glUniform4fv(p.lightColor, 2, col);
+      glUniform4fv(p.lightDir, 2, dir);
+    }
+    instanceData_.resize(lightItems_.size() * kInstanceFloats);
+    for (size_t n = 0; n < lightItems_.size(); ++n) {
+      const Item& it = items_[lightItems_[n]];
+      std::memcpy(&instanceData_[n * kInstanceFloats], glm::value_ptr(it.world), 16 * sizeof(float));
+      std::memcpy(&instanceData_[n * kInstanceFloats + 16], glm::value_ptr(it.color), 4 * sizeof(float));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+    const LitProgram* current = nullptr;
+    size_t start = 0;
+    while (start < lightItems_.size()) {
+      const BatchKey& k = keys_[lightItems_[start]];
+      size_t end = start + 1;
+      while (end < lightItems_.size() && keys_[lightItems_[end]].sameBatch(k)) ++end;
+      const GpuMesh& m = *items_[lightItems_[start]].mesh;
+      const bool textured = k.texture != TextureKind::None;
+      const LitProgram& prog = litAdd_[textured ? 1 : 0];
+      if (current != &prog) {
+        prog.shader.use();
+        current = &prog;
+      }
+      glBindVertexArray(m.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      const GLsizei stride = kInstanceFloats * sizeof(float);
+      size_t base = start * kInstanceFloats * sizeof(float);
+      for (GLuint a = 0; a < 5; ++a)
+        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+      if (textured) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(k.texture)]);
+      glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
+      glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
+      glFrontFace(k.mirrored ? GL_CW : GL_CCW);
+      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
+      ++stats_.drawCalls;
+      ++stats_.lightDraws;
+      start = end;
+    }
+  }
+  glFrontFace(GL_CCW);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+}
+
+bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, Mat4& shadowMatrix) {
+  // The map's middle: on the ground ahead of the camera, snapped to whole
+  // texels across the sun's view so that edges do not crawl as it moves.
+  const FrameView& v = scene.view;
+  Vec3 ahead(v.forward.x, 0, v.forward.z);
+  ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0);
+  Vec3 centre = v.position + ahead * (kShadowReach * 0.55f) - Vec3(0, 2.5f, 0);
+  const Vec3 side = std::fabs(sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Vec3 right = glm::normalize(glm::cross(side, sunDir)), up = glm::cross(sunDir, right);
+  const float texel = 2 * kShadowReach / kShadowSize;
+  centre += right * (std::round(glm::dot(centre, right) / texel) * texel - glm::dot(centre, right)) +
+            up * (std::round(glm::dot(centre, up) / texel) * texel - glm::dot(centre, up));
+  constexpr float kDepth = 150;  // metres towards and away from the sun
+  const Mat4 lightView = glm::lookAt(centre + sunDir * kDepth, centre, side);
+  const Mat4 lightProj = glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.0f, 2 * kDepth);
+  const Mat4 lightViewProj = lightProj * lightView;
+
+  // What casts: solid things whose box reaches into the map; flat ground
+  // (the terrain, planes, patches, roads) only receives.
+  casters_.clear();
+  for (uint32_t n = 0; n < items_.size(); ++n) {
+    const BatchKey& k = keys_[n];
+    if (k.blend || (k.part < 0 && (k.mesh == MeshKind::Terrain || k.mesh == MeshKind::Plane))) continue;
+    const Item& i = items_[n];
+    const GpuMesh& m = *i.mesh;
+    Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y, az = Vec3(i.world[2]) * m.halfSize.z;
+    if (std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y) < 0.04f) continue;
+    Vec3 c = Vec3(i.world * Vec4(m.centre, 1.0f)) - centre;
+    float rx = std::fabs(glm::dot(ax, right)) + std::fabs(glm::dot(ay, right)) + std::fabs(glm::dot(az, right));
+    float ry = std::fabs(glm::dot(ax, up)) + std::fabs(glm::dot(ay, up)) + std::fabs(glm::dot(az, up));
+    if (std::fabs(glm::dot(c, right)) > kShadowReach + rx || std::fabs(glm::dot(c, up)) > kShadowReach + ry) continue;
+    casters_.push_back(n);
+  }
+  stats_.shadowCasters = static_cast<int>(casters_.size());
+  if (casters_.empty()) return false;
+  std::sort(casters_.begin(), casters_.end(), [&](uint32_t a, uint32_t b) {
+    const BatchKey &x = keys_[a], &y = keys_[b];
+    if (x.part != y.part) return x.part < y.part;
+    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    return a < b;
+  });
+  instanceData_.resize(casters_.size() * kInstanceFloats);
+  for (size_t n = 0; n < casters_.size(); ++n) {
+    const Item& i = items_[casters_[n]];
+    float* dst = &instanceData_[n * kInstanceFloats];
+    std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
+    std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
+  }
+  GLint previousFbo = 0, viewport[4] = {};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Faces away from the sun are what the map keeps: a face towards it then
+  // never shadows itself (receivers also test a little above themselves).
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  glDisable(GL_BLEND);
+  shadowDepth_.use();
+  glUniformMatrix4fv(shadowDepth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(), GL_STREAM_DRAW);
+  size_t start = 0;
+  while (start < casters_.size()) {
+    const BatchKey& k = keys_[casters_[start]];
+    size_t end = start + 1;
+    while (end < casters_.size() && keys_[casters_[end]].part == k.part && (k.part >= 0 || keys_[casters_[end]].mesh == k.mesh))
+      ++end;
+    const GpuMesh& m = *items_[casters_[start]].mesh;
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    size_t base = start * kInstanceFloats * sizeof(float);
+    for (GLuint a = 0; a < 5; ++a)
+      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
+    ++stats_.shadowDraws;
+    stats_.shadowTriangles += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start);
+    start = end;
+  }
+  glCullFace(GL_BACK);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  // World to map units: [-1, 1] to [0, 1] on every axis.
+  const Mat4 toUnit = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  shadowMatrix = toUnit * lightViewProj;
+  return true;
 }
 
 void SceneRenderer::drawParticles(const FrameScene& scene, const Mat4& viewProj) {

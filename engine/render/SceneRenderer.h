@@ -42,7 +42,15 @@ class SceneRenderer {
     int instances = 0;  // drawn, after culling
     int culled = 0;     // outside the view
     int particles = 0;
+    int shadowCasters = 0;  // instances drawn into the sun's depth map
+    int shadowDraws = 0;    // draw calls of that pass
+    long shadowTriangles = 0;
+    int lights = 0;         // local lights that light this frame
+    int lightPasses = 0;    // passes that add them (two lights a pass at most)
+    int lightDraws = 0;     // draw calls of those passes
   };
+  // The sun's shadow map by day (on by default).
+  void setShadows(bool on) { shadows_ = on; }
   const Stats& stats() const { return stats_; }
 
   // What instances must share to be drawn in one call.
@@ -102,17 +110,29 @@ class SceneRenderer {
   struct LitProgram {
     GlShader shader;
     GLint viewProj = -1, tiling = -1, sunDir = -1, sunColor = -1, ambientUp = -1, ambientDown = -1, camPos = -1,
-          emissive = -1, fogColor = -1, fogK = -1, tex = -1, lightPos = -1, lightColor = -1, lightDir = -1;
+          emissive = -1, fogColor = -1, fogK = -1, tex = -1, lightPos = -1, lightColor = -1, lightDir = -1,
+          shadowMatrix = -1, shadowMap = -1, shadowTexel = -1;
     bool build(const char* name, const char* vs, const char* fs);
   };
   void drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawParticles(const FrameScene& scene, const Mat4& viewProj);
+  // Draws what casts shadows near the view into the sun's depth map; false when nothing does.
+  // Adds the local lights over the opaque items order_[0, opaqueEnd) they reach.
+  void drawLightPasses(const FrameScene& scene, const Mat4& viewProj, size_t opaqueEnd);
+  bool drawShadowMap(const FrameScene& scene, const Vec3& sunDir, Mat4& shadowMatrix);
 
   std::string error_;
   bool ready_ = false;
   LitProgram lit_[2][4];  // [textured][light variant]
   LitProgram litFog_;     // textured, no local lights, fog per vertex
+  LitProgram litShadow_[3];  // by day with the sun's shadows: plain, textured, textured with fog per vertex
+  LitProgram litAdd_[2];     // two local lights added over what they reach: plain, textured
+  GlShader shadowDepth_;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  bool shadows_ = true;
+  static constexpr int kShadowSize = 1024;   // texels along each side of the sun's depth map
+  static constexpr float kShadowReach = 30;  // metres from the map's middle to its side
   GlShader sky_[2], sun_, particle_;  // sky by day, with stars
   static constexpr int kSkyColumns = 32, kSkyRows = 36;  // the day sky's grid over the screen
   // [kind][detail]; kinds without coarser versions repeat the full mesh.
@@ -136,6 +156,7 @@ class SceneRenderer {
   std::vector<float> depth_;
   std::vector<const FrameLight*> locals_;
   std::vector<float> particleData_;
+  std::vector<uint32_t> casters_, lightItems_;
   Stats stats_;
 };
 

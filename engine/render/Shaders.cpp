@@ -32,8 +32,16 @@ uniform float uEmissive;
 #ifndef VERTEX_FOG
 #define VERTEX_FOG 0
 #endif
+#ifndef SHADOWS
+#define SHADOWS 0
+#endif
 out vec3 vView;    // from the camera to the point, world metres
 out vec4 vTint;    // colour times the sun and sky light (emissive mixed in), alpha; times the fog's share with VERTEX_FOG
+#if SHADOWS
+uniform mat4 uShadowMatrix;  // world to the sun's depth map, [0, 1]
+out vec3 vShadow;  // where the point lies in the sun's depth map
+out vec3 vSun;     // the sun's share of vTint (left out where the map is in shadow)
+#endif
 #if VERTEX_FOG
 uniform vec3 uFogColor;
 uniform float uFogK;
@@ -55,12 +63,26 @@ void main() {
   vec3 x12 = cross(c1, c2);
   vec3 n = mat3(x12, cross(c2, c0), cross(c0, c1)) * aNormal;
   n = normalize(dot(c0, x12) < 0.0 ? -n : n);
-  vec3 light = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
-  vTint = vec4(iColor.rgb * mix(light, vec3(1.0), uEmissive), iColor.a);
+  vec3 sky = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5);
+  float facing = dot(n, uSunDir);
+  vec3 sun = uSunColor * max(facing, 0.0);
+#if SHADOWS
+  vSun = iColor.rgb * sun * (1.0 - uEmissive);
+  vTint = vec4(iColor.rgb * mix(sky, vec3(1.0), uEmissive), iColor.a);
+  // Pushed off the surface along its normal (more where the sun grazes it)
+  // so that a face does not shadow itself.
+  vec3 lifted = w.xyz + n * (0.04 + 0.08 * (1.0 - abs(facing)));
+  vShadow = (uShadowMatrix * vec4(lifted, 1.0)).xyz;
+#else
+  vTint = vec4(iColor.rgb * mix(sky + sun, vec3(1.0), uEmissive), iColor.a);
+#endif
   vView = w.xyz - uCamPos;
 #if VERTEX_FOG
   float f = exp2(uFogK * dot(vView, vView));
   vTint.rgb *= f;
+#if SHADOWS
+  vSun *= f;
+#endif
   vFogAdd = (1.0 - f) * uFogColor;
 #endif
 #if TEXTURED
@@ -78,8 +100,20 @@ const char* const kLitFs = R"(
 #ifndef VERTEX_FOG
 #define VERTEX_FOG 0
 #endif
+#ifndef ADDITIVE
+#define ADDITIVE 0
+#endif
+#ifndef SHADOWS
+#define SHADOWS 0
+#endif
 in vec3 vView;
 in vec4 vTint;
+#if SHADOWS
+in vec3 vShadow;
+in vec3 vSun;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;  // one texel of the map, in map units
+#endif
 #if VERTEX_FOG
 in vec3 vFogAdd;
 #endif
@@ -104,7 +138,16 @@ void main() {
 #else
   vec3 tex = vec3(1.0);
 #endif
+#if SHADOWS
+  // One filtered tap (a 2 x 2 comparison, blended) softens the edge;
+  // outside the map (and beyond its depth) everything is in the sun.
+  vec2 edge = abs(vShadow.xy - 0.5);
+  float outside = step(0.5, max(max(edge.x, edge.y), vShadow.z - 0.5));
+  float inSun = max(texture(uShadowMap, vShadow), outside);
+  vec3 lit = (vTint.rgb + vSun * inSun) * tex;
+#else
   vec3 lit = vTint.rgb * tex;
+#endif
 #if LOCAL_LIGHTS > 0
   vec3 n = normalize(vNormal);
   vec3 world = vView + uCamPos;
@@ -113,13 +156,22 @@ void main() {
     vec3 d = uLightPos[i].xyz - world;
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
-    float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+    // Bright most of the way out, fading to nothing at the range; the
+    // ground far ahead of a headlight is lit at a grazing angle, so the
+    // angle counts as its square root.
+    float r = dist / uLightPos[i].w;
+    float fall = clamp(1.0 - r * r, 0.0, 1.0);
     fall *= fall;
     float c = dot(-l, uLightDir[i].xyz);
     float cone = smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
     fall *= mix(1.0, cone, uLightColor[i].w);
-    local += uLightColor[i].rgb * fall * max(dot(n, l), 0.0);
+    local += uLightColor[i].rgb * fall * sqrt(max(dot(n, l), 0.0));
   }
+#if ADDITIVE
+  // A pass of its own over what the lights reach, added to the frame.
+  fragColor = vec4(vColor * tex * local * exp2(uFogK * dot(vView, vView)), 1.0);
+  return;
+#endif
   lit += vColor * tex * local;
 #endif
 #if VERTEX_FOG
@@ -160,6 +212,43 @@ static const char* vertexFog(bool vertex) {
   return v[vertex].c_str();
 }
 const ShaderSource kLitVertexFogShader{"lit, fog per vertex", vertexFog(true), vertexFog(false)};
+
+// By day near the camera: the sun's share is left out where the sun's depth map is in shadow.
+static const char* shadowed(int which, bool vertex) {
+  static const std::string v[3][2] = {
+      {std::string("#define SHADOWS 1\n") + variant(false, 0, 0), std::string("#define SHADOWS 1\n") + variant(true, 0, 0)},
+      {std::string("#define SHADOWS 1\n") + variant(false, 1, 0), std::string("#define SHADOWS 1\n") + variant(true, 1, 0)},
+      {std::string("#define SHADOWS 1\n#define VERTEX_FOG 1\n") + variant(false, 1, 0),
+       std::string("#define SHADOWS 1\n#define VERTEX_FOG 1\n") + variant(true, 1, 0)}};
+  return v[which][vertex].c_str();
+}
+const ShaderSource kLitShadowShaders[3] = {{"lit plain, sun shadows", shadowed(0, true), shadowed(0, false)},
+                                           {"lit, sun shadows", shadowed(1, true), shadowed(1, false)},
+                                           {"lit, fog per vertex, sun shadows", shadowed(2, true), shadowed(2, false)}};
+
+// At night: the lights that reach a part of the frame, added in a pass of
+// their own over it (two lights a pass), after everything is drawn unlit.
+static const char* additive(int textured, bool vertex) {
+  static const std::string v[2][2] = {
+      {std::string("#define ADDITIVE 1\n") + variant(false, 0, 2), std::string("#define ADDITIVE 1\n") + variant(true, 0, 2)},
+      {std::string("#define ADDITIVE 1\n") + variant(false, 1, 2), std::string("#define ADDITIVE 1\n") + variant(true, 1, 2)}};
+  return v[textured][vertex].c_str();
+}
+const ShaderSource kLitAddShaders[2] = {{"lit plain, added lights", additive(0, true), additive(0, false)},
+                                        {"lit, added lights", additive(1, true), additive(1, false)}};
+
+const ShaderSource kShadowDepthShader{"sun depth", R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)",
+                                      R"(
+void main() {}
+)"};
 
 // The sky. By day: a grid of cells over the screen whose corners work out
 // the gradient and the sun's glow (smooth, so interpolating them cannot be
@@ -472,6 +561,9 @@ const std::vector<ShaderSource>& allShaders() {
     std::vector<ShaderSource> v;
     for (auto& row : kLitShaders) v.insert(v.end(), std::begin(row), std::end(row));
     v.push_back(kLitVertexFogShader);
+    v.insert(v.end(), std::begin(kLitShadowShaders), std::end(kLitShadowShaders));
+    v.push_back(kShadowDepthShader);
+    v.insert(v.end(), std::begin(kLitAddShaders), std::end(kLitAddShaders));
     v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
     return v;
   }();

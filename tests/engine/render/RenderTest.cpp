@@ -451,3 +451,80 @@ TEST_F(RenderTest, ModelsFirstSeenInTheSameFrameAllDraw) {
   EXPECT_TRUE(dark(blue.r) && dark(blue.g) && lit(blue.b)) << blue;
   EXPECT_TRUE(lit(white.r) && lit(white.g) && lit(white.b)) << white;
 }
+
+namespace {
+// Pixels that differ between two frames by more than tol in any channel,
+// and whether any of them got lighter.
+struct Change {
+  int darker = 0, lighter = 0;
+};
+Change compare(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int tol = 12) {
+  Change c;
+  for (size_t i = 0; i + 2 < before.size(); i += 3) {
+    int d = (after[i] + after[i + 1] + after[i + 2]) - (before[i] + before[i + 1] + before[i + 2]);
+    if (d < -tol) ++c.darker;
+    if (d > tol) ++c.lighter;
+  }
+  return c;
+}
+}  // namespace
+
+// By day a post casts a shadow on the ground beside it; flat ground alone
+// never shadows itself (no speckles), and the night sky has no sun shadows.
+TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
+  if (!start()) return;
+  const std::string ground = R"({"name": "Cam", "position": [0, 9, -9], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#a0a0a0"}]})";
+  struct Case {
+    const char* what;
+    bool post, night;
+    int minDarker;
+  } cases[] = {{"post by day", true, false, 60}, {"ground alone", false, false, 0}, {"post at night", true, true, 0}};
+  for (const Case& c : cases) {
+    load(std::string("[") + ground +
+         (c.post ? R"(, {"name": "Post", "position": [0, 1.5, 0], "scale": [0.6, 3, 0.6],
+            "components": [{"type": "MeshRenderer", "material": "#a0a0a0"}]}])"
+                 : "]"));
+    settings->setSkybox(c.night ? eng::Skybox::night() : eng::Skybox::day());
+    renderer->sceneRenderer().setShadows(false);
+    frame();
+    std::vector<uint8_t> plain = pixels;
+    renderer->sceneRenderer().setShadows(true);
+    frame();
+    Change d = compare(plain, pixels);
+    EXPECT_EQ(d.lighter, 0) << c.what;
+    if (c.minDarker > 0) EXPECT_GT(d.darker, c.minDarker) << c.what;
+    else EXPECT_EQ(d.darker, 0) << c.what;
+  }
+}
+
+// At night each light is added only over what it reaches: two lamps far
+// apart light two pools with the dark ground between them untouched, in a
+// pass each; a pair of lamps side by side shares one pass.
+TEST_F(RenderTest, LocalLightsLightOnlyWhatTheyReach) {
+  if (!start()) return;
+  auto scene = [](float gap) {
+    auto lamp = [](const char* name, float x) {
+      return std::string(R"(, {"name": ")") + name + R"(", "position": [)" + std::to_string(x) +
+             R"(, 2, 0], "components": [{"type": "Light", "kind": "point", "intensity": 3, "range": 5}]})";
+    };
+    return std::string(R"([{"name": "Cam", "position": [0, 30, -0.01], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "Ground", "scale": [80, 1, 80], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#808080"}]})") +
+           lamp("A", -gap / 2) + lamp("B", gap / 2) + "]";
+  };
+  settings->setSkybox(eng::Skybox::night());
+  load(scene(20));
+  frame();
+  const auto& st = renderer->sceneRenderer().stats();
+  EXPECT_EQ(st.lights, 2);
+  EXPECT_EQ(st.lightPasses, 2);
+  Rgb middle = at(width / 2, height / 2);
+  // The lamps are 10 m either side of the middle at 30 m: about a quarter of the height away.
+  const int off = static_cast<int>(10.0f / 30.0f / std::tan(glm::radians(30.0f)) * height / 2);
+  Rgb left = at(width / 2 - off, height / 2), right = at(width / 2 + off, height / 2);
+  EXPECT_GT(left.r, middle.r + 40) << left << " vs " << middle;
+  EXPECT_GT(right.r, middle.r + 40) << right << " vs " << middle;
+  load(scene(2));
+  frame();
+  EXPECT_EQ(renderer->sceneRenderer().stats().lightPasses, 1);
+}
