@@ -897,6 +897,7 @@ void SceneRenderer::drawParticles(const FrameScene& scene, const Mat4& viewProj)
   glUniformMatrix4fv(particle_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(particle_.uniform("uRight"), 1, glm::value_ptr(right));
   glUniform3fv(particle_.uniform("uUp"), 1, glm::value_ptr(up));
+  glUniform3fv(particle_.uniform("uCamPos"), 1, glm::value_ptr(scene.view.position));
   glBindVertexArray(particleVao_);
   glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(ps.size()));
   ++stats_.drawCalls;

@@ -397,12 +397,15 @@ layout(location = 2) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform vec3 uCamPos;
 out vec2 vLocal;
 out vec4 vColor;
 void main() {
   vec3 p = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
   vLocal = aCorner * 2.0;
-  vColor = iColor;
+  // Faded out as it nears the camera, so a cloud never fills the screen.
+  float near = smoothstep(1.5, 6.0, length(iPosSize.xyz - uCamPos));
+  vColor = vec4(iColor.rgb, iColor.a * near);
   gl_Position = uViewProj * vec4(p, 1.0);
 }
 )",
@@ -411,8 +414,9 @@ in vec2 vLocal;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-  float r = length(vLocal);
-  float a = vColor.a * (1.0 - smoothstep(0.5, 1.0, r));
+  // Soft all the way from the middle to the rim.
+  float k = clamp(1.0 - dot(vLocal, vLocal), 0.0, 1.0);
+  float a = vColor.a * k * k;
   if (a <= 0.003) discard;
   fragColor = vec4(vColor.rgb, a);
 }
