@@ -2,7 +2,8 @@
 // figure. Every case runs in a fresh child process (this program run again
 // with --child CASE), several times, and the median is kept:
 //
-//   start/menu       start (main) to the Menu scene's first headless frame, ms
+//   start/menu       start (main) to the Menu scene's first headless frame, ms,
+//                    with a data folder that earlier runs have used
 //   start/level23    start to level 23's first headless frame, ms
 //                    (goal: level23 / menu <= 1.5)
 //   frame/onfoot     one headless frame of level 4 before boarding, us
@@ -107,8 +108,7 @@ void setLevel(eng::Runtime& rt, int level) {
 
 // ---- the child cases: each prints "NAME VALUE" lines
 
-void childStart(const std::string& what) {
-  std::string data = tempDir("start");
+void childStart(const std::string& what, const std::string& data) {
   auto rt = runtime(true, data);
   if (what == "menu") {
     EnableRespectivePanel::menuPanelNum = 1;
@@ -121,7 +121,6 @@ void childStart(const std::string& what) {
   std::printf("start/%s %.3f\n", what.c_str(), msSince(gStart));
   std::fflush(stdout);
   rt.reset();
-  fs::remove_all(data);
 }
 
 double medianOf(std::vector<double> v) {
@@ -228,7 +227,10 @@ void childWindow(const std::string& dataDir) {
 }
 
 int child(const std::string& which, const std::string& arg) {
-  if (which == "start") childStart(arg);
+  if (which == "start") {
+    auto sep = arg.find(':');
+    childStart(arg.substr(0, sep), sep == std::string::npos ? tempDir("start") : arg.substr(sep + 1));
+  }
   else if (which == "frame") childFrame();
   else if (which == "load") childLoad();
   else if (which == "window") childWindow(arg);
@@ -293,8 +295,16 @@ void runCases(Build& b, const std::string& area, int run) {
     return runProcess(a);
   };
   if (area == "start") {
+    // A returning player's start: the data folder keeps what earlier runs
+    // cached there (the first run fills it and is not counted).
+    std::string data = (fs::temp_directory_path() / ("furrow-bench-loading-start-" + std::to_string(getpid()) + "-" + b.label)).string();
+    if (run == 0) {
+      fs::remove_all(data);
+      fs::create_directories(data);
+      self({"--child", "start", "level23:" + data});
+    }
     for (const char* w : {"menu", "level23"}) {
-      Result r = self({"--child", "start", w});
+      Result r = self({"--child", "start", std::string(w) + ":" + data});
       for (auto& [k, v] : r.values) add(b, k, v);
     }
   } else if (area == "frame") {

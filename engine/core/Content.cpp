@@ -466,7 +466,7 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
 }
 
 json ContentLibrary::loadPrefab(const std::string& name, const std::string& file, const std::string& where,
-                                Expansion& ex, int depth) const {
+                                Expansion& ex, int depth, bool onlyUse) const {
   if (!safeName(name, true)) fail(file, where, "'" + name + "' is not a prefab name");
   auto& stack = ex.prefabStack;
   if (std::find(stack.begin(), stack.end(), name) != stack.end()) fail(file, where, "prefab '" + name + "' contains itself");
@@ -496,6 +496,10 @@ json ContentLibrary::loadPrefab(const std::string& name, const std::string& file
   if (!e.contains("__file")) e["__file"] = pfile;
   CachedPrefab c{std::move(e), ex.objects - before, ex.height};
   ex.objects = before;
+  if (onlyUse) {
+    place(CachedPrefab{json(), c.objects, c.height});  // the limits, counted as for any instance
+    return std::move(c.node);
+  }
   return place(prefabCache_.emplace(name, std::move(c)).first->second);
 }
 
@@ -699,7 +703,7 @@ void ContentLibrary::buildDeferred(Object& o) const {
     int depth = 1;
     for (const Object* up = o.parent(); up; up = up->parent()) ++depth;
     PrefabCacheScope cacheScope(prefabCache_);
-    e = loadPrefab(prefab, "prefabs/" + prefab + ".json", where, ex, depth);
+    e = loadPrefab(prefab, "prefabs/" + prefab + ".json", where, ex, depth, true);  // one instance: no copy
   }
   // What the instance set itself stays; the prefab root fills in the rest.
   for (auto [k, bit] : kDeferredKeys)
@@ -775,7 +779,7 @@ std::string ContentLibrary::checkAll() const {
           desc.file = f;
           Expansion ex;
           PrefabCacheScope cacheScope(prefabCache_);
-          json e = loadPrefab(name, f, "", ex, 1);
+          json e = loadPrefab(name, f, "", ex, 1, true);
           e["__prefabRoot"] = true;
           desc.objects = json::array({e});
           build(desc);

@@ -99,8 +99,10 @@ class ContentLibrary {
   nlohmann::json expandNode(nlohmann::json node, const std::string& file, const std::string& where, Expansion& ex,
                             int depth) const;
   nlohmann::json expandDeferred(nlohmann::json node, const std::string& file, const std::string& where) const;
+  // onlyUse: no other instance of it follows in this expansion, so the
+  // expanded node is handed over instead of copied.
   nlohmann::json loadPrefab(const std::string& name, const std::string& file, const std::string& where, Expansion& ex,
-                            int depth) const;
+                            int depth, bool onlyUse = false) const;
   // Prefabs expanded during one scene read (cleared when it ends), with the
   // number of objects and levels each holds.
   struct CachedPrefab {

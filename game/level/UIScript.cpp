@@ -64,7 +64,8 @@ void UIScript::awake() {
 
   int env = prefs.getInt(keys::Env);
   eng::Object& tmpl = env != 0 ? environment_2.get() : environment_1.get();
-  rt().instantiate(tmpl);  // placed at the template's own world pose
+  rt().content().buildDeferred(tmpl);  // only the environment in use is built
+  rt().instantiate(tmpl);               // placed at the template's own world pose
   walking_object->setActive(env == 0);
 
   const int level = General::CurrentLevel;
