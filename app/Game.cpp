@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/ConsoleOverlay.h"
+#include "app/StoreNotice.h"
 #include "app/ContentLocation.h"
 
 #include <sys/stat.h>
@@ -121,7 +122,10 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
     render.setUiSource([&ui]() -> const eng::DrawList* { return &ui.drawList(); });
     if (!render.init()) rt->log().write("Renderer: " + render.error());
   }
-  if (!o.headless) installConsoleOverlay(*rt);  // the console in the window, over the UI
+  if (!o.headless) {
+    ConsoleOverlay* overlay = installConsoleOverlay(*rt);  // the console in the window, over the UI
+    installStoreNotice(*rt, overlay);                      // and the saving notice over both
+  }
   furrow::installGameServices(*rt);
   return rt;
 }

@@ -79,6 +79,7 @@ long long boundedInt(const json& j, const char* key, long long lo, long long hi,
   if (ok && j.is_number_unsigned()) {
     ok = j.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
     v = ok ? static_cast<long long>(j.get<unsigned long long>()) : 0;
+    ok = ok && v >= lo;
   } else if (ok) {
     v = j.get<long long>();
     ok = v >= lo && v <= hi;

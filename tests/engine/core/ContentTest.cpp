@@ -301,6 +301,11 @@ const LimitCase kLimits[] = {
        t.scene("Bad", R"([{"repeat": {"count": 4294967297}, "template": {"name": "X"}}])");
      },
      {"scenes/Bad.json", "got 4294967297"}},
+    {"RepeatInZeroColumns",
+     [](ContentLimitErrors& t) {
+       t.scene("Bad", R"([{"repeat": {"count": 6, "columns": 0}, "template": {"name": "X"}}])");
+     },
+     {"scenes/Bad.json", "\"columns\" must be an integer from 1 to 2147483647, got 0"}},
     {"PrefabsDoublingTwentyOneTimes",
      [](ContentLimitErrors& c) {
        for (int i = 0; i < 21; ++i) {
