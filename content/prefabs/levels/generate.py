@@ -130,7 +130,7 @@ def patch_template(kind, crop):
     looks = {
         "Plougher": ("#5b3a21", "furrows", 0.06),
         "Seeder": ("#6b4a2b", "furrows", 0.06),
-        "Sprayer": ("#3f7f2a", "cropRows", 0.3),
+        "Sprayer": ("#2f7a3c", "cropRows", 0.05),  # a wet, darker sheen on the rows, not a raised block
         "Harvester": ("#c9b26a", "soil", 0.92),
     }
     color, tex, h = looks[kind]
