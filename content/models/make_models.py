@@ -334,7 +334,94 @@ def make_arrow():
     export('arrow')
 
 
-BUILDERS = {'arrow': make_arrow}
+# --- Implements, in the implement's frame: hitched 0.9 m ahead (+z), the
+# ground about 0.5 m below; paint takes the implement's colour.
+def implement_common(paint, steel, dark):
+    box((2.6, 0.14, 0.16), (0, 0.15, 0), paint, bevel=0.02)          # main bar
+    for sx in (-1, 1):                                               # A-frame to the hitch
+        box((0.08, 0.08, 1.0), (sx * 0.3, 0.2, 0.45), steel, rot=(0, sx * -18, 0))
+    box((0.14, 0.5, 0.1), (0, 0.4, 0.05), paint, bevel=0.02)         # headstock
+    cyl(0.05, 0.3, (0, 0.22, 0.9), steel, axis='x', verts=8)         # the pin
+
+
+def make_plough():
+    reset()
+    paint, steel, dark = mat('paint_frame', '#ffffff', metallic=0.2), mat('steel', '#9a9a9a', metallic=0.7, rough=0.3), mat('dark', '#2a2a2a')
+    implement_common(paint, steel, dark)
+    shine = mat('share', '#d0d0d0', metallic=0.9, rough=0.2)
+    for i in range(3):
+        x = -0.9 + 0.9 * i
+        z = -0.25 * i + 0.2
+        box((0.08, 0.55, 0.08), (x, -0.1, z), paint)                  # leg
+        box((0.42, 0.36, 0.05), (x + 0.1, -0.4, z - 0.1), shine, rot=(25, -35, 25))  # mouldboard
+        box((0.1, 0.05, 0.34), (x - 0.05, -0.55, z + 0.12), shine, rot=(0, -20, 0))   # share point
+        cyl(0.18, 0.03, (x - 0.25, -0.35, z + 0.35), steel, axis='x', verts=14)      # coulter disc
+    cyl(0.2, 0.12, (1.25, -0.32, -0.4), dark, axis='x', verts=14)     # depth wheel
+    export('plough')
+
+
+def make_seeder():
+    reset()
+    paint, steel, dark = mat('paint_frame', '#ffffff', metallic=0.2), mat('steel', '#9a9a9a', metallic=0.7, rough=0.3), mat('dark', '#2a2a2a')
+    implement_common(paint, steel, dark)
+    # Hopper: wider at the top, a lid.
+    bpy.ops.mesh.primitive_cone_add(vertices=4, radius1=1.45, radius2=0.9, depth=0.6, location=G(0, 0.55, -0.1))
+    o = bpy.context.active_object
+    o.rotation_euler = (math.radians(180), 0, math.radians(45))
+    o.scale = (1.0, 0.38, 1.0)
+    _finish(o, paint, 0.02, False)
+    box((2.1, 0.06, 0.7), (0, 0.88, -0.1), mat('lid', '#e8e8e8'), bevel=0.02)
+    # Coulters under the bar, and the press roller behind.
+    for i in range(9):
+        x = -1.1 + 2.2 * i / 8
+        box((0.04, 0.45, 0.06), (x, -0.12, -0.15), steel)
+        cyl(0.14, 0.025, (x, -0.35, -0.12), steel, axis='x', verts=12)
+    cyl(0.14, 2.4, (0, -0.33, -0.55), dark, axis='x', verts=14)
+    export('seeder')
+
+
+def make_sprayer():
+    reset()
+    paint, steel, dark = mat('paint_frame', '#ffffff', metallic=0.2), mat('steel', '#9a9a9a', metallic=0.7, rough=0.3), mat('dark', '#2a2a2a')
+    implement_common(paint, steel, dark)
+    tank = mat('tank', '#f2f2f2', rough=0.3)
+    cyl(0.45, 1.1, (0, 0.7, 0.1), tank, axis='x', verts=20, bevel=0.05)
+    cyl(0.12, 0.08, (0, 1.17, 0.1), dark, verts=12)                   # filler cap
+    # Booms out to each side: two bars and their braces, nozzles under them.
+    for sx in (-1, 1):
+        for y in (0.05, 0.35):
+            box((1.9, 0.05, 0.05), (sx * 2.2, y, -0.3), steel)
+        for k in range(5):
+            x = sx * (1.35 + 0.42 * k)
+            box((0.04, 0.36, 0.04), (x, 0.2, -0.3), steel, rot=(0, 0, sx * 35))
+            cyl(0.025, 0.1, (x, -0.02, -0.3), dark, verts=6)
+    box((0.5, 0.4, 0.06), (0, 0.2, -0.3), paint)
+    export('sprayer')
+
+
+def make_header():
+    reset()
+    paint, steel, dark = mat('paint_frame', '#ffffff', metallic=0.2), mat('steel', '#9a9a9a', metallic=0.7, rough=0.3), mat('dark', '#2a2a2a')
+    implement_common(paint, steel, dark)
+    # The header's trough, its back wall and sides, crop dividers at the ends.
+    box((2.9, 0.08, 0.8), (0, -0.2, -0.45), paint, bevel=0.02)
+    box((2.9, 0.6, 0.06), (0, 0.1, -0.05), paint, bevel=0.02)
+    for sx in (-1, 1):
+        box((0.06, 0.5, 0.8), (sx * 1.45, 0.05, -0.45), paint, bevel=0.02)
+        cyl(0.1, 0.45, (sx * 1.45, -0.15, -0.95), paint, radius2=0.0, rot=(-90, 0, 0), verts=8)
+    # Cutter bar teeth and the reel with its bats.
+    for i in range(14):
+        box((0.05, 0.03, 0.14), (-1.35 + 2.7 * i / 13, -0.22, -0.88), steel)
+    cyl(0.05, 2.8, (0, 0.35, -0.55), steel, axis='x', verts=8)
+    for k in range(5):
+        a = 2 * math.pi * k / 5
+        box((2.7, 0.04, 0.08), (0, 0.35 + 0.32 * math.sin(a), -0.55 + 0.32 * math.cos(a)), mat('reel', '#e0a81c'))
+    cyl(0.12, 1.5, (0, 0.0, -0.3), dark, axis='x', verts=12)          # auger
+    export('header')
+
+
+BUILDERS = {'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
+            'header': make_header}
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)
 for _n, (_c, _l, _d) in WHEELS.items():

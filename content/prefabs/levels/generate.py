@@ -189,6 +189,14 @@ def implement(kind, v):
         kids.append(node("Boom", position=[0, 0.05, -0.3], scale=[3.2, 0.08, 0.08], components=[mesh("box", "#555555", "metal")]))
     else:
         kids.append(node("Header", position=[0, 0.1, -0.4], scale=[2.8, 0.6, 0.8], components=[mesh("box", frame_color, "metal")]))
+    # The modelled implement on a last child; the box parts above stay, switched off.
+    for k in kids:
+        for c in k.get("components", []):
+            if c.get("type") == "MeshRenderer":
+                c["enabled"] = False
+    model = {"Plougher": "plough", "Seeder": "seeder", "Sprayer": "sprayer", "Harvester": "header"}[kind]
+    kids.append(node("Model", components=[{"type": "MeshRenderer", "mesh": "box", "model": "models/" + model,
+                                           "material": {"color": frame_color}}]))
     return node("%s%d" % (kind, v), tag=kind, position=[0, IMPLEMENT_Y[v], HITCH_Z[v] - 0.9],
                 components=[box((2.8, 1.0, 1.2), True), comp("LevelMount", vehicle=v)], children=kids)
 
