@@ -1,5 +1,5 @@
-// Cost of level play: loading GamePlay for a level (the whole scene with all
-// 25 levels is built, then one level is switched on), one headless frame of a
+// Cost of level play: loading GamePlay for a level (the scene with only that
+// level and its environment built), one headless frame of a
 // level on foot and while driving, and the success step with its analytics
 // row and saved keys.
 #include <benchmark/benchmark.h>
