@@ -29,6 +29,10 @@
 // Creatives are drawn by the game's UI: canvases created at run time under
 // the host object (the advertising manager's surviving object) so they
 // outlive scene loads and cover everything.
+//
+// Files: this system (HouseAds.*), the creatives it shows (AdViews.cpp), the
+// primary service's ads (PrimaryAds.*), the secondary service
+// (SecondaryAds.*) and the value types they share (AdTypes.h).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -40,7 +44,11 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/core/System.h"
+#include "game/services/AdTypes.h"
+#include "game/services/PrimaryAds.h"
+#include "game/services/SecondaryAds.h"
 
 namespace eng {
 class Runtime;
@@ -52,8 +60,6 @@ class Lifetime;
 
 namespace furrow::house {
 
-class HouseAds;
-
 // Tuning of both services, from the "houseAds" block of the "Ad ids" asset.
 struct Settings {
   double fillRate = 0.9;                // chance that a load fills
@@ -63,214 +69,6 @@ struct Settings {
   double rewardedDuration = 15;         // seconds of a rewarded video
   double appOpenCloseAfter = 2;         // seconds until an app-open ad can be closed
 };
-
-// ---- shared value types
-
-// Positions of the primary service (the numbers scene content uses).
-enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
-const char* adPositionName(AdPosition p);
-
-// A banner size in pixels; adaptive sizes are computed for the screen width.
-struct AdSize {
-  std::string name;
-  int width = 0;
-  int height = 0;
-  static AdSize Banner();           // 320 x 50
-  static AdSize MediumRectangle();  // 300 x 250
-  static AdSize SmartBanner();      // full width x 50
-  // Anchored adaptive banner for the current (landscape) orientation: the
-  // given width up to kMaxAdaptiveWidth, 7 % of that high (50 to 90).
-  static constexpr int kMaxAdaptiveWidth = 728;
-  static AdSize AnchoredAdaptive(int width);
-  static int fullWidth();           // the screen width in pixels
-  bool operator==(const AdSize& o) const { return name == o.name && width == o.width && height == o.height; }
-  std::string toString() const;     // "Banner 320x50"
-};
-
-enum class ScreenOrientation { LandscapeLeft, LandscapeRight, Portrait };
-enum class AppState { Foreground, Background };
-
-// A list of notifications; each subscription is tied to the lifetime of the
-// object that made it and is skipped once that object is gone.
-template <class... A>
-class Signal {
- public:
-  void add(const eng::Lifetime& owner, std::function<void(A...)> fn) { subs_.push_back({owner.lifeToken(), std::move(fn)}); }
-  void clear() { subs_.clear(); }
-  bool empty() const { return subs_.empty(); }
-  // Runs every live subscription (the caller is the service tick).
-  void raise(A... a) const {
-    auto copy = subs_;
-    for (auto& s : copy)
-      if (s.life && s.life->alive) s.fn(a...);
-  }
-
- private:
-  struct Sub {
-    std::shared_ptr<eng::LifeToken> life;
-    std::function<void(A...)> fn;
-  };
-  std::vector<Sub> subs_;
-};
-
-// ---- primary service
-
-class BannerView : public std::enable_shared_from_this<BannerView> {
- public:
-  Signal<> OnAdLoaded, OnAdOpening, OnAdClosed;
-  Signal<std::string> OnAdFailedToLoad;
-  BannerView(HouseAds& s, std::string unit, AdSize size, AdPosition pos);
-  void LoadAd();
-  void Destroy();
-  float GetHeightInPixels() const;
-  float GetWidthInPixels() const;
-  const std::string& unit() const { return unit_; }
-  const AdSize& size() const { return size_; }
-  AdPosition position() const { return pos_; }
-  bool loaded() const { return loaded_; }
-  bool destroyed() const { return destroyed_; }
-  bool onScreen() const;
-
- private:
-  friend class HouseAds;
-  HouseAds* s_;
-  std::string unit_;
-  AdSize size_;
-  AdPosition pos_;
-  bool loaded_ = false, destroyed_ = false;
-  uint64_t generation_ = 0;  // a new load or Destroy drops the answer of an older load
-  eng::Ref<eng::Object> view_;
-};
-
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
- public:
-  Signal<> OnAdLoaded, OnAdOpening, OnAdClosed;
-  Signal<std::string> OnAdFailedToLoad;
-  InterstitialAd(HouseAds& s, std::string unit) : s_(&s), unit_(std::move(unit)) {}
-  void LoadAd();
-  // Loaded, not yet shown, and allowed now (the interstitial cap).
-  bool IsLoaded() const;
-  void Show();
-  const std::string& unit() const { return unit_; }
-
- private:
-  HouseAds* s_;
-  std::string unit_;
-  bool loading_ = false, loaded_ = false, shown_ = false;
-};
-
-class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
- public:
-  Signal<> OnAdLoaded, OnAdOpening, OnAdClosed, OnUserEarnedReward;
-  Signal<std::string> OnAdFailedToLoad, OnAdFailedToShow;
-  RewardedAd(HouseAds& s, std::string unit) : s_(&s), unit_(std::move(unit)) {}
-  void LoadAd();
-  bool IsLoaded() const;
-  void Show();
-  const std::string& unit() const { return unit_; }
-
- private:
-  HouseAds* s_;
-  std::string unit_;
-  bool loading_ = false, loaded_ = false, shown_ = false;
-};
-
-class AppOpenAd : public std::enable_shared_from_this<AppOpenAd> {
- public:
-  Signal<> OnAdDidDismissFullScreenContent, OnAdDidPresentFullScreenContent, OnAdDidRecordImpression;
-  Signal<std::string> OnAdFailedToPresentFullScreenContent;
-  Signal<std::string, int64_t> OnPaidEvent;  // currency code, value
-  AppOpenAd(HouseAds& s, std::string unit) : s_(&s), unit_(std::move(unit)) {}
-  // Loads an app-open ad; done gets the ad, or null and an error message.
-  using LoadDone = std::function<void(std::shared_ptr<AppOpenAd>, std::string error)>;
-  static void Load(HouseAds& s, const eng::Lifetime& owner, const std::string& unit, ScreenOrientation o, LoadDone done);
-  void Show();
-
- private:
-  HouseAds* s_;
-  std::string unit_;
-  bool shown_ = false;
-};
-
-// ---- secondary service
-
-enum class InitError { INTERNAL_ERROR, INVALID_ARGUMENT };
-enum class LoadError { NOT_INITIALIZED, NO_FILL, INVALID_ARGUMENT, INTERNAL_ERROR };
-enum class ShowError { NOT_INITIALIZED, NOT_READY, ALREADY_SHOWING, INVALID_ARGUMENT, INTERNAL_ERROR };
-enum class ShowCompletionState { COMPLETED, SKIPPED, UNKNOWN };
-enum class BannerPosition { TOP_CENTER, TOP_LEFT, TOP_RIGHT, BOTTOM_CENTER, BOTTOM_LEFT, BOTTOM_RIGHT, CENTER };
-const char* name(InitError e);
-const char* name(LoadError e);
-const char* name(ShowError e);
-const char* name(ShowCompletionState s);
-
-// Listener interfaces; the implementer must also be an eng::Lifetime (a
-// component), so that a listener that is gone is never called.
-class InitListener {
- public:
-  virtual ~InitListener() = default;
-  virtual void OnInitializationComplete() = 0;
-  virtual void OnInitializationFailed(InitError error, const std::string& message) = 0;
-};
-class LoadListener {
- public:
-  virtual ~LoadListener() = default;
-  virtual void OnAdLoaded(const std::string& placement) = 0;
-  virtual void OnAdFailedToLoad(const std::string& placement, LoadError error, const std::string& message) = 0;
-};
-class ShowListener {
- public:
-  virtual ~ShowListener() = default;
-  virtual void OnShowFailure(const std::string& placement, ShowError error, const std::string& message) = 0;
-  virtual void OnShowStart(const std::string& placement) = 0;
-  virtual void OnShowClick(const std::string& placement) = 0;
-  virtual void OnShowComplete(const std::string& placement, ShowCompletionState state) = 0;
-};
-
-class SecondaryAds {
- public:
-  explicit SecondaryAds(HouseAds& s) : s_(&s) {}
-  void Initialize(const std::string& gameId, bool testMode, InitListener* listener);
-  bool IsInitialized() const { return initialized_; }
-  bool IsSupported() const { return true; }
-  void Load(const std::string& placement, LoadListener* listener);
-  void Show(const std::string& placement, ShowListener* listener = nullptr);
-  // Banner: position, show (loads it first), hide without destroying.
-  void SetBannerPosition(BannerPosition p) { bannerPos_ = p; }
-  void ShowBanner(const std::string& placement);
-  void HideBanner();
-  bool BannerIsLoaded() const { return bannerLoaded_; }
-  bool bannerOnScreen() const;
-  // A placement plays a rewarded video when it is one of the configured
-  // rewarded placements or its name speaks of a reward.
-  bool isRewardedPlacement(const std::string& placement) const;
-  std::vector<std::string> rewardedPlacements;  // from the settings asset
-  bool placementReady(const std::string& placement) const;
-  const std::string& gameId() const { return gameId_; }
-  bool testMode() const { return testMode_; }
-
- private:
-  friend class HouseAds;
-  struct PendingLoad {
-    std::string placement;
-    LoadListener* listener;
-    std::shared_ptr<eng::LifeToken> life;
-  };
-  void startLoad(PendingLoad p);
-  HouseAds* s_;
-  bool initializing_ = false, initialized_ = false, testMode_ = false;
-  std::string gameId_;
-  std::vector<PendingLoad> waitingForInit_;
-  std::vector<std::pair<InitListener*, std::shared_ptr<eng::LifeToken>>> initListeners_;
-  std::vector<std::string> ready_;  // placements loaded and not yet shown
-  BannerPosition bannerPos_ = BannerPosition::BOTTOM_CENTER;
-  bool bannerLoaded_ = false, bannerShown_ = false;
-  std::string bannerPlacement_;
-  uint64_t bannerGeneration_ = 0;
-  eng::Ref<eng::Object> bannerView_;
-};
-
-// ---- the system
 
 class HouseAds : public eng::System {
  public:

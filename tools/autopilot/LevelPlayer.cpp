@@ -430,247 +430,273 @@ void LevelPlayer::tick() {
   }
   const double inPhase = rt_.time() - phaseStart_;
   switch (phase_) {
-    case Phase::Setup: {
-      if (!ui || !TractorEntry::instance || rt_.time() < 0.7) return;
-      kit::VehicleController* v = vehicle();
-      if (!v) return fail("the selected tractor has no VehicleController");
-      pilot_ = std::make_unique<kit::TractorPilot>(*v);
-      eng::Object& farmer = TractorEntry::instance->object();
-      auto* fc = farmer.getComponent<kit::FarmerController>();
-      if (!fc) fc = farmer.getComponentInChildren<kit::FarmerController>();
-      if (!fc) return fail("the farmer has no FarmerController");
-      walker_ = std::make_unique<kit::FarmerPilot>(*fc);
-      eng::Object* door = rt_.findWithTag("DoorTrigger");
-      if (!door) return fail("no active DoorTrigger");
-      Vec2 goal = centreOf(*door);
-      // The farmer's own ways: everything solid but himself.
-      kit::ObstacleQuery q;
-      q.groundY = farmer.position().y;
-      q.maxHeight = 2.0f;
-      q.skip = [&](const eng::Object& o) { return &o == &farmer; };
-      auto obs = kit::sceneObstacles(rt_, q);
-      Vec2 from = walker_->position();
-      Vec2 lo = glm::min(from, goal) - Vec2(20), hi = glm::max(from, goal) + Vec2(20);
-      kit::GridPlanner g(lo, hi, 0.25f);
-      for (auto& o : obs) g.block(o.footprint, 0.4f);
-      g.clearDisc(from, 0.4f);
-      auto way = g.plan(from, goal);
-      if (way.empty()) way = {from, goal};
-      if (glm::distance(way.back(), goal) > 0.05f) way.push_back(goal);
-      walker_->walk(way, 0.2f);
-      go(Phase::WalkToDoor);
-      return;
-    }
-    case Phase::WalkToDoor: {
-      if (clickButtonOn(TractorEntry::instance ? TractorEntry::instance->doorBtn.raw() : nullptr)) {
-        walker_->release();
-        go(Phase::Board);
-        return;
-      }
-      walker_->update();
-      if (inPhase > 90) fail("the door button never showed");
-      return;
-    }
-    case Phase::Board:
-    case Phase::Objective: {
-      if (phase_ == Phase::Board && ui && clickButtonOn(ui->btn_okay.raw())) {
-        go(Phase::Objective);
-        return;
-      }
-      if (phase_ == Phase::Objective && ui && (!ui->objective || !ui->objective->activeInHierarchy())) {
-        go(Phase::Survey);
-        return;
-      }
-      if (inPhase > 60) fail("the objective's OK button never became usable");
-      return;
-    }
-    case Phase::Survey: {
-      eng::Object* t = tractor();
-      Manager* m = Manager::instance.raw();
-      hasField_ = m && m->object().activeInHierarchy() && !m->patches.empty();
-      if (hasField_) {
-        std::vector<Vec2> pts;
-        for (auto& r : m->patches)
-          if (eng::Object* p = r.raw()) {
-            pts.push_back(flat(p->position()));
-            if (pts.size() == 1)
-              if (auto* b = p->getComponent<eng::BoxCollider>()) {
-                eng::Vec3 s = b->size * p->localScale();
-                patchSize_ = std::max(0.2f, std::max(std::abs(s.x), std::abs(s.z)));
-              }
-          }
-        field_ = kit::fitField(pts, patchSize_ / 2);
-      }
-      hitchVolume_ = attachPoint_ = nullptr;
-      if (auto* h = firstActive<TrailerAttachScr>(rt_)) {
-        eng::Object* attach = rt_.findWithTag("AttachTrigger");
-        eng::Object* volume = &h->object();
-        if (attach && isUnder(attach, t) && !isUnder(volume, t)) std::swap(attach, volume);
-        if (attach) hitchVolume_ = volume, attachPoint_ = attach;
-      }
-      hasHitch_ = hitchVolume_ && attachPoint_;
-      Parking* pk = firstActive<Parking>(rt_);
-      parkZone_ = pk ? &pk->object() : nullptr;
-      hasPark_ = parkZone_ != nullptr;
-      surveyImplement();
-      {
-        char line[200];
-        std::snprintf(line, sizeof line, "          field %s (%.0f x %.0f m, patch %.1f m), implement %.1f m wide at %.1f m, trolley %s, parking %s",
-                      hasField_ ? "yes" : "no", field_.halfLength * 2, field_.halfWidth * 2, patchSize_, implWidth_,
-                      implOffset_.y, hasHitch_ ? "yes" : "no", hasPark_ ? "yes" : "no");
-        journal.push_back(line);
-      }
-      if (hasHitch_) {
-        if (!planTrolley()) return fail("no way to the trolley");
-        go(Phase::ToTrolley);
-      } else if (hasField_) {
-        go(Phase::Lower);
-      } else if (hasPark_) {
-        planPark();
-        if (outcome_ == Outcome::Playing) go(Phase::ToPark);
-      } else {
-        fail("the level has no field, trolley or parking zone");
-      }
-      return;
-    }
+    case Phase::Setup: return setup();
+    case Phase::WalkToDoor: return walkToDoor(inPhase);
+    case Phase::Board: return board(inPhase);
+    case Phase::Objective: return objective(inPhase);
+    case Phase::Survey: return survey();
     case Phase::ToTrolley:
     case Phase::Cover:
     case Phase::Cleanup:
-    case Phase::ToPark: {
-      watchTraffic();
-      if (trafficAhead()) {
-        pilot_->stop();
-        waitFor_ += kFrame;
-        if (waitFor_ > 30) fail("traffic never cleared the way");
-        resumePhase_ = phase_;
-        return;
-      }
-      if (waitFor_ > 0 && !pilot_->following()) {
-        // Take the path up again where it was left.
-        pilot_->follow(kit::Path(pilot_->path()), false, true, pilot_->segment());
-      }
-      waitFor_ = 0;
-      if (watchStuck(kFrame)) {
-        if (++replans_ > 6) return fail("stuck");
-        // Back up a few metres and try again from there.
-        kit::Pose2 p = pilot_->pose();
-        resumePath_ = pilot_->path();
-        kit::Path back;
-        back.add(p.pos, 3);
-        back.lineTo(p.pos - p.heading * 4.0f, 3);
-        pilot_->follow(back, true);
-        resumePhase_ = phase_;
-        backingOut_ = true;
-        stuckFor_ = 0;
-        return;
-      }
-      auto out = pilot_->update(kFrame);
-      if (backingOut_) {
-        if (!out.done) return;
-        backingOut_ = false;
-        phaseStart_ = rt_.time();
-        if (phase_ == Phase::ToTrolley) {
-          if (!planTrolley()) fail("no way to the trolley");
-        } else if (phase_ == Phase::ToPark) {
-          planPark();
-        } else if (phase_ == Phase::Cleanup) {
-          if (!planCleanup()) go(Phase::Cover);
-        } else {
-          pilot_->follow(resumePath_);  // pursuit finds its place again
-        }
-        return;
-      }
-      if (!out.done) {
-        if (inPhase > 900) fail("took too long");
-        return;
-      }
-      if (!pilot_->stopped()) return;
-      if (phase_ == Phase::ToTrolley) {
-        kit::Path back;
-        kit::Pose2 p = pilot_->pose();
-        back.add(p.pos, 3);
-        back.lineTo(hitchGoal_ - hitchAxis_ * 2.0f, 3);
-        pilot_->limits.maxSpeed = 3;
-        pilot_->follow(back, true);
-        go(Phase::BackOnto);
-      } else if (phase_ == Phase::Cover || phase_ == Phase::Cleanup) {
-        if (Manager* m = Manager::instance.raw(); m && m->areaCompleted) return;  // the panel follows
-        if (++cleanupRounds_ > 40) return fail("patches left after the passes and 40 more tries");
-        if (!planCleanup()) return;
-        go(Phase::Cleanup);
-      } else {
-        go(Phase::Park);
-      }
-      return;
-    }
-    case Phase::BackOnto: {
-      eng::Object* t = tractor();
-      bool hitched = !hitchVolume_->activeInHierarchy() || (t && t->childCount() > 5 && t->child(5).activeSelf());
-      if (hitched) {
-        pilot_->stop();
-        if (!towing_) {
-          towing_ = true;
-          phaseStart_ = rt_.time();
-        }
-        // The tractor is held for half a second while the trolley settles,
-        // and the load is put on it a moment later: let it come to rest.
-        if (rt_.time() - phaseStart_ < 2.5) return;
-        pilot_->limits = kit::PilotLimits{};
-        pilot_->limits.maxSpeed = 9;
-        pilot_->limits.maxLateralAccel = 0.6f;
-        pilot_->limits.steerRate = 1.0f;
-        pilot_->limits.stopDecel = 0.6f;
-        pilot_->limits.maxThrottle = 0.45f;
-        pilot_->limits.lookaheadMin = 5.0f;
-        if (hasField_) {
-          go(Phase::Lower);
-        } else if (hasPark_) {
-          planPark();
-          if (outcome_ == Outcome::Playing) go(Phase::ToPark);
-        } else {
-          go(Phase::Park);
-        }
-        return;
-      }
-      auto out = pilot_->update(kFrame);
-      if (out.done || inPhase > 40) {
-        if (++replans_ > 4) return fail("backed up but the trolley would not hitch");
-        pilot_->limits = kit::PilotLimits{};
-        if (!planTrolley()) return fail("no way to the trolley");
-        go(Phase::ToTrolley);
-      }
-      return;
-    }
-    case Phase::Lower: {
-      auto* bc = firstActive<BtnsController>(rt_);
-      if (bc && !bc->machineDownStatus) {
-        if (!clickButtonOn(bc->btnDown.raw())) {
-          if (inPhase > 5) fail("the implement button never showed");
-          return;
-        }
-      }
-      surveyImplement();
-      planCoverage();
-      if (outcome_ == Outcome::Playing) go(Phase::Cover);
-      return;
-    }
-    case Phase::Park: {
-      pilot_->stop();
-      if (inPhase > 5 && parkZone_) {
-        auto* pk = parkZone_->getComponent<Parking>();
-        if (pk && !pk->parkFlag) {
-          // Not inside: drive on to its centre again.
-          if (++replans_ > 6) return fail("could not stop inside the parking zone");
-          planPark();
-          go(Phase::ToPark);
-        }
-      }
-      if (inPhase > 300) fail("parked but the level did not end");
-      return;
-    }
-    case Phase::Over:
-      return;
+    case Phase::ToPark: return drive(inPhase);
+    case Phase::BackOnto: return backOnto(inPhase);
+    case Phase::Lower: return lower(inPhase);
+    case Phase::Park: return park(inPhase);
+    case Phase::Over: return;
   }
+}
+
+// The farmer's pilot and the tractor's, and the farmer's way to the door.
+void LevelPlayer::setup() {
+  UIScript* ui = UIScript::instance.raw();
+  if (!ui || !TractorEntry::instance || rt_.time() < 0.7) return;
+  kit::VehicleController* v = vehicle();
+  if (!v) return fail("the selected tractor has no VehicleController");
+  pilot_ = std::make_unique<kit::TractorPilot>(*v);
+  eng::Object& farmer = TractorEntry::instance->object();
+  auto* fc = farmer.getComponent<kit::FarmerController>();
+  if (!fc) fc = farmer.getComponentInChildren<kit::FarmerController>();
+  if (!fc) return fail("the farmer has no FarmerController");
+  walker_ = std::make_unique<kit::FarmerPilot>(*fc);
+  eng::Object* door = rt_.findWithTag("DoorTrigger");
+  if (!door) return fail("no active DoorTrigger");
+  Vec2 goal = centreOf(*door);
+  // The farmer's own ways: everything solid but himself.
+  kit::ObstacleQuery q;
+  q.groundY = farmer.position().y;
+  q.maxHeight = 2.0f;
+  q.skip = [&](const eng::Object& o) { return &o == &farmer; };
+  auto obs = kit::sceneObstacles(rt_, q);
+  Vec2 from = walker_->position();
+  Vec2 lo = glm::min(from, goal) - Vec2(20), hi = glm::max(from, goal) + Vec2(20);
+  kit::GridPlanner g(lo, hi, 0.25f);
+  for (auto& o : obs) g.block(o.footprint, 0.4f);
+  g.clearDisc(from, 0.4f);
+  auto way = g.plan(from, goal);
+  if (way.empty()) way = {from, goal};
+  if (glm::distance(way.back(), goal) > 0.05f) way.push_back(goal);
+  walker_->walk(way, 0.2f);
+  go(Phase::WalkToDoor);
+}
+
+// The farmer walks to the door and presses its button.
+void LevelPlayer::walkToDoor(double inPhase) {
+  if (clickButtonOn(TractorEntry::instance ? TractorEntry::instance->doorBtn.raw() : nullptr)) {
+    walker_->release();
+    go(Phase::Board);
+    return;
+  }
+  walker_->update();
+  if (inPhase > 90) fail("the door button never showed");
+}
+
+// Aboard: the objective's OK button, once it can be pressed.
+void LevelPlayer::board(double inPhase) {
+  UIScript* ui = UIScript::instance.raw();
+  if (ui && clickButtonOn(ui->btn_okay.raw())) {
+    go(Phase::Objective);
+    return;
+  }
+  if (inPhase > 60) fail("the objective's OK button never became usable");
+}
+
+// The objective panel closes.
+void LevelPlayer::objective(double inPhase) {
+  UIScript* ui = UIScript::instance.raw();
+  if (ui && (!ui->objective || !ui->objective->activeInHierarchy())) {
+    go(Phase::Survey);
+    return;
+  }
+  if (inPhase > 60) fail("the objective's OK button never became usable");
+}
+
+// What the level holds (field, trolley, parking zone), and where to go first.
+void LevelPlayer::survey() {
+  eng::Object* t = tractor();
+  Manager* m = Manager::instance.raw();
+  hasField_ = m && m->object().activeInHierarchy() && !m->patches.empty();
+  if (hasField_) {
+    std::vector<Vec2> pts;
+    for (auto& r : m->patches)
+      if (eng::Object* p = r.raw()) {
+        pts.push_back(flat(p->position()));
+        if (pts.size() == 1)
+          if (auto* b = p->getComponent<eng::BoxCollider>()) {
+            eng::Vec3 s = b->size * p->localScale();
+            patchSize_ = std::max(0.2f, std::max(std::abs(s.x), std::abs(s.z)));
+          }
+      }
+    field_ = kit::fitField(pts, patchSize_ / 2);
+  }
+  hitchVolume_ = attachPoint_ = nullptr;
+  if (auto* h = firstActive<TrailerAttachScr>(rt_)) {
+    eng::Object* attach = rt_.findWithTag("AttachTrigger");
+    eng::Object* volume = &h->object();
+    if (attach && isUnder(attach, t) && !isUnder(volume, t)) std::swap(attach, volume);
+    if (attach) hitchVolume_ = volume, attachPoint_ = attach;
+  }
+  hasHitch_ = hitchVolume_ && attachPoint_;
+  Parking* pk = firstActive<Parking>(rt_);
+  parkZone_ = pk ? &pk->object() : nullptr;
+  hasPark_ = parkZone_ != nullptr;
+  surveyImplement();
+  {
+    char line[200];
+    std::snprintf(line, sizeof line, "          field %s (%.0f x %.0f m, patch %.1f m), implement %.1f m wide at %.1f m, trolley %s, parking %s",
+                  hasField_ ? "yes" : "no", field_.halfLength * 2, field_.halfWidth * 2, patchSize_, implWidth_,
+                  implOffset_.y, hasHitch_ ? "yes" : "no", hasPark_ ? "yes" : "no");
+    journal.push_back(line);
+  }
+  if (hasHitch_) {
+    if (!planTrolley()) return fail("no way to the trolley");
+    go(Phase::ToTrolley);
+  } else if (hasField_) {
+    go(Phase::Lower);
+  } else if (hasPark_) {
+    planPark();
+    if (outcome_ == Outcome::Playing) go(Phase::ToPark);
+  } else {
+    fail("the level has no field, trolley or parking zone");
+  }
+}
+
+// The driving phases (to the trolley, the passes over the field, the
+// clean-up of patches left, to the parking zone): the path is followed,
+// waiting for traffic, backing out and trying again when stuck; on arrival
+// each phase goes on its own way.
+void LevelPlayer::drive(double inPhase) {
+  watchTraffic();
+  if (trafficAhead()) {
+    pilot_->stop();
+    waitFor_ += kFrame;
+    if (waitFor_ > 30) fail("traffic never cleared the way");
+    resumePhase_ = phase_;
+    return;
+  }
+  if (waitFor_ > 0 && !pilot_->following()) {
+    // Take the path up again where it was left.
+    pilot_->follow(kit::Path(pilot_->path()), false, true, pilot_->segment());
+  }
+  waitFor_ = 0;
+  if (watchStuck(kFrame)) {
+    if (++replans_ > 6) return fail("stuck");
+    // Back up a few metres and try again from there.
+    kit::Pose2 p = pilot_->pose();
+    resumePath_ = pilot_->path();
+    kit::Path back;
+    back.add(p.pos, 3);
+    back.lineTo(p.pos - p.heading * 4.0f, 3);
+    pilot_->follow(back, true);
+    resumePhase_ = phase_;
+    backingOut_ = true;
+    stuckFor_ = 0;
+    return;
+  }
+  auto out = pilot_->update(kFrame);
+  if (backingOut_) {
+    if (!out.done) return;
+    backingOut_ = false;
+    phaseStart_ = rt_.time();
+    if (phase_ == Phase::ToTrolley) {
+      if (!planTrolley()) fail("no way to the trolley");
+    } else if (phase_ == Phase::ToPark) {
+      planPark();
+    } else if (phase_ == Phase::Cleanup) {
+      if (!planCleanup()) go(Phase::Cover);
+    } else {
+      pilot_->follow(resumePath_);  // pursuit finds its place again
+    }
+    return;
+  }
+  if (!out.done) {
+    if (inPhase > 900) fail("took too long");
+    return;
+  }
+  if (!pilot_->stopped()) return;
+  if (phase_ == Phase::ToTrolley) {
+    kit::Path back;
+    kit::Pose2 p = pilot_->pose();
+    back.add(p.pos, 3);
+    back.lineTo(hitchGoal_ - hitchAxis_ * 2.0f, 3);
+    pilot_->limits.maxSpeed = 3;
+    pilot_->follow(back, true);
+    go(Phase::BackOnto);
+  } else if (phase_ == Phase::Cover || phase_ == Phase::Cleanup) {
+    if (Manager* m = Manager::instance.raw(); m && m->areaCompleted) return;  // the panel follows
+    if (++cleanupRounds_ > 40) return fail("patches left after the passes and 40 more tries");
+    if (!planCleanup()) return;
+    go(Phase::Cleanup);
+  } else {
+    go(Phase::Park);
+  }
+}
+
+// Backing the tractor onto the trolley's hitch, then off to the field or the parking zone.
+void LevelPlayer::backOnto(double inPhase) {
+  eng::Object* t = tractor();
+  bool hitched = !hitchVolume_->activeInHierarchy() || (t && t->childCount() > 5 && t->child(5).activeSelf());
+  if (hitched) {
+    pilot_->stop();
+    if (!towing_) {
+      towing_ = true;
+      phaseStart_ = rt_.time();
+    }
+    // The tractor is held for half a second while the trolley settles,
+    // and the load is put on it a moment later: let it come to rest.
+    if (rt_.time() - phaseStart_ < 2.5) return;
+    pilot_->limits = kit::PilotLimits{};
+    pilot_->limits.maxSpeed = 9;
+    pilot_->limits.maxLateralAccel = 0.6f;
+    pilot_->limits.steerRate = 1.0f;
+    pilot_->limits.stopDecel = 0.6f;
+    pilot_->limits.maxThrottle = 0.45f;
+    pilot_->limits.lookaheadMin = 5.0f;
+    if (hasField_) {
+      go(Phase::Lower);
+    } else if (hasPark_) {
+      planPark();
+      if (outcome_ == Outcome::Playing) go(Phase::ToPark);
+    } else {
+      go(Phase::Park);
+    }
+    return;
+  }
+  auto out = pilot_->update(kFrame);
+  if (out.done || inPhase > 40) {
+    if (++replans_ > 4) return fail("backed up but the trolley would not hitch");
+    pilot_->limits = kit::PilotLimits{};
+    if (!planTrolley()) return fail("no way to the trolley");
+    go(Phase::ToTrolley);
+  }
+}
+
+// The implement lowered, and the passes over the field planned.
+void LevelPlayer::lower(double inPhase) {
+  auto* bc = firstActive<BtnsController>(rt_);
+  if (bc && !bc->machineDownStatus) {
+    if (!clickButtonOn(bc->btnDown.raw())) {
+      if (inPhase > 5) fail("the implement button never showed");
+      return;
+    }
+  }
+  surveyImplement();
+  planCoverage();
+  if (outcome_ == Outcome::Playing) go(Phase::Cover);
+}
+
+// Standing in the parking zone until the level ends.
+void LevelPlayer::park(double inPhase) {
+  pilot_->stop();
+  if (inPhase > 5 && parkZone_) {
+    auto* pk = parkZone_->getComponent<Parking>();
+    if (pk && !pk->parkFlag) {
+      // Not inside: drive on to its centre again.
+      if (++replans_ > 6) return fail("could not stop inside the parking zone");
+      planPark();
+      go(Phase::ToPark);
+    }
+  }
+  if (inPhase > 300) fail("parked but the level did not end");
 }
 
 }  // namespace autopilot

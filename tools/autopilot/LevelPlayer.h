@@ -47,6 +47,16 @@ class LevelPlayer {
 
  private:
   void go(Phase p);
+  // One step of each phase (tick calls the one of the current phase).
+  void setup();
+  void walkToDoor(double inPhase);
+  void board(double inPhase);
+  void objective(double inPhase);
+  void survey();
+  void drive(double inPhase);  // ToTrolley, Cover, Cleanup and ToPark
+  void backOnto(double inPhase);
+  void lower(double inPhase);
+  void park(double inPhase);
   void fail(const std::string& why);  // the autopilot gives up (the level is lost)
   bool clickButtonOn(eng::Object* o);
   eng::Object* tractor() const;
