@@ -420,7 +420,21 @@ def make_header():
     export('header')
 
 
-BUILDERS = {'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
+# --- A tuft of ripe wheat filling a 1 x 1 square, its base at y 0 and the
+# ears at y 1 (scaled down to stubble when it is cut).
+def make_wheat_tuft():
+    reset()
+    straw = mat('straw', '#c8a850', rough=0.9)
+    ears = mat('ears', '#e6c463', rough=0.9)
+    spots = ((-0.22, -0.2, 0.27), (0.24, -0.15, 0.25), (-0.05, 0.24, 0.28), (0.28, 0.3, 0.2), (-0.3, 0.3, 0.18))
+    for k, (x, z, r) in enumerate(spots):
+        top = 0.82 + 0.06 * ((k * 7) % 3)
+        cyl(r * 0.55, top, (x, top / 2, z), straw, verts=6, radius2=r)
+        cyl(r, 0.18, (x, top + 0.07, z), ears, verts=6, radius2=r * 0.6)
+    export('wheat_tuft')
+
+
+BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)

@@ -131,7 +131,7 @@ def patch_template(kind, crop):
         "Plougher": ("#5b3a21", "furrows", 0.06),
         "Seeder": ("#6b4a2b", "furrows", 0.06),
         "Sprayer": ("#2f7a3c", "cropRows", 0.05),  # a wet, darker sheen on the rows, not a raised block
-        "Harvester": ("#c9b26a", "soil", 0.92),
+        "Harvester": ("#b89a55", "soil", 0.04),
     }
     color, tex, h = looks[kind]
     sx = sz = STEP
@@ -141,7 +141,16 @@ def patch_template(kind, crop):
         box((1.3 / sx, trig_h / h, 1.3 / sz), True, center=(0, (trig_h / 2 - h / 2) / h, 0)),
         dict(mesh("box", color, tex), enabled=False),
     ])
-    if kind in ("Sprayer", "Harvester"):
+    if kind == "Harvester":
+        # The standing wheat: four tufts over the patch, cut down to stubble
+        # (their tweens shrink them) when the header passes.
+        full, cut = 0.85, 0.12
+        p["children"] = [node("Plant%d" % c, position=[dx / sx, 0.5, dz / sz], scale=[0.8 / sx, full / h, 0.8 / sz], components=[
+            {"type": "MeshRenderer", "mesh": "box", "model": "models/wheat_tuft", "material": {"color": "#ffffff"}},
+            comp("ScaleTween", enabled=False, **{"from": [0.8 / sx, full / h, 0.8 / sz]}, to=[0.8 / sx, cut / h, 0.8 / sz],
+                 duration=0.4, delay=0.05 * c, smooth=True),
+        ]) for c, (dx, dz) in enumerate(((-0.37, -0.37), (0.37, -0.37), (-0.37, 0.37), (0.37, 0.37)))]
+    elif kind == "Sprayer":
         plant_color = {"Sprayer": "#58b342", "Harvester": "#e3c76b"}[kind]
         plant_mesh = "cone" if kind == "Sprayer" else "cylinder"
         ph, pw = (0.5, 0.22) if kind == "Sprayer" else (0.2, 0.3)
@@ -164,7 +173,7 @@ def field_ground(kind, w, d):
         "Sprayer": ("#6b8f3a", "cropRows"),
         "Harvester": ("#d8b84a", "cropRows"),
     }[kind]
-    h = 0.88 if kind == "Harvester" else 0.03
+    h = 0.03  # flat: what stands on the field is on its patches
     return node("FieldLook", position=[0, h / 2 - 0.01, 0], scale=[w + 1, h - 0.02, d + 1],
                 components=[mesh("box", look[0], look[1], [w / 3, d / 3])])
 
