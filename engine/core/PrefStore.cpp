@@ -723,6 +723,7 @@ std::string PrefStore::statusLine() const {
 }
 
 std::string PrefStore::notice() const {
+  if (movedAside_.empty() && writable_ && !writeFailing_ && unsaved_.empty()) return {};  // every frame: no copies
   Status st = status();
   std::string text;
   if (!st.movedAside.empty())
@@ -761,7 +762,7 @@ void PrefStore::idle() {
     checkpoint();
     if (walBytes() > kCheckpointBytes) walPages_ = 0;  // busy or failing: wait for the next commit's count
   }
-  if (!status().saving) {
+  if (!(writable_ && !writeFailing_ && unsaved_.empty())) {
     double now = steadySeconds();
     if (now >= nextRetry_) {
       nextRetry_ = now + 2.0;
