@@ -1,6 +1,7 @@
 // The core console: every built-in command, its output, its errors and the
 // path syntax (names, #N, @Class).
 #include "CoreFixture.h"
+#include "engine/core/Log.h"
 
 namespace coretest {
 namespace {
@@ -259,6 +260,26 @@ TEST_F(ConsoleTest, HelpListsEveryCommandAndLayersCanAddTheirOwn) {
   for (const char* c : {"load SCENE", "frames N", "seconds S", "call PATH", "get PATH", "set PATH", "static ", "prefs ",
                         "move PATH", "log", "key ", "quit", "greet NAME"})
     EXPECT_NE(help.find(c), std::string::npos) << c;
+}
+
+// The log the console reads keeps the newest lines only, so a long session
+// (a million console lines) holds a bounded number; `log` still hands out
+// every line once while it is read often enough.
+TEST(LogTest, KeepsABoundedNumberOfTheNewestLines) {
+  eng::Log log;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5 * static_cast<int>(eng::Log::kKeep); ++i) {
+    log.write("line " + std::to_string(i));
+    ASSERT_LE(log.all().size(), 2 * eng::Log::kKeep);
+    if (i % 1000 == 999)
+      for (auto& l : log.takeNew()) seen.push_back(l);
+  }
+  EXPECT_GE(log.all().size(), eng::Log::kKeep);
+  EXPECT_EQ(log.all().back(), "line " + std::to_string(5 * eng::Log::kKeep - 1));
+  EXPECT_TRUE(log.contains("line " + std::to_string(5 * eng::Log::kKeep - 1)));
+  EXPECT_FALSE(log.contains("line 0"));
+  ASSERT_EQ(seen.size(), 5 * eng::Log::kKeep);
+  for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], "line " + std::to_string(i));
 }
 
 }  // namespace
