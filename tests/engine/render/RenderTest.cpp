@@ -96,6 +96,9 @@ TEST_F(RenderTest, LitBoxIsShadedAndNightIsDarker) {
 TEST_F(RenderTest, ProgramsKeptInTheCacheFolderDrawTheSameFrame) {
   const std::string cache = dir + "/programs";
   eng::GlShader::setBinaryCacheDir(cache);
+  struct Unset {
+    ~Unset() { eng::GlShader::setBinaryCacheDir(""); }
+  } unset;  // whichever way the test ends
   const std::string scene = R"([{"name": "Cam", "position": [0, 2, -5], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
       {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "kind": "directional"}]},
       {"name": "Box", "components": [{"type": "MeshRenderer", "material": {"color": "#cc3322", "texture": "metal"}}]}])";
@@ -114,10 +117,7 @@ TEST_F(RenderTest, ProgramsKeptInTheCacheFolderDrawTheSameFrame) {
     offered = formats > 0;
   }
   EXPECT_EQ(pixels, first);
-  if (!offered) {
-    eng::GlShader::setBinaryCacheDir("");
-    GTEST_SKIP() << "the driver offers no program binaries";
-  }
+  if (!offered) GTEST_SKIP() << "the driver offers no program binaries";
   const char* vs = "layout(location = 0) in vec3 p; void main() { gl_Position = vec4(p, 1.0); }";
   const char* fs = "out vec4 c; void main() { c = vec4(1.0); }";
   const char* fs2 = "out vec4 c; void main() { c = vec4(0.5); }";
@@ -145,7 +145,6 @@ TEST_F(RenderTest, ProgramsKeptInTheCacheFolderDrawTheSameFrame) {
     EXPECT_FALSE(d.fromCache());
     EXPECT_EQ(std::filesystem::file_size(file), size);  // written again
   }
-  eng::GlShader::setBinaryCacheDir("");
 }
 
 // The day sky: the gradient from the horizon up, and the sun's disc where
