@@ -183,6 +183,19 @@ void registerUiCommands(Console& console) {
                 out << "handler " << (h.handler ? h.handler->path() : "-") << "\n";
               });
 
+  console.add("rect", "rect PATH (where PATH is drawn: X Y W H in reference units, top-left origin)",
+              [&console](Runtime& rt, const Args& a, std::ostream& out) {
+                if (a.size() != 1) throw ConsoleError("usage: rect PATH");
+                Object& o = console.object(a[0]);
+                UiSystem* ui = rt.system<UiSystem>();
+                if (!ui) throw ConsoleError("no UI system");
+                ui->layout(rt);
+                Vec2 pos, size;
+                if (!ui->rectOf(o, pos, size)) throw ConsoleError(o.path() + " is not laid out (inactive or outside a canvas)");
+                out << formatFloat(pos.x) << " " << formatFloat(pos.y) << " " << formatFloat(size.x) << " "
+                    << formatFloat(size.y) << "\n";
+              });
+
   for (const char* w : {"text", "fill", "interactable", "value", "icon", "sprite"}) {
     std::string word = w;
     console.addGetter(word, [word](Runtime& rt, Object& o, std::ostream& out) { uiGet(rt, o, word, out); });

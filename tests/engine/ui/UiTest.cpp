@@ -302,6 +302,14 @@ TEST_F(HitTest, ConsoleClickDownUpAndWords) {
   EXPECT_EQ(cmd("get Base/Cover interactable").rfind("error:", 0), 0u);
 }
 
+// `rect` is where a real click must land: the browser test clicks there.
+TEST_F(HitTest, ConsoleRectIsWhereThePointerFindsTheElement) {
+  EXPECT_EQ(cmd("rect Base/Grey"), "300 0 100 100\nok\n");
+  EXPECT_EQ(cmd("hit 350 50"), "element Base/Grey\nhandler Base/Grey\nok\n");
+  for (const char* bad : {"rect Base/Hidden", "rect Nowhere", "rect", "rect Base/Grey extra"})
+    EXPECT_EQ(cmd(bad).rfind("error:", 0), 0u) << bad;
+}
+
 TEST_F(HitTest, ConsolePointerCommandsGoThroughHitTesting) {
   EXPECT_EQ(cmd("hit 350 50"), "element Base/Grey\nhandler Base/Grey\nok\n");
   EXPECT_EQ(cmd("hit 550 50"), "element Base/Cover\nhandler -\nok\n");
