@@ -14,6 +14,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Content.h"
 #include "engine/core/PrefStore.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/RenderSystem.h"
 #include "game/progress/General.h"
@@ -246,7 +247,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   double last = rt->platform().now();
-  while (windowFrame(*rt, last)) {
-  }
+  eng::runFrameLoop(
+      *rt, [&] { return windowFrame(*rt, last); },
+      [&] {
+        rt->platform().pollEvents(*rt);
+        rt->frame(kFrame);
+        rt->platform().present();
+      });
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "engine/core/Codec.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/core/Runtime.h"
@@ -10,8 +12,18 @@ namespace eng {
 std::string formatFloat(double v) {
   char buf[64];
   float f = static_cast<float>(v);
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // This C++ library (the web build's) has no floating-point to_chars: the
+  // shortest %g that reads back as the same float.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+  return buf;
+#else
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   return std::string(buf, r.ptr);
+#endif
 }
 
 std::string describeObject(const Object* o) { return o ? o->path() : std::string("none"); }

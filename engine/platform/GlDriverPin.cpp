@@ -1,6 +1,8 @@
 #include "engine/platform/GlDriverPin.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <filesystem>
 #include <system_error>
@@ -8,6 +10,7 @@
 namespace eng {
 
 void pinGlDriver() {
+#ifndef __EMSCRIPTEN__  // the browser's WebGL is no loadable driver
   namespace fs = std::filesystem;
   for (const char* dir : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri", "/usr/lib64/dri"}) {
     std::error_code ec;
@@ -22,6 +25,7 @@ void pinGlDriver() {
   }
   for (const char* lib : {"libgallium_dri.so", "libGLX_mesa.so.0", "libEGL_mesa.so.0", "libLLVM-15.so.1", "libLLVM-14.so.1"})
     dlopen(lib, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 }  // namespace eng

@@ -2,8 +2,12 @@
 
 #include "engine/platform/GlDriverPin.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPage.h"
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -32,7 +36,11 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   struct Attempt {
     int profile, major, minor;
   };
+#ifdef __EMSCRIPTEN__
+  const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};  // WebGL2
+#else
   const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+#endif
   for (const Attempt& a : attempts) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
@@ -185,6 +193,19 @@ void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+#ifdef __EMSCRIPTEN__
+        // In the browser the application state follows the page's
+        // visibility (another tab, another app, the screen off), not the
+        // keyboard focus, which a click on the address bar takes.
+        case SDL_WINDOWEVENT_HIDDEN:
+          minimised_ = true;
+          setFocus(false);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          setFocus(true);
+          break;
+#else
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
@@ -193,6 +214,7 @@ void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
         case SDL_WINDOWEVENT_EXPOSED: minimised_ = false; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: setFocus(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: setFocus(false); break;
+#endif
         default: break;
       }
       break;
@@ -294,6 +316,10 @@ static std::string checkAddress(const std::string& url) {
 void SdlPlatform::openAddress(const std::string& url) {
   openError_ = checkAddress(url);
   if (!openError_.empty()) return;
+#ifdef __EMSCRIPTEN__
+  web::openAddress(url);  // a new browser tab
+  lastOpened_ = url;
+#else
   std::string prog = opener_;
   std::vector<char*> argv = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
@@ -304,13 +330,18 @@ void SdlPlatform::openAddress(const std::string& url) {
   }
   openers_.push_back(pid);
   lastOpened_ = url;
+#endif
 }
 
 void SdlPlatform::reapOpeners(bool block) {
+#ifdef __EMSCRIPTEN__
+  (void)block;  // tabs are not processes
+#else
   std::erase_if(openers_, [block](pid_t pid) {
     int status = 0;
     return waitpid(pid, &status, block ? 0 : WNOHANG) != 0;
   });
+#endif
 }
 
 void SdlPlatform::waitForOpeners() { reapOpeners(true); }

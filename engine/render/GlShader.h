@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include <epoxy/gl.h>
+#include "engine/platform/GlApi.h"
 
 namespace eng {
 
@@ -19,7 +19,7 @@ class GlShader {
   // es chooses "#version 300 es"; otherwise "#version 330 core".
   bool build(const std::string& name, const char* vertexBody, const char* fragmentBody, bool es);
   bool build(const std::string& name, const char* vertexBody, const char* fragmentBody) {
-    return build(name, vertexBody, fragmentBody, !epoxy_is_desktop_gl());
+    return build(name, vertexBody, fragmentBody, !glIsDesktop());
   }
   const std::string& error() const { return error_; }
   // Where linked programs are kept between runs (a folder; empty keeps

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/platform/GlApi.h"
 
 #include "engine/render/FrameScene.h"
 #include "engine/render/GlShader.h"

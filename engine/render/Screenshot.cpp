@@ -1,7 +1,7 @@
 #include "engine/render/Screenshot.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/platform/GlApi.h"
 
 #include "engine/render/PngWriter.h"
 

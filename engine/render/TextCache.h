@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
+#include "engine/platform/GlApi.h"
 
 struct _TTF_Font;
 

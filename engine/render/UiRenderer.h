@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/platform/GlApi.h"
 
 #include "engine/core/Math.h"
 #include "engine/render/GlShader.h"

@@ -1,0 +1,31 @@
+# Writes the site around the linked module (cmake -P, after each link):
+# the page with the module's sizes, the manifest, the icons and the service
+# worker with the list of files to keep and a version that changes with them.
+#   -DSRC=engine/platform/web -DSITE=build-web/site -DVERSION=0.1.0
+foreach(f furrow.js furrow.wasm furrow.data)
+  if(NOT EXISTS ${SITE}/${f})
+    message(FATAL_ERROR "MakeSite: ${SITE}/${f} is missing")
+  endif()
+endforeach()
+file(SIZE ${SITE}/furrow.wasm FURROW_WASM_BYTES)
+file(SIZE ${SITE}/furrow.data FURROW_DATA_BYTES)
+configure_file(${SRC}/page.js ${SITE}/page.js @ONLY)
+configure_file(${SRC}/index.html ${SITE}/index.html COPYONLY)
+configure_file(${SRC}/manifest.webmanifest ${SITE}/manifest.webmanifest COPYONLY)
+file(GLOB icons RELATIVE ${SRC}/icons ${SRC}/icons/*.png)
+foreach(i ${icons})
+  configure_file(${SRC}/icons/${i} ${SITE}/${i} COPYONLY)
+endforeach()
+
+set(files index.html page.js furrow.js furrow.wasm furrow.data manifest.webmanifest ${icons})
+set(hashes "${VERSION}")
+set(quoted "")
+foreach(f ${files})
+  file(SHA256 ${SITE}/${f} h)
+  string(APPEND hashes "${f}${h}")
+  list(APPEND quoted "'${f}'")
+endforeach()
+string(SHA256 FURROW_SITE_VERSION "${hashes}")
+string(SUBSTRING ${FURROW_SITE_VERSION} 0 16 FURROW_SITE_VERSION)
+list(JOIN quoted ", " FURROW_SITE_FILES)
+configure_file(${SRC}/sw.js ${SITE}/sw.js @ONLY)
