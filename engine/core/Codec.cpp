@@ -1,7 +1,10 @@
 #include "engine/core/Codec.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <sstream>
 
@@ -13,17 +16,31 @@ std::string formatFloat(double v) {
   char buf[64];
   float f = static_cast<float>(v);
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-  // This C++ library (the web build's) has no floating-point to_chars: the
-  // shortest %g that reads back as the same float.
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
-    if (std::strtof(buf, nullptr) == f) break;
-  }
-  return buf;
+  (void)buf;
+  return formatFloatPrintf(f);
 #else
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   return std::string(buf, r.ptr);
 #endif
+}
+
+// As std::to_chars(float) writes it: the fewest significant digits that read
+// back as the same float, in fixed notation unless scientific is shorter.
+std::string formatFloatPrintf(float f) {
+  if (std::isnan(f)) return std::signbit(f) ? "-nan" : "nan";
+  if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
+  char sci[64];
+  int digits = 1;
+  for (; digits < 9; ++digits) {
+    std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(f));
+    if (std::strtof(sci, nullptr) == f) break;
+  }
+  if (digits == 9) std::snprintf(sci, sizeof sci, "%.8e", static_cast<double>(f));
+  const char* e = std::strchr(sci, 'e');
+  int exp = std::atoi(e + 1);
+  char fixed[400];  // a whole number is written with all its digits, as to_chars does
+  std::snprintf(fixed, sizeof fixed, "%.*f", std::max(0, digits - 1 - exp), static_cast<double>(f));
+  return std::string(std::strlen(fixed) <= std::strlen(sci) ? fixed : sci);
 }
 
 std::string describeObject(const Object* o) { return o ? o->path() : std::string("none"); }

@@ -56,6 +56,9 @@ std::string describeObject(const Object* o);
 std::string describeRef(const Object* o);
 std::string describeRef(const Component* c);
 std::string formatFloat(double v);
+// The same text made with printf, for C++ libraries without floating-point
+// std::to_chars (the web build's): formatFloat uses it there.
+std::string formatFloatPrintf(float f);
 Component* findComponentOfType(Object& o, const std::type_info& t);
 bool hasComponentOfType(Object& o, const std::type_info& t);
 

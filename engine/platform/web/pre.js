@@ -72,8 +72,19 @@
     };
   };
 
+  // A hidden page is in the background: its sound stops (the game's frames
+  // stop with the display's) and what it saved is written back.
+  function audioContext() {
+    return Module['SDL2'] && Module['SDL2'].audioContext;
+  }
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') writeBack();
+    var ctx = audioContext();
+    if (document.visibilityState === 'hidden') {
+      if (ctx && ctx.state === 'running') ctx.suspend();
+      writeBack();
+    } else if (ctx && ctx.state === 'suspended') {
+      ctx.resume();
+    }
   });
   window.addEventListener('pagehide', writeBack);
 

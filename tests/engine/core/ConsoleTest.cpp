@@ -3,6 +3,12 @@
 #include "CoreFixture.h"
 #include "engine/core/Log.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/Codec.h"
+
 namespace coretest {
 namespace {
 
@@ -284,3 +290,23 @@ TEST(LogTest, KeepsABoundedNumberOfTheNewestLines) {
 
 }  // namespace
 }  // namespace coretest
+
+// The web build prints numbers with printf (its C++ library has no
+// floating-point to_chars); the console's answers must read the same there.
+TEST(FloatText, PrintfFormMatchesToChars) {
+  const float cases[] = {0.0f, -0.0f, 0.5f, 1.0f, -1.0f, 0.1f, 0.25f, 930.0f, 1280.0f, 612.0f, 1.0e7f,
+                         123456789.0f, 16777217.0f, 1.0e20f, -3.4028235e38f, 1.0e-10f, 1.17549435e-38f,
+                         1.0e-45f, 0.0001f, 0.00001f, 2.2e-5f, 3.14159265f, 100000.0f, 1234567.0f,
+                         -60.0f, -0.08762318f, -49.99918f, INFINITY, -INFINITY};
+  for (float f : cases) EXPECT_EQ(eng::formatFloatPrintf(f), eng::formatFloat(f)) << f;
+  EXPECT_EQ(eng::formatFloatPrintf(NAN), "nan");
+  // And a sweep over the float bit patterns (every exponent, many mantissas).
+  uint32_t bits = 0x9e3779b9u;
+  for (int i = 0; i < 20000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isnan(f)) continue;
+    ASSERT_EQ(eng::formatFloatPrintf(f), eng::formatFloat(f)) << std::hex << bits;
+  }
+}

@@ -1,0 +1,379 @@
+// The browser test of the web build: the site in build-web/site, served on
+// 127.0.0.1, played in Debian's headless Chromium (software WebGL2) through
+// puppeteer-core. It plays as a player does (real clicks and touches where
+// the buttons are drawn) and reads the game through window.furrow.console.
+//
+//   node tests/web/browser_test.mjs SITE_DIR [--native-fps DAY NIGHT] [--shots DIR]
+//
+// Prints the figures of the web build: what a first visit downloads, the
+// time to the first menu frame, and the frame rate of the busiest level by
+// day and by night beside the native build's (when given).
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const args = process.argv.slice(2);
+const site = path.resolve(args[0] || path.join(root, 'build-web/site'));
+const option = (name, n = 1) => {
+  const i = args.indexOf(name);
+  return i < 0 ? null : args.slice(i + 1, i + 1 + n);
+};
+const nativeFps = option('--native-fps', 2);
+const shots = path.resolve((option('--shots') || [path.join(root, 'build-web/test')])[0]);
+fs.mkdirSync(shots, { recursive: true });
+
+const BUSIEST_LEVEL = 23;  // the city cotton field: the most objects (docs/render.md)
+const DESKTOP = { width: 1280, height: 720, deviceScaleFactor: 1 };
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+
+let failures = 0;
+function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+    s.on('error', reject);
+  });
+}
+
+async function serve() {
+  const port = await freePort();
+  const server = spawn('python3', [path.join(root, 'engine/platform/web/serve.py'), site, String(port)], {
+    stdio: ['ignore', 'inherit', 'inherit'],
+  });
+  for (let i = 0; i < 100; i++) {
+    const up = await new Promise((resolve) => {
+      const c = net.connect(port, '127.0.0.1', () => {
+        c.end();
+        resolve(true);
+      });
+      c.on('error', () => resolve(false));
+    });
+    if (up) return { server, url: `http://127.0.0.1:${port}/` };
+    await sleep(50);
+  }
+  server.kill();
+  throw new Error('the site server did not start');
+}
+
+// One page of the game, with what its console said.
+class Game {
+  constructor(page) {
+    Game.last = this;
+    this.page = page;
+    this.errors = [];
+    page.on('console', (m) => {
+      if (m.type() === 'error') this.errors.push(m.text());
+    });
+    page.on('pageerror', (e) => this.errors.push(e.message));
+  }
+  async open(url) {
+    await this.page.goto(url, { waitUntil: 'load' });
+    await this.page.waitForFunction('window.furrow && window.furrow.timing.firstFrame > 0', { timeout: 60000 });
+  }
+  async cmd(line) {
+    return this.page.evaluate((l) => window.furrow.console(l), line);
+  }
+  // The answer's lines before its final "ok"; throws on "error:".
+  async value(line) {
+    const out = await this.cmd(line);
+    const lines = out.trimEnd().split('\n');
+    if (lines[lines.length - 1] !== 'ok') throw new Error(`${line}: ${out.trim()}`);
+    return lines.slice(0, -1).join('\n');
+  }
+  async until(what, test, timeoutMs = 15000) {
+    const t0 = Date.now();
+    for (;;) {
+      let v;
+      try {
+        v = await test();
+      } catch (e) {
+        v = false;
+      }
+      if (v) return v;
+      if (Date.now() - t0 > timeoutMs) throw new Error(`timed out waiting for ${what}`);
+      await sleep(50);
+    }
+  }
+  async scene() {
+    return this.value('scene');
+  }
+  async active(p) {
+    return (await this.cmd(`get ${p} activeInHierarchy`)).startsWith('true');
+  }
+  // The middle of a UI element in CSS pixels of the page (the game's
+  // 1280 x 720 frame letterboxed into the canvas).
+  async where(p) {
+    const [x, y, w, h] = (await this.value(`rect ${p}`)).split(' ').map(Number);
+    return this.page.evaluate((rx, ry) => {
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      const s = Math.min(c.width / 1280, c.height / 720);
+      return { x: c.left + (c.width - 1280 * s) / 2 + rx * s, y: c.top + (c.height - 720 * s) / 2 + ry * s };
+    }, x + w / 2, y + h / 2);
+  }
+  // The waiting panel before and after an interstitial covers the screen.
+  async noWaitingPanel() {
+    await this.until('the waiting panel to go', async () => !(await this.active('AdsManager/AdsBreak')), 10000);
+  }
+  // Shown, and when it is a button, interactable (a button waits for its screen).
+  async ready(p) {
+    await this.until(`${p} to show`, async () => (await this.active(p)) &&
+      !(await this.cmd(`interactable ${p}`)).startsWith('false'));
+  }
+  async click(p) {
+    await this.ready(p);
+    if (!p.startsWith('AdsManager/')) await this.noWaitingPanel();
+    const at = await this.where(p);
+    await this.page.mouse.click(at.x, at.y);
+  }
+  async tap(p) {
+    await this.ready(p);
+    if (!p.startsWith('AdsManager/')) await this.noWaitingPanel();
+    const at = await this.where(p);
+    await this.page.touchscreen.tap(at.x, at.y);
+  }
+  // An interstitial over the screen gets its close button after a few
+  // seconds; the player taps it.
+  async closeInterstitial(how = 'tap') {
+    if (!(await this.value('ads')).includes('on screen: interstitial')) return;
+    await this[how]('AdsManager/HouseAdInterstitial/Close');
+    await this.until('the interstitial to go', async () => !(await this.value('ads')).includes('on screen: interstitial'), 10000);
+  }
+  async frameRate(ms) {
+    const f0 = Number((await this.value('time')).split(' ')[5]);
+    const t0 = Date.now();
+    await sleep(ms);
+    const f1 = Number((await this.value('time')).split(' ')[5]);
+    return ((f1 - f0) * 1000) / (Date.now() - t0);
+  }
+  // Whether a screenshot of the page shows a picture, not one flat colour.
+  async screenshotShowsAPicture(file) {
+    const png = await this.page.screenshot({ path: file });
+    return this.page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const colours = new Set();
+      let sum = 0, sum2 = 0, n = 0;
+      for (let i = 0; i < px.length; i += 4 * 97) {
+        const v = px[i] + px[i + 1] + px[i + 2];
+        colours.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+        sum += v;
+        sum2 += v * v;
+        n++;
+      }
+      const sd = Math.sqrt(sum2 / n - (sum / n) ** 2);
+      return { colours: colours.size, sd };
+    }, Buffer.from(png).toString('base64'));
+  }
+}
+
+function siteSize() {
+  let raw = 0, gz = 0;
+  for (const f of fs.readdirSync(site)) {
+    const p = path.join(site, f);
+    if (!fs.statSync(p).isFile()) continue;
+    const b = fs.readFileSync(p);
+    raw += b.length;
+    gz += zlib.gzipSync(b, { level: 9 }).length;
+  }
+  return { raw, gz };
+}
+
+const MB = (n) => (n / 1e6).toFixed(2) + ' MB';
+
+async function main() {
+  const { server, url } = await serve();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'furrow-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required'],
+  });
+  const figures = {};
+  try {
+    // ---- First visit on a desktop-sized page: the notice, accepted by a real click.
+    const page = await browser.newPage();
+    await page.setViewport(DESKTOP);
+    const game = new Game(page);
+    await game.open(url);
+    figures.firstVisitFrame = await page.evaluate('window.furrow.timing.firstFrame');
+    check((await game.scene()) === 'Splash', 'the game starts in the splash scene');
+    const accept = 'Canvas/PrivacyPanel/Card/Accept';
+    await game.until('the privacy notice', () => game.active(accept));
+    await sleep(700);  // its show animation
+    await game.click(accept);
+    await game.until('the menu', async () => (await game.scene()) === 'Menu');
+    check(true, 'a real click on ACCEPT leads to the menu');
+    check((await game.value('prefs get privace_once')) === '1', 'the acceptance is stored');
+    check(await game.until('the saved data written back',
+      () => page.evaluate(() => {
+        const s = window.furrow.storage();
+        return s && s.loaded && !s.pending && s.writes > 1 && !s.problem;
+      }), 3000), 'the store is written back to IndexedDB within a second or so');
+    check(game.errors.length === 0, 'no error in the page console', game.errors.join(' | '));
+
+    // ---- A reload: the menu without the notice; the start time.
+    await page.reload({ waitUntil: 'load' });
+    const start = await page.waitForFunction(() => {
+      if (!window.furrow || !(window.furrow.timing.firstFrame > 0)) return false;
+      const s = window.furrow.console('scene');
+      if (s.startsWith('Splash') && window.furrow.console('get Canvas/PrivacyPanel/Card activeInHierarchy').startsWith('true'))
+        window.furrowTestSawNotice = true;
+      return s.startsWith('Menu') ? performance.now() : false;
+    }, { polling: 10, timeout: 30000 });
+    figures.startToMenu = await start.jsonValue();
+    check(!(await page.evaluate('window.furrowTestSawNotice')), 'after a reload the menu comes without the notice');
+    check(await game.until('the main menu', () => game.active('Canvas/MainMenu/PlayButton')), 'the main menu shows');
+
+    // ---- The page follows the application state: hidden is the background.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await game.value('frames 2');
+    check((await game.value('ads')).includes('application: background'), 'a hidden page is the background');
+    const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+    check(audio !== 'running', 'the sound is paused while the page is hidden', audio);
+    await setHidden(false);
+    await game.value('frames 2');
+    check((await game.value('ads')).includes('application: foreground'), 'a visible page is the foreground again');
+    check(game.errors.length === 0, 'no error in the page console', game.errors.join(' | '));
+    await page.close();
+
+    // ---- A phone held sideways: start a level by touch and drive it by touch.
+    const phone = await browser.newPage();
+    await phone.emulate({ viewport: PHONE, userAgent: (await browser.userAgent()) + ' Mobile' });
+    const pg = new Game(phone);
+    await pg.open(url);
+    const canvas = await phone.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight,
+        scroll: document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight,
+        turn: getComputedStyle(document.getElementById('turn')).display };
+    });
+    check(canvas.cssW === PHONE.width && canvas.cssH === PHONE.height, 'the canvas fills the phone screen',
+      `${canvas.cssW} x ${canvas.cssH} CSS px`);
+    check(canvas.w === PHONE.width * 2 && canvas.h === PHONE.height * 2, 'a pixel ratio of 3 is drawn at the cap of 2',
+      `${canvas.w} x ${canvas.h} pixels`);
+    check(!canvas.scroll, 'no scrollbars');
+    check(canvas.turn === 'none', 'no "turn your phone" screen in landscape');
+    await pg.until('the menu', async () => (await pg.scene()) === 'Menu', 20000);
+    for (const p of ['Canvas/MainMenu/PlayButton', 'Canvas/Garage/NextButton', 'Canvas/MissionSelection/StartButton',
+      'Canvas/MissionSelection/DayNightPanel/Card/Day', 'Canvas/MissionSelection/ChallengePanel/Card/Offroad',
+      'Canvas/MissionSelection/OffroadLevels/Card/Grid/Level0']) {
+      await pg.tap(p);
+      await sleep(1600);  // the waiting panel shows 1 s before an interstitial
+      await pg.closeInterstitial();
+    }
+    await pg.until('the level', async () => (await pg.scene()) === 'GamePlay', 30000);
+    check(true, 'a level started by taps on the menus');
+    await sleep(1600);
+    await pg.closeInterstitial();
+    await pg.value('call @TractorEntry TractorEntry EnterVehicle');  // the door: the farmer walks no further here
+    await pg.tap('GameCanvas/ObjectivePanel/Card/OkButton');
+    await pg.until('the driving controls', () => pg.active('GameCanvas/DrivingControls/Accelerate'));
+    const before = await pg.value('vehicle Tractors/Tractor0');
+    // Two fingers at once: the accelerator and steering right, held together.
+    const pedal = await pg.where('GameCanvas/DrivingControls/Accelerate');
+    const steer = await pg.where('GameCanvas/DrivingControls/Buttons/SteerRight');
+    const cdp = await phone.createCDPSession();
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    await touch('touchStart', [{ x: pedal.x, y: pedal.y, id: 1 }]);
+    await sleep(300);
+    await touch('touchStart', [{ x: pedal.x, y: pedal.y, id: 1 }, { x: steer.x, y: steer.y, id: 2 }]);
+    await sleep(2500);
+    const held = await pg.value('vehicle Tractors/Tractor0');
+    await touch('touchEnd', []);
+    const speed = (s) => Number((/speed (-?[\d.]+)/.exec(s) || [0, 0])[1]);
+    const pos = (s) => ((/position (\S+) (\S+) (\S+)/.exec(s) || []).slice(1, 4)).map(Number);
+    const [x0, , z0] = pos(before), [x1, , z1] = pos(held);
+    const moved = Math.hypot(x1 - x0, z1 - z0);
+    check(speed(held) > 2 && moved > 1, 'holding the accelerator with one finger drives the tractor',
+      `${speed(held)} km/h, ${moved.toFixed(1)} m`);
+    const shot = await pg.screenshotShowsAPicture(path.join(shots, 'phone-level.png'));
+    check(shot.colours > 50 && shot.sd > 10, 'a screenshot of the level is not blank', `${shot.colours} colours`);
+    check(pg.errors.length === 0, 'no error in the page console', pg.errors.join(' | '));
+    await phone.close();
+
+    // ---- Speed: the busiest level at 1280 x 720, by day and by night.
+    const bench = await browser.newPage();
+    await bench.setViewport(DESKTOP);
+    const bg = new Game(bench);
+    await bg.open(url);
+    for (const [name, sky] of [['day', 0], ['night', 1]]) {
+      await bg.value(`static set General.CurrentLevel ${BUSIEST_LEVEL}`);
+      await bg.value(`static set General.dayNightSkyBoxIndex ${sky}`);
+      await bg.value('prefs set Env int 1');
+      await bg.value('load GamePlay');
+      await bg.value('ads finish skip').catch(() => {});
+      await sleep(1500);
+      figures[name] = await bg.frameRate(4000);
+      if (name === 'day') await bg.screenshotShowsAPicture(path.join(shots, 'busiest-day.png'));
+      else await bg.screenshotShowsAPicture(path.join(shots, 'busiest-night.png'));
+    }
+    check(bg.errors.length === 0, 'no error in the page console', bg.errors.join(' | '));
+    await bench.close();
+  } catch (e) {
+    if (Game.last) await Game.last.page.screenshot({ path: path.join(shots, 'failure.png') }).catch(() => {});
+    throw e;
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+
+  const size = siteSize();
+  console.log('');
+  console.log(`web figures (${new Date().toISOString()}, ${os.cpus().length} cores seen):`);
+  console.log(`  first visit downloads  ${MB(size.gz)} gzip-compressed (${MB(size.raw)} as files)   goal <= 3 MB`);
+  console.log(`  first frame, 1st visit ${(figures.firstVisitFrame / 1000).toFixed(2)} s after navigation`);
+  console.log(`  first menu frame       ${(figures.startToMenu / 1000).toFixed(2)} s after navigation (a later visit; the splash waits 1 s)   goal <= 3 s`);
+  for (const [i, name] of ['day', 'night'].entries()) {
+    const web = figures[name];
+    const line = `  level ${BUSIEST_LEVEL} ${name.padEnd(5)}      ${web.toFixed(1)} fps in headless Chromium`;
+    if (nativeFps) {
+      const nat = Number(nativeFps[i]);
+      console.log(`${line}, native ${nat.toFixed(1)} fps under Xvfb: ${(web / nat).toFixed(2)} x   goal >= 0.6 x`);
+    } else {
+      console.log(line);
+    }
+  }
+  if (failures) {
+    console.log(`\n${failures} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('\nall checks passed');
+}
+
+main().catch((e) => {
+  console.error(e);
+  console.error('(pictures of the last screens are in ' + shots + ')');
+  process.exit(1);
+});
