@@ -1,5 +1,6 @@
 #include "game/mechanics/SpillWatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace furrow {

@@ -14,11 +14,15 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
+// puppeteer-core as tests/web/run installs it (build-web/test-tools).
+const tools = process.env.FURROW_TEST_TOOLS || path.join(root, 'build-web/test-tools');
+const { default: puppeteer } = await import(
+  pathToFileURL(createRequire(path.join(tools, 'package.json')).resolve('puppeteer-core')).href);
 const args = process.argv.slice(2);
 const site = path.resolve(args[0] || path.join(root, 'build-web/site'));
 const option = (name, n = 1) => {
@@ -315,8 +319,11 @@ async function main() {
     const pos = (s) => ((/position (\S+) (\S+) (\S+)/.exec(s) || []).slice(1, 4)).map(Number);
     const [x0, , z0] = pos(before), [x1, , z1] = pos(held);
     const moved = Math.hypot(x1 - x0, z1 - z0);
+    const heading = (s) => Number((/heading (-?[\d.e+-]+)/.exec(s) || [0, 0])[1]);
+    const turned = Math.abs(((heading(held) - heading(before) + 540) % 360) - 180);
     check(speed(held) > 2 && moved > 1, 'holding the accelerator with one finger drives the tractor',
       `${speed(held)} km/h, ${moved.toFixed(1)} m`);
+    check(turned > 3, 'a second finger on the steering at the same time turns it', `${turned.toFixed(1)} degrees`);
     const shot = await pg.screenshotShowsAPicture(path.join(shots, 'phone-level.png'));
     check(shot.colours > 50 && shot.sd > 10, 'a screenshot of the level is not blank', `${shot.colours} colours`);
     check(pg.errors.length === 0, 'no error in the page console', pg.errors.join(' | '));
