@@ -40,6 +40,7 @@ struct FrameInstance {
   Material material;
   Mat4 world{1.0f};
   int model = -1;  // modelId() of the model drawn instead of the mesh; -1 none
+  bool castShadows = true;
 };
 
 struct FrameParticle {

@@ -49,7 +49,7 @@ struct Gatherer {
       if (!c->isActiveAndEnabled()) continue;
       Component* p = c.get();
       if (auto* mr = dynamic_cast<MeshRenderer*>(p)) {
-        out.instances.push_back({mr->mesh, mr->material, world, mr->modelSlot()});
+        out.instances.push_back({mr->mesh, mr->material, world, mr->modelSlot(), mr->castShadows});
       } else if (auto* cam = dynamic_cast<Camera*>(p)) {
         if (!best || cam->depth > best->depth) {
           best = cam;

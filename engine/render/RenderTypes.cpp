@@ -14,7 +14,8 @@ void SceneSky::awake() { RenderSettings::of(rt()).setSceneSkybox(skybox); }
 
 void registerRenderTypes(TypeRegistry& types) {
   types.add<MeshRenderer>("MeshRenderer").field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material)
-      .field("model", &MeshRenderer::model);
+      .field("model", &MeshRenderer::model)
+      .field("castShadows", &MeshRenderer::castShadows);
   types.add<Camera>("Camera")
       .field("fov", &Camera::fov)
       .field("nearPlane", &Camera::nearPlane)

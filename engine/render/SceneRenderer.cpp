@@ -377,13 +377,13 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       for (int pi : models_[static_cast<size_t>(i.model)].parts) {
         const GpuPart& part = modelParts_[static_cast<size_t>(pi)];
         Vec4 c = part.paint ? part.color * i.material.color : part.color;
-        items_.push_back({i.world, c, &part.mesh});
+        items_.push_back({i.world, c, &part.mesh, i.castShadows});
         keys_.push_back({i.mesh, TextureKind::None, Vec2(1.0f), std::max(part.emissive, i.material.emissive), mirrored, 0, pi,
                          c.a < 0.999f});
       }
       continue;
     }
-    items_.push_back({i.world, i.material.color, &meshes_[static_cast<size_t>(i.mesh)][0]});
+    items_.push_back({i.world, i.material.color, &meshes_[static_cast<size_t>(i.mesh)][0], i.castShadows});
     keys_.push_back(keyOf(i, 0));
   }
 
@@ -795,6 +795,7 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
     const BatchKey& k = keys_[n];
     if (k.blend || (k.part < 0 && (k.mesh == MeshKind::Terrain || k.mesh == MeshKind::Plane))) continue;
     const Item& i = items_[n];
+    if (!i.castShadows) continue;
     const GpuMesh& m = *i.mesh;
     Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y, az = Vec3(i.world[2]) * m.halfSize.z;
     if (std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y) < 0.04f) continue;

@@ -104,6 +104,7 @@ class SceneRenderer {
     Mat4 world;
     Vec4 color;
     const GpuMesh* mesh;
+    bool castShadows;
   };
   GpuMesh upload(const MeshData& d);
   // One variant of the lit shader with its uniform locations.

@@ -146,7 +146,8 @@ def patch_template(kind, crop):
         # (their tweens shrink them) when the header passes.
         full, cut = 0.85, 0.12
         p["children"] = [node("Plant%d" % c, position=[dx / sx, 0.5, dz / sz], scale=[0.8 / sx, full / h, 0.8 / sz], components=[
-            {"type": "MeshRenderer", "mesh": "box", "model": "models/wheat_tuft", "material": {"color": "#ffffff"}},
+            {"type": "MeshRenderer", "mesh": "box", "model": "models/wheat_tuft", "material": {"color": "#ffffff"},
+             "castShadows": False},
             comp("ScaleTween", enabled=False, **{"from": [0.8 / sx, full / h, 0.8 / sz]}, to=[0.8 / sx, cut / h, 0.8 / sz],
                  duration=0.4, delay=0.05 * c, smooth=True),
         ]) for c, (dx, dz) in enumerate(((-0.37, -0.37), (0.37, -0.37), (-0.37, 0.37), (0.37, 0.37)))]

@@ -469,7 +469,8 @@ Change compare(const std::vector<uint8_t>& before, const std::vector<uint8_t>& a
 }  // namespace
 
 // By day a post casts a shadow on the ground beside it; flat ground alone
-// never shadows itself (no speckles), and the night sky has no sun shadows.
+// never shadows itself (no speckles), the night sky has no sun shadows, and
+// a renderer can be left out of the map.
 TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
   if (!start()) return;
   const std::string ground = R"({"name": "Cam", "position": [0, 9, -9], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
@@ -477,13 +478,17 @@ TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
   struct Case {
     const char* what;
     bool post, night;
+    const char* casts;
     int minDarker;
-  } cases[] = {{"post by day", true, false, 60}, {"ground alone", false, false, 0}, {"post at night", true, true, 0}};
+  } cases[] = {{"post by day", true, false, "true", 60},
+               {"ground alone", false, false, "true", 0},
+               {"post at night", true, true, "true", 0},
+               {"post that casts none", true, false, "false", 0}};
   for (const Case& c : cases) {
     load(std::string("[") + ground +
-         (c.post ? R"(, {"name": "Post", "position": [0, 1.5, 0], "scale": [0.6, 3, 0.6],
-            "components": [{"type": "MeshRenderer", "material": "#a0a0a0"}]}])"
-                 : "]"));
+         (c.post ? std::string(R"(, {"name": "Post", "position": [0, 1.5, 0], "scale": [0.6, 3, 0.6],
+            "components": [{"type": "MeshRenderer", "material": "#a0a0a0", "castShadows": )") + c.casts + "}]}]"
+                 : std::string("]")));
     settings->setSkybox(c.night ? eng::Skybox::night() : eng::Skybox::day());
     renderer->sceneRenderer().setShadows(false);
     frame();
