@@ -8,31 +8,22 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/progress/EnableRespectivePanel.h"
+#include "tests/support/GameRuntime.h"
 
 namespace fs = std::filesystem;
 
 void FrontendTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dataDir = (fs::temp_directory_path() / ("furrow-frontend-" + std::to_string(::getpid())) /
-             (std::string(info->test_suite_name()) + "." + info->name()))
-                .string();
-  fs::remove_all(dataDir);
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dataDir;
-  o.contentDir = FURROW_TEST_CONTENT_DIR;
-  std::string error;
-  rt = app::makeRuntime(o, error);
-  ASSERT_TRUE(rt) << error;
+  data_ = std::make_unique<furrow::test::TempDir>("frontend");
+  dataDir = data_->path();
+  rt = furrow::test::makeGameRuntime(dataDir);
   rt->console().setFrameStep([this] { frame(); });
-  EnableRespectivePanel::menuPanelNum = 0;
-  furrow::Analytics::takeNew();
+  furrow::test::resetStatics(*rt);
 }
 
 void FrontendTest::TearDown() {
+  if (rt) furrow::test::resetStatics(*rt);
   rt.reset();
-  std::error_code ec;
-  fs::remove_all(dataDir, ec);
+  data_.reset();
 }
 
 void FrontendTest::frame() {

@@ -1,6 +1,6 @@
-// A headless game runtime (the same one build/furrow makes) on the real
-// content, with a fresh data folder per test: a fresh install unless the
-// test writes preferences first.
+// A headless game runtime (the same one build/furrow makes, tests/support)
+// on the real content, with a fresh data folder and the game's statics reset
+// per test: a fresh install unless the test writes preferences first.
 #pragma once
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "game/services/Analytics.h"
+#include "tests/support/GameRuntime.h"
 
 class FrontendTest : public ::testing::Test {
  protected:
@@ -41,6 +42,7 @@ class FrontendTest : public ::testing::Test {
   // Analytics events since the last call.
   std::vector<furrow::AnalyticsEvent> events();
 
+  std::unique_ptr<furrow::test::TempDir> data_;  // removed after the runtime
   std::string dataDir;
   std::unique_ptr<eng::Runtime> rt;
 };

@@ -15,21 +15,12 @@
 #include "game/mechanics/Manager.h"
 #include "game/progress/General.h"
 #include "game/services/Analytics.h"
+#include "tests/support/GameRuntime.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace furrow::test {
-
-namespace {
-std::string makeTempDir(const char* what) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string("furrow-mech-") + what + "-XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary folder");
-  return buf.data();
-}
-}  // namespace
 
 json node(const std::string& name, json extra) {
   json n = {{"name", name}};
@@ -41,32 +32,19 @@ json box(float sx, float sy, float sz, bool trigger) {
   return {{"type", "BoxCollider"}, {"size", {sx, sy, sz}}, {"isTrigger", trigger}};
 }
 
-MechFixture::MechFixture() {
-  dataDir = makeTempDir("data");
-  contentDir = makeTempDir("content");
+MechFixture::MechFixture() : data_("mech-data"), content_("mech-content") {
+  dataDir = data_.path();
+  contentDir = content_.path();
   fs::create_directories(fs::path(contentDir) / "scenes");
   fs::create_directories(fs::path(contentDir) / "prefabs");
   std::ofstream(fs::path(contentDir) / "scenes" / "index.json") << R"(["Test", "Other"])";
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dataDir;
-  o.contentDir = contentDir;
-  std::string error;
-  rt = app::makeRuntime(o, error);
-  if (!rt) throw std::runtime_error(error);
-  General::CurrentLevel = 0;
-  General::isLookTrolly = false;
-  Analytics::takeNew();
+  rt = makeGameRuntime(dataDir, contentDir);
+  resetStatics(*rt);
 }
 
 MechFixture::~MechFixture() {
+  resetStatics(*rt);  // nothing of this test reaches the next
   rt.reset();
-  UIScript::instance.reset();
-  TractorEntry::instance.reset();
-  Manager::instance.reset();
-  std::error_code ec;
-  fs::remove_all(dataDir, ec);
-  fs::remove_all(contentDir, ec);
 }
 
 void MechFixture::load(const json& objects, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
+#include "tests/support/GameRuntime.h"
 
 namespace furrow::test {
 
@@ -44,6 +45,7 @@ class MechFixture : public ::testing::Test {
   std::vector<std::string> newLog();
   int countLog(const std::string& line);
 
+  TempDir data_, content_;  // declared first: removed after the runtime
   std::unique_ptr<eng::Runtime> rt;
   std::string dataDir, contentDir;
 

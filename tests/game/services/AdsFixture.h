@@ -27,6 +27,7 @@
 #include "game/services/Analytics.h"
 #include "game/services/HouseAds.h"
 #include "game/services/KelvoScript.h"
+#include "tests/support/GameRuntime.h"
 
 namespace fs = std::filesystem;
 
@@ -61,21 +62,17 @@ class AdsFixture : public ::testing::Test {
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": []})";
     if (!asset.empty()) std::ofstream(dir / "assets" / "Ad ids.json") << asset;
-    AdsIDS::instance.reset();
-    eng::RuntimeConfig cfg;
-    cfg.contentDir = dir.string();
-    rt = std::make_unique<eng::Runtime>(cfg, std::make_unique<eng::HeadlessPlatform>());
-    eng::installUi(*rt);
-    furrow::registerGameTypes(rt->types());
-    furrow::installGameServices(*rt);
-    furrow::Analytics::takeNew();
+    data_ = std::make_unique<furrow::test::TempDir>("ads-data");
+    rt = furrow::test::makeGameRuntime(data_->path(), dir.string());
+    furrow::test::resetStatics(*rt);
     auto d = rt->content().parseScene("Ads", "Ads.json", std::string("{\"objects\": ") + scene + "}");
     rt->instantiateScene(*d);
   }
   void boot(const nlohmann::json& asset) { boot(asset.dump()); }
   void TearDown() override {
+    if (rt) furrow::test::resetStatics(*rt);
     rt.reset();
-    AdsIDS::instance.reset();
+    data_.reset();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -119,5 +116,6 @@ class AdsFixture : public ::testing::Test {
   std::optional<furrow::house::HouseAds::FullScreenKind> onScreen() { return svc().fullScreenKind(); }
 
   fs::path dir;
+  std::unique_ptr<furrow::test::TempDir> data_;  // removed after the runtime
   std::unique_ptr<eng::Runtime> rt;
 };

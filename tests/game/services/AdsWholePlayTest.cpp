@@ -21,6 +21,7 @@
 #include "game/services/Analytics.h"
 #include "game/services/HouseAds.h"
 #include "game/services/RewaredAdsEvents.h"
+#include "tests/support/GameRuntime.h"
 
 namespace {
 
@@ -30,25 +31,16 @@ using furrow::house::HouseAds;
 class AdsWholePlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataDir = (fs::temp_directory_path() / ("furrow-ads-play-" + std::to_string(::getpid()))).string();
-    fs::remove_all(dataDir);
-    AdsIDS::instance.reset();
-    EnableRespectivePanel::menuPanelNum = 0;
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dataDir;
-    o.contentDir = FURROW_TEST_CONTENT_DIR;
-    std::string error;
-    rt = app::makeRuntime(o, error);
-    ASSERT_TRUE(rt) << error;
+    data_ = std::make_unique<furrow::test::TempDir>("ads-play");
+    dataDir = data_->path();
+    rt = furrow::test::makeGameRuntime(dataDir);
     rt->console().setFrameStep([this] { frame(); });
-    furrow::Analytics::takeNew();
+    furrow::test::resetStatics(*rt);
   }
   void TearDown() override {
+    if (rt) furrow::test::resetStatics(*rt);
     rt.reset();
-    AdsIDS::instance.reset();
-    std::error_code ec;
-    fs::remove_all(dataDir, ec);
+    data_.reset();
   }
   void frame() {
     dynamic_cast<eng::HeadlessPlatform&>(rt->platform()).advance(1.0 / 60);
@@ -85,6 +77,7 @@ class AdsWholePlayTest : public ::testing::Test {
     return out;
   }
 
+  std::unique_ptr<furrow::test::TempDir> data_;  // removed after the runtime
   std::string dataDir;
   std::unique_ptr<eng::Runtime> rt;
 };

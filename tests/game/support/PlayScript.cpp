@@ -1,7 +1,6 @@
 #include "tests/game/support/PlayScript.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,10 +11,8 @@
 #include "engine/core/Console.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/services/Analytics.h"
+#include "tests/support/GameRuntime.h"
 
-#ifndef FURROW_CONTENT_DIR
-#define FURROW_CONTENT_DIR "content"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -24,16 +21,6 @@ namespace furrow::test {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-std::string makeTempDir(const char* what) {
-  // Memory-backed when the machine has it: every saved key is synced to disk.
-  fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string tmpl = (base / (std::string("furrow-") + what + "-XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary folder");
-  return buf.data();
-}
 
 std::vector<std::string> lines(const std::string& s) {
   std::vector<std::string> out;
@@ -46,14 +33,12 @@ std::vector<std::string> lines(const std::string& s) {
 
 PlayScript::PlayScript() : PlayScript(Setup{}) {}
 
-PlayScript::PlayScript(const Setup& setup) {
-  dataDir_ = makeTempDir("data");
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dataDir_;
+PlayScript::PlayScript(const Setup& setup) : data_(std::make_unique<TempDir>("data")) {
+  dataDir_ = data_->path();
   if (setup.patchGamePlay || setup.emptyLevels) {
-    contentDir_ = makeTempDir("content");
-    fs::copy(FURROW_CONTENT_DIR, contentDir_, fs::copy_options::recursive);
+    content_ = std::make_unique<TempDir>("content");
+    contentDir_ = content_->path();
+    fs::copy(realContentDir(), contentDir_, fs::copy_options::recursive);
     fs::path scene = fs::path(contentDir_) / "scenes" / "GamePlay.json";
     nlohmann::json j;
     {
@@ -66,31 +51,14 @@ PlayScript::PlayScript(const Setup& setup) {
           for (auto& level : root["children"]) level = {{"name", level.value("name", "Level")}, {"active", false}};
     if (setup.patchGamePlay) setup.patchGamePlay(j);
     std::ofstream(scene) << j.dump(1);
-    o.contentDir = contentDir_;
   }
-  std::string error;
-  rt_ = app::makeRuntime(o, error);
-  if (!rt_) {
-    std::error_code ec;
-    fs::remove_all(dataDir_, ec);
-    if (!contentDir_.empty()) fs::remove_all(contentDir_, ec);
-    throw std::runtime_error("no runtime: " + error);
-  }
+  rt_ = makeGameRuntime(dataDir_, contentDir_);
   eng::Runtime* r = rt_.get();
-  rt_->console().setFrameStep([r] {
-    if (auto* hp = dynamic_cast<eng::HeadlessPlatform*>(&r->platform())) hp->advance(kFrame);
-    r->platform().pollEvents(*r);
-    r->frame(kFrame);
-  });
-  Analytics::takeNew();  // events of earlier plays in this process are not ours
+  rt_->console().setFrameStep([r] { headlessFrame(*r); });
+  resetStatics(*rt_);
 }
 
-PlayScript::~PlayScript() {
-  rt_.reset();
-  std::error_code ec;
-  fs::remove_all(dataDir_, ec);
-  if (!contentDir_.empty()) fs::remove_all(contentDir_, ec);
-}
+PlayScript::~PlayScript() { rt_.reset(); }
 
 std::string PlayScript::run(const std::string& line, bool allowError) {
   std::string out = rt_->console().run(line);

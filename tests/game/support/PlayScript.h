@@ -2,7 +2,8 @@
 // the console would: a headless runtime built like build/furrow's (app::makeRuntime)
 // on a fresh temporary data folder, with every step going through the console
 // (load, frames, click, call, get, prefs, static, analytics) so that a script
-// reads like a console session. Optional: a private copy of content/ whose
+// reads like a console session (tests/support: the runtime, its folders and
+// the statics reset at the start). Optional: a private copy of content/ whose
 // GamePlay scene a test may patch before loading.
 //
 //   PlayScript p;
@@ -21,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
+#include "tests/support/GameRuntime.h"
 
 namespace furrow::test {
 
@@ -91,6 +93,7 @@ class PlayScript {
   static constexpr const char* kCanvas = "GameCanvas";
 
  private:
+  std::unique_ptr<TempDir> data_, content_;  // removed after the runtime
   std::string dataDir_;
   std::string contentDir_;
   std::unique_ptr<eng::Runtime> rt_;
