@@ -521,7 +521,7 @@ class FullDiskTest : public PrefStoreTest {
  protected:
   void SetUp() override {
     PrefStoreTest::SetUp();
-    if (::geteuid() != 0) GTEST_SKIP() << "full-disk test needs root to mount a small tmpfs; skipped";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs; skipped (FullDiskThroughAFaultInjectingFileLayer covers a full disk without it)";
     mnt_ = dir_ + "/mnt";
     fs::create_directory(mnt_);
     if (std::system(("mount -t tmpfs -o size=512k tmpfs '" + mnt_ + "' 2>/dev/null").c_str()) != 0) {
@@ -616,6 +616,102 @@ TEST_F(FullDiskTest, ReadOnlyFileSystemKeepsTheStoreAndItsValues) {
     EXPECT_TRUE(s->retry());
   }
   EXPECT_EQ(open()->getInt("TotalScore"), 9500);
+}
+
+// A file layer under SQLite that fails every write as a full disk does
+// while `full` is set: the full-disk case where no tmpfs can be mounted.
+namespace fulldisk {
+
+bool full = false;
+sqlite3_vfs* real = nullptr;
+
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real;  // follows this struct in the same allocation
+};
+sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+int xClose(sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); }
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); }
+int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+  return full ? SQLITE_FULL : inner(f)->pMethods->xWrite(inner(f), b, n, o);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 n) { return inner(f)->pMethods->xTruncate(inner(f), n); }
+int xSync(sqlite3_file* f, int flags) { return inner(f)->pMethods->xSync(inner(f), flags); }
+int xFileSize(sqlite3_file* f, sqlite3_int64* n) { return inner(f)->pMethods->xFileSize(inner(f), n); }
+int xLock(sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); }
+int xUnlock(sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); }
+int xCheckReservedLock(sqlite3_file* f, int* r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); }
+int xFileControl(sqlite3_file* f, int op, void* a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); }
+int xSectorSize(sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
+int xDeviceCharacteristics(sqlite3_file* f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
+int xShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) {
+  return inner(f)->pMethods->xShmMap(inner(f), i, sz, ext, p);
+}
+int xShmLock(sqlite3_file* f, int o, int n, int fl) { return inner(f)->pMethods->xShmLock(inner(f), o, n, fl); }
+void xShmBarrier(sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); }
+int xShmUnmap(sqlite3_file* f, int del) { return inner(f)->pMethods->xShmUnmap(inner(f), del); }
+int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return inner(f)->pMethods->xFetch(inner(f), o, n, p); }
+int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return inner(f)->pMethods->xUnfetch(inner(f), o, p); }
+
+const sqlite3_io_methods kMethods = {3,         xClose,       xRead,       xWrite,      xTruncate, xSync,
+                                     xFileSize, xLock,        xUnlock,     xCheckReservedLock,
+                                     xFileControl,            xSectorSize, xDeviceCharacteristics,
+                                     xShmMap,   xShmLock,     xShmBarrier, xShmUnmap,   xFetch,    xUnfetch};
+
+int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+  File* file = reinterpret_cast<File*>(f);
+  file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+  int rc = real->xOpen(real, name, file->real, flags, out);
+  file->base.pMethods = rc == SQLITE_OK && file->real->pMethods ? &kMethods : nullptr;
+  return rc;
+}
+
+sqlite3_vfs vfs;
+
+// Makes the layer SQLite's default for the test's lifetime.
+struct Install {
+  Install() {
+    real = sqlite3_vfs_find(nullptr);
+    vfs = *real;
+    vfs.zName = "fulldisk";
+    vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+    vfs.xOpen = xOpen;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+  ~Install() {
+    full = false;
+    sqlite3_vfs_register(real, 1);
+    sqlite3_vfs_unregister(&vfs);
+  }
+};
+
+}  // namespace fulldisk
+
+TEST_F(PrefStoreTest, FullDiskThroughAFaultInjectingFileLayer) {
+  fulldisk::Install layer;
+  {
+    PrefStore s(path_);
+    s.setInt("TotalScore", 41000);
+  }
+  fulldisk::full = true;
+  {
+    auto s = open();
+    EXPECT_EQ(s->movedAside(), "");
+    EXPECT_EQ(s->getInt("TotalScore"), 41000);
+    EXPECT_FALSE(s->setInt("TotalScore", 42000));
+    EXPECT_FALSE(s->setInt("Env", 1));
+    EXPECT_EQ(s->getInt("TotalScore"), 42000);
+    EXPECT_EQ(s->statusLine(), "saving not possible: database or disk is full") << s->statusLine();
+    EXPECT_FALSE(s->retry());
+    fulldisk::full = false;
+    EXPECT_TRUE(s->retry());
+    EXPECT_EQ(s->statusLine(), "ok");
+  }
+  auto s = open();
+  EXPECT_EQ(s->getInt("TotalScore"), 42000);
+  EXPECT_EQ(s->getInt("Env"), 1);
+  EXPECT_EQ(s->movedAside(), "");
 }
 
 TEST_F(PrefStoreTest, SecondCorruptionInTheSameSecondKeepsTheFirst) {
