@@ -1,7 +1,5 @@
 #include "tests/support/GameRuntime.h"
 
-#include <stdlib.h>
-
 #include <map>
 #include <stdexcept>
 
@@ -46,20 +44,6 @@ const std::map<std::string, std::string>& startValues() {
 }
 
 }  // namespace
-
-TempDir::TempDir(const std::string& what) {
-  fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string tmpl = (base / ("furrow-" + what + "-XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary folder under " + base.string());
-  path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 std::string realContentDir() { return FURROW_CONTENT_DIR; }
 

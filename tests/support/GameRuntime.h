@@ -13,28 +13,13 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 class TypeRegistry;
 }
 
 namespace furrow::test {
-
-// A fresh folder, removed with everything in it when the object goes; in
-// memory (/dev/shm) where the machine has it, since every saved key is
-// synced to disk.
-class TempDir {
- public:
-  explicit TempDir(const std::string& what);
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& rel) const { return std::filesystem::path(path_) / rel; }
-
- private:
-  std::string path_;
-};
 
 // The content folder of the source tree.
 std::string realContentDir();

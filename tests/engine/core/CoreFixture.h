@@ -19,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/TempDir.h"
 
 namespace coretest {
 
@@ -140,14 +141,12 @@ inline void registerTestTypes(eng::TypeRegistry& t) {
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-core-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
+    temp_ = std::make_unique<furrow::test::TempDir>("core");
+    dir = temp_->path();
   }
   void TearDown() override {
     rt.reset();
-    std::filesystem::remove_all(dir);
+    temp_.reset();
   }
 
   // Writes a file below the content folder.
@@ -206,6 +205,7 @@ class CoreTest : public ::testing::Test {
   }
   std::string cmd(const std::string& line) { return rt->console().run(line); }
 
+  std::unique_ptr<furrow::test::TempDir> temp_;  // the content folder
   std::string dir;
   std::unique_ptr<eng::Runtime> rt;
 };

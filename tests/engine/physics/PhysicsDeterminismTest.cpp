@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -91,16 +92,9 @@ uint64_t run(Runtime& rt, uint64_t* start = nullptr) {
 
 class PhysicsDeterminism : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("furrow_determinism_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    write(dir / "first" / "scenes" / "Pile.json", kScene);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
+  void SetUp() override { write(dir / "first" / "scenes" / "Pile.json", kScene); }
+  furrow::test::TempDir temp{"determinism"};
+  fs::path dir{temp.path()};
 };
 
 TEST_F(PhysicsDeterminism, TheSameStepsGiveTheSamePoses) {

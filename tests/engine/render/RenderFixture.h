@@ -20,6 +20,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Screenshot.h"
+#include "tests/support/TempDir.h"
 
 namespace rendertest {
 
@@ -33,15 +34,13 @@ class RenderTest : public ::testing::Test {
 
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-render-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
+    temp_ = std::make_unique<furrow::test::TempDir>("render");
+    dir = temp_->path();
     std::filesystem::create_directories(dir + "/scenes");
   }
   void TearDown() override {
     rt.reset();
-    std::filesystem::remove_all(dir);
+    temp_.reset();
   }
 
   // Starts the window and runtime; false (test skipped by the caller) without GL.
@@ -90,6 +89,7 @@ class RenderTest : public ::testing::Test {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
   }
 
+  std::unique_ptr<furrow::test::TempDir> temp_;  // the content folder
   std::string dir;
   std::unique_ptr<eng::Runtime> rt;
   eng::SdlPlatform* platform = nullptr;
