@@ -614,22 +614,22 @@ std::optional<int32_t> PrefStore::peekInt(const std::string& path, const std::st
 
 bool PrefStore::setInt(const std::string& key, int32_t v) {
   Entry* e = find(key);
-  if (e && !e->isFloat && e->i == v) return unsaved_.count(key) ? retry() : true;
+  if (e && !e->isFloat && e->i == v) return (unsaved_.count(key) ? retry() : true) && storageProblem_.empty();
   if (!e) e = &insert(Entry{key, false, v, 0.0f});
   e->isFloat = false;
   e->i = v;
   e->f = 0.0f;
-  return write(*e);
+  return write(*e) && storageProblem_.empty();
 }
 
 bool PrefStore::setFloat(const std::string& key, float v) {
   Entry* e = find(key);
-  if (e && e->isFloat && bitsOf(e->f) == bitsOf(v)) return unsaved_.count(key) ? retry() : true;
+  if (e && e->isFloat && bitsOf(e->f) == bitsOf(v)) return (unsaved_.count(key) ? retry() : true) && storageProblem_.empty();
   if (!e) e = &insert(Entry{key, true, 0, v});
   e->isFloat = true;
   e->i = 0;
   e->f = v;
-  return write(*e);
+  return write(*e) && storageProblem_.empty();
 }
 
 bool PrefStore::upsertRow(const Entry& e) {
@@ -699,6 +699,8 @@ bool PrefStore::flushUnsaved() {
   return true;
 }
 
+void PrefStore::setStorageProblem(std::string why) { storageProblem_ = std::move(why); }
+
 bool PrefStore::retry() {
   if (writable_ && !writeFailing_ && unsaved_.empty()) return true;
   if (!writable_ && !reopen()) return false;
@@ -709,6 +711,10 @@ PrefStore::Status PrefStore::status() const {
   Status st;
   st.saving = writable_ && !writeFailing_ && unsaved_.empty();
   if (!st.saving) st.why = why_.empty() ? "writing failed" : why_;
+  if (st.saving && !storageProblem_.empty()) {
+    st.saving = false;
+    st.why = storageProblem_;
+  }
   st.movedAside = movedAside_;
   return st;
 }
@@ -723,7 +729,8 @@ std::string PrefStore::statusLine() const {
 }
 
 std::string PrefStore::notice() const {
-  if (movedAside_.empty() && writable_ && !writeFailing_ && unsaved_.empty()) return {};  // every frame: no copies
+  if (movedAside_.empty() && writable_ && !writeFailing_ && unsaved_.empty() && storageProblem_.empty())
+    return {};  // every frame: no copies
   Status st = status();
   std::string text;
   if (!st.movedAside.empty())

@@ -60,6 +60,10 @@ class PrefStore {
   std::string statusLine() const;
   // What the player is told, in a sentence or two; empty when all is well.
   std::string notice() const;
+  // When the folder the store lives in is not kept beyond this run (a browser
+  // that keeps no storage for the page), the platform says why here; saving
+  // then counts as not possible. Empty: the folder is kept.
+  void setStorageProblem(std::string why);
   // Tries at once to write what waits in memory (reopening the file if it
   // could not be written at open). Returns status().saving.
   bool retry();
@@ -129,6 +133,7 @@ class PrefStore {
   uint64_t writes_ = 0;
   bool writeFailing_ = false;  // a failed write was logged; quiet until one succeeds
   std::string why_;            // why writing fails (empty while it works)
+  std::string storageProblem_; // why the folder itself is not kept (setStorageProblem)
   // The file could not be written at open: writes wait until reopen() works.
   bool writable_ = true;
   // The values in memory hold what the file held at open (read, or it was

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/Console.h"
+#include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/FrameLoop.h"
 
@@ -188,14 +189,24 @@ struct Loop {
   std::function<bool()> frame;
   std::function<void()> step;
   bool first = true;
+  unsigned frames = 0;
 };
 Loop gLoop;
+
+// The store hears whether the page keeps its folder (checked now and then:
+// a write-back can fail later, on a full quota, and work again).
+void reportStorage() {
+  std::string why;
+  savingPossible(why);
+  gLoop.rt->prefs().setStorageProblem(why);
+}
 
 void tick() {
   if (gLoop.first) {
     gLoop.first = false;
     furrow_page_ready();
   }
+  if (gLoop.frames++ % 30 == 0) reportStorage();
   if (gLoop.frame()) return;
   emscripten_cancel_main_loop();
   flushData();
@@ -227,6 +238,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* furrow_console_line(const char* line
     return answer.c_str();
   }
   eng::Console& console = loop.rt->console();
+  eng::web::reportStorage();
   console.setFrameStep(loop.step);
   answer = console.run(line ? line : "");
   console.setFrameStep({});

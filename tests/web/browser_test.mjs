@@ -329,6 +329,21 @@ async function main() {
     check(pg.errors.length === 0, 'no error in the page console', pg.errors.join(' | '));
     await phone.close();
 
+    // ---- A browser that keeps no storage for the page: the game runs, and says so.
+    const bare = await (await browser.createBrowserContext()).newPage();
+    await bare.setViewport(DESKTOP);
+    await bare.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => undefined });
+    });
+    const nb = new Game(bare);
+    await nb.open(url);
+    check((await nb.scene()) === 'Splash', 'without IndexedDB the game still starts');
+    const status = await nb.value('prefs status');
+    check(status.startsWith('saving not possible: ') && status.includes('IndexedDB'),
+      'without IndexedDB `prefs status` says saving is not possible', status);
+    check(nb.errors.length === 0, 'no error in the page console', nb.errors.join(' | '));
+    await bare.close();
+
     // ---- Speed: the busiest level at 1280 x 720, by day and by night.
     const bench = await browser.newPage();
     await bench.setViewport(DESKTOP);

@@ -129,7 +129,9 @@
       resolveReady();
     },
     closed: function () {
-      show(document.getElementById('closed'), true);
+      var box = document.getElementById('closed');
+      if (page.savingProblem && page.savingProblem()) box.querySelector('p').textContent = 'The game has closed.';
+      show(box, true);
     },
   };
 

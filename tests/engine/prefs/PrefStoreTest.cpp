@@ -514,6 +514,23 @@ TEST_F(PrefStoreTest, ReadOnlyStoreIsReadAndWrittenOnceItCanBe) {
   EXPECT_EQ(open()->getInt("TotalScore"), 800);
 }
 
+// A folder that is not kept (the browser build without storage): values work
+// in memory, and the store says saving is not possible until it is kept again.
+TEST_F(PrefStoreTest, FolderNotKeptMeansSavingNotPossible) {
+  auto s = open();
+  s->setStorageProblem("this browser keeps no storage for the page");
+  EXPECT_FALSE(s->setInt("TotalScore", 500));
+  EXPECT_FALSE(s->setInt("TotalScore", 500));  // unchanged: still not kept
+  EXPECT_FALSE(s->setFloat("Volume", 0.5f));
+  EXPECT_EQ(s->getInt("TotalScore"), 500);
+  EXPECT_EQ(s->statusLine(), "saving not possible: this browser keeps no storage for the page");
+  EXPECT_NE(s->notice().find("this browser keeps no storage for the page"), std::string::npos);
+  s->setStorageProblem("");
+  EXPECT_EQ(s->statusLine(), "ok");
+  EXPECT_EQ(s->notice(), "");
+  EXPECT_TRUE(s->setInt("TotalScore", 600));
+}
+
 // A full disk, on a small tmpfs (root only), at start and during play: the
 // store stays where it is with its values, sets report they are not durable,
 // and everything is written once space is freed.
