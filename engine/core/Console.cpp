@@ -132,7 +132,7 @@ void Console::addBuiltins() {
     double start = rt.realTime();
     while (rt.realTime() - start + 1e-9 < s && !rt.quitRequested()) stepFrame();
   });
-  add("key", "key back|up|down|left|right|w|a|s|d|e|space|q|g|c|p|enter [down|up]",
+  add("key", "key back|up|down|left|right|w|a|s|d|e|space|q|g|c|p|enter|shift [down|up]",
       [this](Runtime& rt, const Args& a, std::ostream&) {
         need(a, 1, 2, "key NAME [down|up]");
         static const std::pair<const char*, Key> names[] = {
@@ -140,7 +140,7 @@ void Console::addBuiltins() {
             {"right", Key::Right}, {"w", Key::W},       {"a", Key::A},       {"s", Key::S},       {"d", Key::D},
             {"e", Key::E},       {"space", Key::Space}, {"q", Key::Q},       {"g", Key::G},       {"c", Key::C},
             {"p", Key::P},       {"enter", Key::Enter}, {"f11", Key::F11},
-            {"console", Key::Console}};
+            {"console", Key::Console}, {"shift", Key::Shift}};
         for (auto& [n, k] : names) {
           if (a[0] != n) continue;
           if (a.size() == 1) {

@@ -12,6 +12,7 @@ enum class Key {
   Back,  // Escape, and the Android back key
   Up, Down, Left, Right, W, A, S, D, E, Space, Q, G, C, P, Enter, F11,
   Console,  // the backquote key: opens the console overlay in the window
+  Shift,    // either shift key: the farmer runs while it is held
   Count
 };
 

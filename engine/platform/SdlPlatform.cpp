@@ -162,6 +162,8 @@ static bool keyFor(SDL_Scancode sc, Key& k) {
     case SDL_SCANCODE_KP_ENTER: k = Key::Enter; return true;
     case SDL_SCANCODE_F11: k = Key::F11; return true;
     case SDL_SCANCODE_GRAVE: k = Key::Console; return true;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: k = Key::Shift; return true;
     default: return false;
   }
 }

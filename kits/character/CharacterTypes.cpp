@@ -9,6 +9,7 @@ namespace kit {
 void registerCharacterTypes(eng::TypeRegistry& types) {
   types.add<FarmerController>("FarmerController")
       .field("walkSpeed", &FarmerController::walkSpeed)
+      .field("runSpeed", &FarmerController::runSpeed)
       .field("turnSpeed", &FarmerController::turnSpeed)
       .field("radius", &FarmerController::radius)
       .field("stepHeight", &FarmerController::stepHeight)
@@ -23,13 +24,20 @@ void registerCharacterTypes(eng::TypeRegistry& types) {
       .op("LeftDown", &FarmerController::LeftDown)
       .op("LeftUp", &FarmerController::LeftUp)
       .op("RightDown", &FarmerController::RightDown)
-      .op("RightUp", &FarmerController::RightUp);
+      .op("RightUp", &FarmerController::RightUp)
+      .op("RunDown", &FarmerController::RunDown)
+      .op("RunUp", &FarmerController::RunUp);
   types.add<FollowCamera>("FollowCamera")
       .field("target", &FollowCamera::target)
       .field("distance", &FollowCamera::distance)
       .field("height", &FollowCamera::height)
       .field("lookHeight", &FollowCamera::lookHeight)
-      .field("sharpness", &FollowCamera::sharpness);
+      .field("sharpness", &FollowCamera::sharpness)
+      .field("recenterSpeed", &FollowCamera::recenterSpeed)
+      .field("holdBack", &FollowCamera::holdBack)
+      .field("swingSpeed", &FollowCamera::swingSpeed)
+      .field("clearance", &FollowCamera::clearance)
+      .op("Orbit", &FollowCamera::orbitBy);
 }
 
 }  // namespace kit

@@ -20,7 +20,10 @@ void FarmerController::onDisable() {
   stick_ = Vec2(0);
   std::fill(std::begin(buttons_), std::end(buttons_), false);
   walking_ = false;
+  run_ = false;
 }
+
+bool FarmerController::running() const { return walking_ && (run_ || rt().input().keyHeld(eng::Key::Shift)); }
 
 eng::Vec2 FarmerController::moveInput() const {
   using eng::Key;
@@ -39,17 +42,23 @@ void FarmerController::update() {
   const float dt = static_cast<float>(rt().deltaTime());
   Vec2 in = moveInput();
   walking_ = glm::length(in) > 0.1f && dt > 0;
-  if (!walking_) return;
-  // Forward and right of the view, flat on the ground.
-  Vec3 fwd(0, 0, 1), right(-1, 0, 0);
-  if (eng::Object* v = view.raw()) {
-    Vec3 f = v->forward();
-    f.y = 0;
-    if (glm::length(f) > 1e-3f) {
-      fwd = glm::normalize(f);
-      right = glm::cross(fwd, Vec3(0, 1, 0));  // -X for forward +Z
+  if (!walking_) {
+    heldInput_ = Vec2(0);
+    return;
+  }
+  // Forward and right of the view, flat on the ground, taken again when
+  // the input changes.
+  if (glm::length(in - heldInput_) > 0.15f) {
+    heldInput_ = in;
+    heldForward_ = Vec3(0, 0, 1);
+    if (eng::Object* v = view.raw()) {
+      Vec3 f = v->forward();
+      f.y = 0;
+      if (glm::length(f) > 1e-3f) heldForward_ = glm::normalize(f);
     }
   }
+  const Vec3 fwd = heldForward_;
+  const Vec3 right = glm::cross(fwd, Vec3(0, 1, 0));  // -X for forward +Z
   Vec3 dir = fwd * in.y + right * in.x;
   float amount = glm::length(dir);
   if (amount < 1e-4f) return;
@@ -64,7 +73,7 @@ void FarmerController::update() {
   o.setRotation(angle <= maxTurn || angle < 1e-3f ? want : glm::slerp(now, want, maxTurn / angle));
 
   Vec3 pos = o.position();
-  float step = walkSpeed * std::min(amount, 1.0f) * dt;
+  float step = (running() ? runSpeed : walkSpeed) * std::min(amount, 1.0f) * dt;
   eng::PhysicsSystem* phys = rt().system<eng::PhysicsSystem>();
   eng::Rigidbody* self = getComponent<eng::Rigidbody>();
   if (phys) {

@@ -1,29 +1,86 @@
 #include "kits/character/FollowCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace kit {
 
 using eng::Vec3;
 
+namespace {
+Vec3 flat(Vec3 v) {
+  v.y = 0;
+  float len = glm::length(v);
+  return len > 1e-4f ? v / len : Vec3(0);
+}
+// Turns a flat unit vector about +Y (positive turns +Z towards +X, to the left).
+Vec3 yaw(Vec3 v, float degrees) {
+  float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
+  return Vec3(v.x * c + v.z * s, 0, -v.x * s + v.z * c);
+}
+}  // namespace
+
+void FollowCamera::orbit(float degrees) { heading_ = yaw(heading_, -degrees); }
+
 void FollowCamera::lateUpdate() {
   eng::Object* t = target.raw();
   if (!t) return;
-  Vec3 f = t->forward();
-  f.y = 0;
-  if (glm::length(f) > 0.2f) heading_ = glm::normalize(f);
-  Vec3 want = t->position() - heading_ * distance + Vec3(0, height, 0);
+  const float dt = static_cast<float>(rt().deltaTime());
+  const Vec3 at = t->position();
   eng::Object& cam = object();
+  if (snap_) {
+    Vec3 f = flat(t->forward());
+    if (glm::length(f) > 0.5f) heading_ = f;
+  } else if (dt > 0) {
+    // While he walks the camera comes round slowly to the way he goes:
+    // at once when that is away from the camera (within 60 degrees), after
+    // `holdBack` seconds of walking the same way when it is across or
+    // towards it (so a step back does not swing it). Standing, it holds.
+    Vec3 moved = flat(at - lastTarget_);
+    const bool walking = glm::length(at - lastTarget_) > 0.2f * dt;
+    if (walking && glm::dot(moved, wayHeld_) > 0.9f) {
+      wayFor_ += dt;
+    } else {
+      wayFor_ = 0;
+      wayHeld_ = walking ? moved : Vec3(0);
+    }
+    const bool away = glm::dot(moved, heading_) > 0.5f;
+    if (walking && (away || wayFor_ >= holdBack)) {
+      float side = heading_.x * moved.z - heading_.z * moved.x;  // > 0: he goes to the right of the heading
+      float angle = glm::degrees(std::acos(std::clamp(glm::dot(heading_, moved), -1.0f, 1.0f)));
+      float step = std::min(angle, (away ? recenterSpeed : swingSpeed) * dt);
+      heading_ = flat(yaw(heading_, side > 0 ? -step : step));
+    }
+  }
+  lastTarget_ = at;
+
+  const Vec3 look = at + Vec3(0, lookHeight, 0);
+  Vec3 want = at - heading_ * distance + Vec3(0, height, 0);
+  // Pulled in by anything solid between the target and that place.
+  if (auto* phys = rt().system<eng::PhysicsSystem>()) {
+    Vec3 d = want - look;
+    float len = glm::length(d);
+    eng::RaycastHit hit;
+    const eng::Rigidbody* self = t->getComponent<eng::Rigidbody>();
+    if (len > 1e-3f && phys->raycast(look, d / len, len + clearance, &hit, self))
+      want = look + d / len * std::max(0.2f, hit.distance - clearance);
+  }
   if (snap_) {
     cam.setPosition(want);
     snap_ = false;
   } else {
-    float k = 1.0f - std::exp(-sharpness * static_cast<float>(rt().deltaTime()));
-    cam.setPosition(glm::mix(cam.position(), want, k));
+    float k = 1.0f - std::exp(-sharpness * dt);
+    Vec3 next = glm::mix(cam.position(), want, k);
+    // Closer in than the smoothed place would be: straight there, never
+    // lagging behind into a wall.
+    if (glm::length(want - look) < glm::length(next - look)) next = want;
+    cam.setPosition(next);
   }
-  cam.lookAt(t->position() + Vec3(0, lookHeight, 0));
+  cam.lookAt(look);
 }
 
 }  // namespace kit

@@ -1,5 +1,12 @@
-// The farmer's camera: follows its target from behind and above, looking at
-// it, catching up smoothly; starts right there when it becomes active.
+// The farmer's camera: keeps `distance` behind and `height` above its
+// target, looking at it. It keeps its own heading: a step sideways or
+// towards the camera does not swing it round. While the target walks away
+// from it the camera comes round behind him slowly (`recenterSpeed`); after
+// `holdBack` seconds of walking across or towards it, it swings round
+// behind him (`swingSpeed`). Game code may turn it with `orbit`. A solid thing between
+// the target and where the camera wants to be (the tractor, a wall) pulls
+// the camera in in front of it, so it never ends inside. It starts behind
+// the target when it becomes active.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -10,16 +17,28 @@ namespace kit {
 class FollowCamera : public eng::Component {
  public:
   eng::Ref<eng::Object> target;
-  float distance = 4.0f;    // m behind
-  float height = 2.2f;      // m above
-  float lookHeight = 1.2f;  // m above the target's origin
-  float sharpness = 5.0f;   // 1/s
+  float distance = 4.0f;        // m behind
+  float height = 2.2f;          // m above
+  float lookHeight = 1.2f;      // m above the target's origin
+  float sharpness = 5.0f;       // 1/s
+  float recenterSpeed = 25.0f;  // degrees per second, while the target walks away from the camera
+  float holdBack = 1.0f;        // s of walking across or towards the camera before it swings round
+  float swingSpeed = 90.0f;     // degrees per second it then swings at
+  float clearance = 0.45f;      // m kept between the camera and what it is pulled in by
 
   void onEnable() override { snap_ = true; }
   void lateUpdate() override;
+  // Turns the camera about its target by this many degrees (positive to the right).
+  void orbit(float degrees);
+  void orbitBy(int degrees) { orbit(static_cast<float>(degrees)); }
+  // The camera's heading: the way from the camera to its target, flat.
+  eng::Vec3 heading() const { return heading_; }
 
  private:
   eng::Vec3 heading_{0, 0, 1};
+  eng::Vec3 lastTarget_{0, 0, 0};
+  eng::Vec3 wayHeld_{0, 0, 0};  // the way he has kept walking
+  float wayFor_ = 0;            // s he has kept it
   bool snap_ = true;
 };
 

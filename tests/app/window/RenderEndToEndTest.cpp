@@ -119,7 +119,8 @@ TEST_F(RenderEndToEnd, FarmingLevelShowsTheWorldTheHudAndTheMinimap) {
                           img);
   EXPECT_NE(out.find("true\nok\n"), std::string::npos) << "driving: " << out;
   EXPECT_GT(colours(img), 40u);
-  EXPECT_TRUE(is(sky, "sky blue", img, 640, 60));
+  // (The task panel covers the top middle, above this.)
+  EXPECT_TRUE(is(sky, "sky blue", img, 640, 110));
   EXPECT_TRUE(is(green, "grass green", img, 300, 420));
   // The minimap's dark panel at the top left, over the sky, with the
   // tractor's yellow arrow in its middle.

@@ -11,18 +11,22 @@ namespace {
 
 const std::string kDoor = "GameCanvas/DoorButton";
 
+// The door volume and its mirror on the tractor's other side (so the
+// farmer gets in from whichever side he comes) both show the button.
 TEST(Boarding, DoorTriggerShowsAndHidesTheDoorButton) {
   PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(0, 1);
-  std::string door = p.value("get Tractors/Tractor1/DoorTrigger position");
   std::string away = p.value("get Farmer position");
-  for (int round = 0; round < 2; ++round) {
-    p.run("move Farmer " + door);
-    p.frames(3);
-    EXPECT_TRUE(p.active(kDoor)) << "round " << round;
-    p.run("move Farmer " + away);
-    p.frames(3);
-    EXPECT_FALSE(p.active(kDoor)) << "round " << round;
+  for (const char* side : {"DoorTrigger", "DoorTrigger/OtherSide"}) {
+    std::string door = p.value(std::string("get Tractors/Tractor1/") + side + " position");
+    for (int round = 0; round < 2; ++round) {
+      p.run("move Farmer " + door);
+      p.frames(3);
+      EXPECT_TRUE(p.active(kDoor)) << side << ", round " << round;
+      p.run("move Farmer " + away);
+      p.frames(3);
+      EXPECT_FALSE(p.active(kDoor)) << side << ", round " << round;
+    }
   }
   // Another trigger (the tractor body's own box) has no effect.
   p.run("move Farmer " + p.value("get Tractors/Tractor1 position"));

@@ -1,6 +1,9 @@
 // The farmer walking: speed, facing, obstacles, the ground, triggers, camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Console.h"
 #include "engine/core/Content.h"
 #include "engine/core/PrefStore.h"
@@ -128,6 +131,83 @@ TEST_F(FarmerTest, FollowCameraStaysBehindAndAbove) {
   EXPECT_GT(gap, 3.5f);
   EXPECT_LT(gap, 5.0f);
   EXPECT_GT(glm::dot(cam.forward(), Vec3(0, 0, 1)), 0.8f);
+}
+
+// With his own camera as the view: back walks him towards the camera, a
+// side key walks him across it, and neither swings the camera round; a
+// short tap turns him a little, not half round; Shift runs.
+TEST_F(FarmerTest, MovesRelativeToAStillCameraAndRunsWithShift) {
+  eng::Object& cam = rt.createObject("FarmerCam");
+  auto& fc = cam.addComponent<FollowCamera>();
+  fc.target = &farmer->object();
+  farmer->view = &cam;
+  seconds(0.1);
+  struct Case {
+    Key key;
+    bool shift;
+    Vec3 way;     // world direction he should go (the camera looks along +Z)
+    float metres;  // in 2 s
+  };
+  const Case cases[] = {{Key::S, false, Vec3(0, 0, -1), 3.0f},
+                        {Key::D, false, Vec3(-1, 0, 0), 3.0f},
+                        {Key::A, false, Vec3(1, 0, 0), 3.0f},
+                        {Key::W, true, Vec3(0, 0, 1), 2 * farmer->runSpeed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key)) + (c.shift ? " with shift" : ""));
+    Vec3 from = farmer->object().position();
+    rt.input().setKey(c.key, true);
+    rt.input().setKey(Key::Shift, c.shift);
+    seconds(0.8);
+    EXPECT_GT(glm::dot(fc.heading(), Vec3(0, 0, 1)), 0.99f) << "a step does not swing the camera";
+    seconds(1.2);
+    rt.input().setKey(c.key, false);
+    rt.input().setKey(Key::Shift, false);
+    Vec3 moved = farmer->object().position() - from;
+    EXPECT_GT(glm::dot(moved, c.way), c.metres - 0.5f);
+    EXPECT_LT(glm::length(moved - c.way * glm::dot(moved, c.way)), 0.3f) << "straight, not in a circle";
+    // Then the camera comes back behind the way the test looks (+Z).
+    fc.orbit(glm::degrees(std::atan2(fc.heading().x, fc.heading().z)));
+    seconds(1.5);
+  }
+  // A 0.1 s tap to the side turns him well under 90 degrees.
+  rt.input().setKey(Key::W, true);
+  seconds(0.5);
+  rt.input().setKey(Key::W, false);
+  Vec3 facing = farmer->object().forward();
+  rt.input().setKey(Key::D, true);
+  seconds(0.1);
+  rt.input().setKey(Key::D, false);
+  seconds(0.2);
+  float turned = glm::degrees(std::acos(std::clamp(glm::dot(facing, farmer->object().forward()), -1.0f, 1.0f)));
+  EXPECT_GT(turned, 10.0f);
+  EXPECT_LT(turned, 40.0f);
+}
+
+TEST_F(FarmerTest, FollowCameraComesRoundBehindSlowlyAndIsPulledInByWalls) {
+  eng::Object& cam = rt.createObject("FarmerCam");
+  auto& fc = cam.addComponent<FollowCamera>();
+  fc.target = &farmer->object();
+  farmer->view = &cam;
+  seconds(0.1);
+  // Walking away at an angle, the camera comes round the way he goes, slowly.
+  auto turned = [&] { return glm::degrees(std::acos(std::clamp(glm::dot(fc.heading(), Vec3(0, 0, 1)), -1.0f, 1.0f))); };
+  farmer->StickX(70);
+  farmer->StickY(70);
+  seconds(0.5);
+  EXPECT_GT(turned(), 3.0f);
+  EXPECT_LT(turned(), 20.0f);
+  seconds(2);
+  farmer->StickRelease();
+  EXPECT_GT(turned(), 40.0f);
+  // A wall right behind him: the camera stays in front of it.
+  eng::Vec3 at = farmer->object().position();
+  eng::Vec3 back = -fc.heading();
+  eng::Object& wall = solid("Wall", at + back * 2.0f + Vec3(0, 2, 0), Vec3(20, 4, 0.4f));
+  wall.setRotation(farmer->object().rotation());
+  seconds(0.5);
+  float behind = glm::dot(cam.position() - at, back);
+  EXPECT_GT(behind, 0.5f);
+  EXPECT_LT(behind, 2.0f - 0.2f) << "in front of the wall, not in it or beyond";
 }
 
 }  // namespace

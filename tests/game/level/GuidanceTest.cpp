@@ -1,0 +1,168 @@
+// Wayfinding and the farmer's camera in the real levels: the task and the
+// distance to its target at each step of a farming and a haulage level,
+// the pillar at the target, the speedometer, and the farmer's camera kept
+// outside the tractor wherever he walks up to it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "game/level/TaskGuide.h"
+#include "game/mechanics/Manager.h"
+#include "tests/game/support/PlayScript.h"
+
+namespace furrow::test {
+namespace {
+
+const std::string kTask = "GameCanvas/Guide/TaskPanel/Task";
+const std::string kDistance = "GameCanvas/Guide/TaskPanel/Distance/Text";
+
+eng::Object& find(PlayScript& p, const std::string& path) {
+  eng::Object* o = eng::resolveObjectPath(p.rt(), path);
+  if (!o) throw std::runtime_error("no object " + path);
+  return *o;
+}
+
+
+std::string at(eng::Vec3 v) {
+  return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+}
+
+// The shown distance in metres, or -1 when none is shown.
+int shownMetres(PlayScript& p) {
+  std::string d = p.text(kDistance);
+  return d.empty() ? -1 : std::stoi(d);
+}
+
+float flatDistance(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
+  PlayScript p;
+  p.loadGamePlay(0, 0);
+  p.frames(2);
+  eng::Object& farmer = find(p, "Farmer");
+  eng::Object& door = find(p, "Tractors/Tractor0/DoorTrigger");
+  eng::Object& other = find(p, "Tractors/Tractor0/DoorTrigger/OtherSide");
+  // On foot: to the nearer door, in whole metres.
+  EXPECT_EQ(p.text(kTask), "Walk to the tractor");
+  float want = std::min(flatDistance(farmer.position(), door.position()), flatDistance(farmer.position(), other.position()));
+  EXPECT_NEAR(shownMetres(p), want, 0.6f);
+  p.run("move Farmer " + at(door.position() + eng::Vec3(-15, 0, 0)));
+  p.frames(2);
+  EXPECT_NEAR(shownMetres(p), 15, 1);
+  EXPECT_TRUE(p.active("TargetMarker")) << "the pillar shows the way from afar";
+  // At the door the prompt replaces the walk.
+  p.run("move Farmer " + at(door.position()));
+  p.frames(3);
+  EXPECT_EQ(p.text(kTask), "GET IN (E)");
+  EXPECT_EQ(shownMetres(p), -1);
+  // Driving: to the field's edge, then lower the plough, then the work.
+  p.click("GameCanvas/DoorButton");
+  for (int i = 0; i < 120 && !p.active("GameCanvas/ObjectivePanel"); ++i) p.frames(1);
+  EXPECT_FALSE(p.active("GameCanvas/Guide/TaskPanel")) << "the objective card covers the play";
+  p.pressOk();
+  p.frames(2);
+  EXPECT_EQ(p.text(kTask), "Drive to the field");
+  int toField = shownMetres(p);
+  EXPECT_GT(toField, 4);
+  EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Speed"), "0 km/h");
+  EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Gear/Text"), "D");
+  EXPECT_TRUE(p.active("FieldOutline/Edge0")) << "the field's outline is on the ground";
+  Manager& field = *Manager::instance.raw();
+  eng::Vec3 centre(0, 0, 0);
+  for (auto& patch : field.patches) centre += patch->position();
+  centre /= static_cast<float>(field.patches.size());
+  p.run("move Tractors/Tractor0 " + at(centre + eng::Vec3(0, 0.3f, 0)));
+  p.frames(3);
+  EXPECT_EQ(p.text(kTask), "Lower the plough (Q)");
+  EXPECT_FALSE(p.active("TargetMarker")) << "on the field the pillar goes";
+  p.run("call @BtnsController BtnsController MachineUpDown");
+  p.frames(2);
+  EXPECT_EQ(p.text(kTask).rfind("Work the field: ", 0), 0u) << p.text(kTask);
+  EXPECT_EQ(shownMetres(p), -1);
+}
+
+TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {
+  PlayScript p;
+  p.loadGamePlay(4, 0);
+  p.frames(2);
+  EXPECT_EQ(p.text(kTask), "Walk to the tractor");
+  p.board();
+  p.pressOk();
+  p.frames(2);
+  eng::Object& tractor = find(p, "Tractors/Tractor0");
+  eng::Object& point = *p.rt().findWithTag("AttachTrigger");
+  EXPECT_EQ(p.text(kTask), "Back up to the trolley");
+  EXPECT_NEAR(shownMetres(p), flatDistance(tractor.child(4).position(), point.position()), 0.6f);
+  // Hitched: to the parking zone.
+  eng::Object& volume = find(p, "Tractors/Tractor0/HitchVolume0");
+  tractor.setRotation(p.rt().findWithTag("static_trolly")->rotation());
+  eng::Vec3 offset = tractor.position() - volume.position();
+  tractor.setPosition(point.position() + eng::Vec3(offset.x, 0.1f, offset.z));
+  p.seconds(1.0);
+  eng::Object& zone = find(p, "LevelsParent/Level04/ParkingZone");
+  EXPECT_EQ(p.text(kTask), "Take the load to the parking zone");
+  EXPECT_NEAR(shownMetres(p), flatDistance(tractor.position(), zone.position()), 1.0f);
+  EXPECT_TRUE(p.active("TargetMarker"));
+  EXPECT_NEAR(flatDistance(find(p, "TargetMarker").position(), zone.position()), 0, 0.01f);
+  p.run("move Tractors/Tractor0 " + at(zone.position() + eng::Vec3(0, -1.2f, 0)));
+  p.frames(5);
+  EXPECT_EQ(p.text(kTask), "Stay in the zone");
+  EXPECT_EQ(shownMetres(p), -1);
+}
+
+// Standing right by the tractor with his back to it (his camera, put
+// behind him, would be in the tractor), at both doors, in front and
+// behind, then walking off: his camera stays outside the tractor's body
+// and wheels, pulled in in front of it.
+TEST(Guidance, TheFarmersCameraStaysOutsideTheTractor) {
+  PlayScript p(PlayScript::emptyLevels());
+  p.loadGamePlay(0, 0);
+  p.frames(2);
+  eng::Object& body = find(p, "Tractors/Tractor0/Body");
+  auto& box = *body.getComponent<eng::BoxCollider>();
+  eng::Object& cam = find(p, "FarmerCamera");
+  eng::Object& farmer = find(p, "Farmer");
+  // The body's box, and the wheels: out to their outer faces (1.2 m), up to
+  // the top of the rear wheels (1.3 m).
+  const eng::Vec3 lo = box.center - box.size * 0.5f, hi = box.center + box.size * 0.5f;
+  struct Case {
+    const char* what;
+    eng::Vec3 local;  // where he stands, in the body's frame (x left, z forward)
+    float facing;     // his heading relative to the tractor's, degrees
+  };
+  const Case cases[] = {
+      {"right door", {-2.2f, 0, -0.5f}, -90}, {"left door", {2.2f, 0, -0.5f}, 90},
+      {"in front", {0, 0, 3.4f}, 0},          {"behind", {0, 0, -3.4f}, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Vec3 start = body.transformPoint(c.local);
+    p.run("move Farmer " + at(eng::Vec3(start.x, 0, start.z)));
+    farmer.setEulerAngles(eng::Vec3(0, body.eulerAngles().y + c.facing, 0));
+    p.run("set FarmerCamera active false");
+    p.run("set FarmerCamera active true");
+    auto outside = [&](int frame) {
+      eng::Vec3 in = body.inverseTransformPoint(cam.position());
+      bool inBody = in.x > lo.x && in.x < hi.x && in.y > lo.y && in.y < hi.y && in.z > lo.z && in.z < hi.z;
+      bool inWheels = std::abs(in.x) < 1.2f && in.y < 1.3f && in.z > lo.z && in.z < hi.z;
+      bool inside = inBody || inWheels;
+      EXPECT_FALSE(inside) << "frame " << frame << ": camera at " << in.x << " " << in.y << " " << in.z;
+      return !inside;
+    };
+    for (int i = 0; i < 30; ++i) {
+      p.frames(1);
+      if (!outside(i)) break;
+    }
+    p.run("key w down");
+    for (int i = 30; i < 120; ++i) {
+      p.frames(1);
+      if (!outside(i)) break;
+    }
+    p.run("key w up");
+  }
+}
+
+}  // namespace
+}  // namespace furrow::test
