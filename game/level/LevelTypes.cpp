@@ -4,7 +4,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/GameTypes.h"
-#include "game/level/TaskGuide.h"
 #include "game/level/TractorEntry.h"
 #include "game/level/UIScript.h"
 
@@ -99,18 +98,6 @@ void registerLevelTypes(eng::TypeRegistry& t) {
       .op("Step2", &TractorEntry::Step2);
   t.addStatic("TractorEntry.instance", &TractorEntry::instance);
 
-  t.add<TaskGuide>("TaskGuide")
-      .field("taskText", &TaskGuide::taskText)
-      .field("distanceText", &TaskGuide::distanceText)
-      .field("panel", &TaskGuide::panel)
-      .field("speedPanel", &TaskGuide::speedPanel)
-      .field("speedText", &TaskGuide::speedText)
-      .field("gearText", &TaskGuide::gearText)
-      .field("marker", &TaskGuide::marker)
-      .field("farmer", &TaskGuide::farmer)
-      .field("doorButton", &TaskGuide::doorButton)
-      .field("covers", &TaskGuide::covers)
-      .field("outlineWidth", &TaskGuide::outlineWidth);
   t.add<BlackPanel>("BlackPanel").op("CallEnterFunction", &BlackPanel::CallEnterFunction);
   t.add<movingControl>("movingControl")
       .op("run", &movingControl::run)

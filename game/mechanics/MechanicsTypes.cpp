@@ -20,6 +20,8 @@
 #include "game/mechanics/PatchTrigger.h"
 #include "game/mechanics/PoseFollower.h"
 #include "game/mechanics/TrailerAttachScr.h"
+#include "game/mechanics/TaskGuide.h"
+#include "engine/ui/Text.h"
 #include "game/mechanics/TrolleyCoupling.h"
 #include "game/mechanics/Traffic.h"
 #include "game/mechanics/destroy_me.h"
@@ -59,6 +61,18 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
       .field("parkTime", &Parking::parkTime)
       .field("parkFlag", &Parking::parkFlag);
 
+  t.add<TaskGuide>("TaskGuide")
+      .field("taskText", &TaskGuide::taskText)
+      .field("distanceText", &TaskGuide::distanceText)
+      .field("panel", &TaskGuide::panel)
+      .field("speedPanel", &TaskGuide::speedPanel)
+      .field("speedText", &TaskGuide::speedText)
+      .field("gearText", &TaskGuide::gearText)
+      .field("marker", &TaskGuide::marker)
+      .field("farmer", &TaskGuide::farmer)
+      .field("doorButton", &TaskGuide::doorButton)
+      .field("covers", &TaskGuide::covers)
+      .field("outlineWidth", &TaskGuide::outlineWidth);
   t.add<TrolleyCoupling>("TrolleyCoupling")
       .field("loads", &TrolleyCoupling::loads)
       .field("loadDelay", &TrolleyCoupling::loadDelay)

@@ -8,7 +8,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
-#include "game/level/TaskGuide.h"
+#include "game/mechanics/TaskGuide.h"
 #include "game/mechanics/Manager.h"
 #include "tests/game/support/PlayScript.h"
 

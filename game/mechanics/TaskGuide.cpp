@@ -1,4 +1,4 @@
-#include "game/level/TaskGuide.h"
+#include "game/mechanics/TaskGuide.h"
 
 #include <algorithm>
 #include <cmath>
