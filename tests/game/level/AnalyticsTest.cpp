@@ -1,6 +1,7 @@
 // The analytics events of the success step, and the local store that keeps them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -58,7 +59,7 @@ TEST(Analytics, StoreIsOwnerOnlyAndSurvivesARestart) {
 }
 
 TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
-  std::string dir = (std::filesystem::temp_directory_path() / "furrow-analytics-bad").string();
+  std::string dir = (std::filesystem::temp_directory_path() / ("furrow-analytics-bad-" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();
@@ -87,7 +88,7 @@ TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
 // stays where it is with its side files, and the events of the session are
 // stored once the lock is gone.
 TEST(Analytics, ALockedStoreIsKeptAndTakesTheEventsLater) {
-  std::string dir = (std::filesystem::temp_directory_path() / "furrow-analytics-locked").string();
+  std::string dir = (std::filesystem::temp_directory_path() / ("furrow-analytics-locked-" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();
