@@ -118,6 +118,12 @@ std::shared_ptr<ConnectivityProbe> ConnectivityProbe::start(const std::string& u
     p->done_.store(true, std::memory_order_release);
     return p;
   }
+#ifdef __EMSCRIPTEN__
+  // A page has no sockets (and no threads here): the check reports failure
+  // at once instead of starting a thread that cannot run.
+  p->done_.store(true, std::memory_order_release);
+  return p;
+#endif
   // Detached: the probe's shared state outlives whoever started it, and the
   // socket timeouts bound how long the thread can live.
   std::thread([p, url, timeoutSeconds] {

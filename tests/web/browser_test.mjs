@@ -288,6 +288,10 @@ async function main() {
       `${canvas.w} x ${canvas.h} pixels`);
     check(!canvas.scroll, 'no scrollbars');
     check(canvas.turn === 'none', 'no "turn your phone" screen in landscape');
+    await phone.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: false });
+    check(await phone.evaluate(() => getComputedStyle(document.getElementById('turn')).display) === 'flex',
+      'held upright, the phone shows "turn your phone"');
+    await phone.setViewport(PHONE);
     await pg.until('the menu', async () => (await pg.scene()) === 'Menu', 20000);
     for (const p of ['Canvas/MainMenu/PlayButton', 'Canvas/Garage/NextButton', 'Canvas/MissionSelection/StartButton',
       'Canvas/MissionSelection/DayNightPanel/Card/Day', 'Canvas/MissionSelection/ChallengePanel/Card/Offroad',
