@@ -41,7 +41,6 @@ std::string defaultDataDir() {
   return "furrow-data";
 }
 
-
 std::string prepareDataDir(const std::string& dir) {
   struct stat st;
   if (::stat(dir.c_str(), &st) == 0) {
@@ -98,8 +97,7 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
     wo.vsync = o.screenshot.empty();
     auto sdl = std::make_unique<eng::SdlPlatform>(wo);
     if (!sdl->ok()) {
-      error = "cannot open the game window (" + sdl->error() +
-              "). Run it headless instead: furrow --headless --console";
+      error = "cannot open the game window (" + sdl->error() + "). Run it headless instead: furrow --headless --console";
       return nullptr;
     }
     platform = std::move(sdl);

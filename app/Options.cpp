@@ -59,8 +59,7 @@ Options parseOptions(int argc, char** argv) {
       o.dataDir = value(i, "--data-dir");
       // An empty folder would quietly mean the player's own saved game.
       if (o.error.empty() && o.dataDir.empty()) o.error = "--data-dir needs a folder (it was empty)";
-    }
-    else if (a == "--content") o.contentDir = value(i, "--content");
+    } else if (a == "--content") o.contentDir = value(i, "--content");
     else if (a == "--scene") o.scene = value(i, "--scene");
     else if (a == "--screenshot") o.screenshot = value(i, "--screenshot");
     else if (a == "--after") o.after = number(value(i, "--after"), "--after");
@@ -69,8 +68,7 @@ Options parseOptions(int argc, char** argv) {
     else if (a == "--tractor") {
       o.tractor = value(i, "--tractor");
       if (o.tractor.empty() && o.error.empty()) o.error = "--tractor needs a tractor index";
-    }
-    else if (a == "--commands") {
+    } else if (a == "--commands") {
       while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) o.consoleCommands.push_back(argv[++i]);
     } else {
       o.error = "unknown option " + a;
@@ -79,7 +77,9 @@ Options parseOptions(int argc, char** argv) {
   if (o.error.empty() && !o.tractor.empty() && o.autoplay.empty() && !o.demo)
     o.error = "--tractor chooses the autopilot's tractor: it goes with --autoplay or --demo";
   if (o.error.empty() && !o.screenshot.empty() && o.headless)
-    o.error = "--screenshot renders a frame and needs the window platform (leave out --headless; SDL_VIDEODRIVER=offscreen works without a display)";
+    o.error =
+        "--screenshot renders a frame and needs the window platform (leave out --headless; SDL_VIDEODRIVER=offscreen works "
+        "without a display)";
   return o;
 }
 

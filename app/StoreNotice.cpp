@@ -103,8 +103,8 @@ StoreNotice* installStoreNotice(eng::Runtime& rt, ConsoleOverlay* overlay) {
     eng::UiSystem* ui = rt.system<eng::UiSystem>();
     auto combined = std::make_shared<eng::DrawList>();
     render->setUiSource([&notice, overlay, ui, combined]() -> const eng::DrawList* {
-      const eng::DrawList* below = overlay ? overlay->compose(ui ? &ui->drawList() : nullptr)
-                                           : (ui ? &ui->drawList() : nullptr);
+      const eng::DrawList* below =
+          overlay ? overlay->compose(ui ? &ui->drawList() : nullptr) : (ui ? &ui->drawList() : nullptr);
       if (!notice.shown()) return below;
       combined->clear();
       if (below) combined->items = below->items;

@@ -132,8 +132,8 @@ int runAutoplay(eng::Runtime& rt, const app::Options& o, const std::vector<int>&
     }
   } while (o.demo && window);
   double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("autoplay: %d won, %d lost; %.1f s of game time in %.1f s (%.1f times real time)\n", played - lost, lost,
-              game, real, real > 0 ? game / real : 0.0);
+  std::printf("autoplay: %d won, %d lost; %.1f s of game time in %.1f s (%.1f times real time)\n", played - lost, lost, game,
+              real, real > 0 ? game / real : 0.0);
   return lost ? 1 : 0;
 }
 
@@ -219,7 +219,8 @@ int main(int argc, char** argv) {
     // player's own one when the autopilot plays on a folder of its own.
     if (autoTractor < 0 && !savedTractor && !o.dataDir.empty() && autoTemp.empty())
       savedTractor = rt->prefs().getInt(furrow::keys::SelectedVehicle);
-    if (autoTractor < 0) autoTractor = savedTractor && *savedTractor >= 0 && *savedTractor < furrow::kTractorCount ? *savedTractor : 0;
+    if (autoTractor < 0)
+      autoTractor = savedTractor && *savedTractor >= 0 && *savedTractor < furrow::kTractorCount ? *savedTractor : 0;
     return runAutoplay(*rt, o, autoLevels, autoTractor);
   }
 

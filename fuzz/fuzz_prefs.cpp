@@ -21,8 +21,8 @@ namespace {
 const std::string& folder() {
   static std::string dir = [] {
     // In memory when the machine has /dev/shm: the store syncs every write.
-    std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/furrow-fuzz-prefs-XXXXXX"
-                                                                 : "/tmp/furrow-fuzz-prefs-XXXXXX";
+    std::string tmpl =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm/furrow-fuzz-prefs-XXXXXX" : "/tmp/furrow-fuzz-prefs-XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
     return tmpl;
   }();

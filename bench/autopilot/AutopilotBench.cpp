@@ -75,7 +75,7 @@ void BM_Level(benchmark::State& state) {
     }
   }
   std::sort(times.begin(), times.end());
-  double median = times.empty() ? 0
+  double median = times.empty()      ? 0
                   : times.size() % 2 ? times[times.size() / 2]
                                      : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
   state.counters["median_win_s"] = median;

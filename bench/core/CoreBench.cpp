@@ -40,7 +40,11 @@ class Crop : public eng::Component {
 
 void registerBenchTypes(eng::TypeRegistry& t) {
   t.add<Spin>("Spin").field("angle", &Spin::angle).field("speed", &Spin::speed);
-  t.add<Crop>("Crop").field("stage", &Crop::stage).field("growth", &Crop::growth).field("kind", &Crop::kind).field("field", &Crop::field);
+  t.add<Crop>("Crop")
+      .field("stage", &Crop::stage)
+      .field("growth", &Crop::growth)
+      .field("kind", &Crop::kind)
+      .field("field", &Crop::field);
 }
 
 std::string tempDir() {

@@ -184,8 +184,12 @@ void childLoad() {
   eng::RuntimeConfig cfg;
   cfg.contentDir = dir;
   eng::Runtime rt(cfg, std::make_unique<eng::HeadlessPlatform>());
-  rt.types().add<Crop>("Crop").field("stage", &Crop::stage).field("growth", &Crop::growth).field("kind", &Crop::kind).field(
-      "field", &Crop::field);
+  rt.types()
+      .add<Crop>("Crop")
+      .field("stage", &Crop::stage)
+      .field("growth", &Crop::growth)
+      .field("kind", &Crop::kind)
+      .field("field", &Crop::field);
   std::vector<double> load, parse;
   for (int i = 0; i < 7; ++i) {
     auto t0 = Clock::now();
@@ -230,8 +234,7 @@ int child(const std::string& which, const std::string& arg) {
   if (which == "start") {
     auto sep = arg.find(':');
     childStart(arg.substr(0, sep), sep == std::string::npos ? tempDir("start") : arg.substr(sep + 1));
-  }
-  else if (which == "frame") childFrame();
+  } else if (which == "frame") childFrame();
   else if (which == "load") childLoad();
   else if (which == "window") childWindow(arg);
   else return 2;
@@ -297,7 +300,8 @@ void runCases(Build& b, const std::string& area, int run) {
   if (area == "start") {
     // A returning player's start: the data folder keeps what earlier runs
     // cached there (the first run fills it and is not counted).
-    std::string data = (fs::temp_directory_path() / ("furrow-bench-loading-start-" + std::to_string(getpid()) + "-" + b.label)).string();
+    std::string data =
+        (fs::temp_directory_path() / ("furrow-bench-loading-start-" + std::to_string(getpid()) + "-" + b.label)).string();
     if (run == 0) {
       fs::remove_all(data);
       fs::create_directories(data);
@@ -313,7 +317,8 @@ void runCases(Build& b, const std::string& area, int run) {
     for (auto& [k, v] : self({"--child", "load"}).values) add(b, k, v);
   } else if (area == "window") {
     if (!std::getenv("DISPLAY")) return;
-    std::string data = (fs::temp_directory_path() / ("furrow-bench-loading-window-" + std::to_string(getpid()) + "-" + b.label)).string();
+    std::string data =
+        (fs::temp_directory_path() / ("furrow-bench-loading-window-" + std::to_string(getpid()) + "-" + b.label)).string();
     if (run == 0) fs::remove_all(data);
     fs::create_directories(data);
     if (run == 0) {
@@ -356,7 +361,8 @@ int main(int argc, char** argv) {
     else if (s == "--baseline") baseline = next();
     else if (s == "--only") only = next();
     else {
-      std::fprintf(stderr, "usage: bench_loading [--runs N] [--baseline BUILD_DIR] [--only start|frame|load|window|memory]\n");
+      std::fprintf(stderr,
+                   "usage: bench_loading [--runs N] [--baseline BUILD_DIR] [--only start|frame|load|window|memory]\n");
       return 2;
     }
   }
@@ -364,7 +370,10 @@ int main(int argc, char** argv) {
   std::string self = fs::read_symlink("/proc/self/exe").string();
   builds.push_back({"after", self, FURROW_BENCH_GAME, {}});
   if (!baseline.empty()) {
-    Build b{"before", (fs::path(baseline) / "bench/loading/bench_loading").string(), (fs::path(baseline) / "furrow").string(), {}};
+    Build b{"before",
+            (fs::path(baseline) / "bench/loading/bench_loading").string(),
+            (fs::path(baseline) / "furrow").string(),
+            {}};
     if (!fs::exists(b.bench) || !fs::exists(b.furrow)) {
       std::fprintf(stderr, "bench_loading: %s has no bench/loading/bench_loading or furrow\n", baseline.c_str());
       return 2;
@@ -379,7 +388,8 @@ int main(int argc, char** argv) {
 
   const Build& now = builds.back();
   const Build* before = builds.size() > 1 ? &builds.front() : nullptr;
-  std::printf("bench_loading: medians of %d runs%s\n", runs, before ? "; before = --baseline build, after = this build" : "");
+  std::printf("bench_loading: medians of %d runs%s\n", runs,
+              before ? "; before = --baseline build, after = this build" : "");
   std::printf("%-22s %12s %12s %9s\n", "figure", before ? "before" : "", "after", before ? "after/bef" : "");
   std::vector<std::string> names;
   for (auto& [k, v] : now.samples) names.push_back(k);
@@ -410,13 +420,12 @@ int main(int argc, char** argv) {
     double an = median(now, r.num) / dn;
     if (before && median(*before, r.den) > 0)
       std::printf("%-30s %10.2f %10.2f %8.2f\n", r.what, median(*before, r.num) / median(*before, r.den), an, r.goal);
-    else
-      std::printf("%-30s %10s %10.2f %8.2f\n", r.what, "", an, r.goal);
+    else std::printf("%-30s %10s %10.2f %8.2f\n", r.what, "", an, r.goal);
   }
   if (before)
     for (const char* f : {"frame/onfoot", "frame/driving"})
       if (median(now, f) > 0)
-        std::printf("%-30s %10s %10.2f %8s\n", (std::string(f) + ": before / after").c_str(), "", median(*before, f) / median(now, f),
-                    ">= 2");
+        std::printf("%-30s %10s %10.2f %8s\n", (std::string(f) + ": before / after").c_str(), "",
+                    median(*before, f) / median(now, f), ">= 2");
   return 0;
 }

@@ -25,9 +25,8 @@ struct Fixture {
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-bench-prefs-XXXXXX";
     dir = ::mkdtemp(templ.data()) ? templ : "/tmp";
     store = std::make_unique<eng::PrefStore>(dir + "/prefs.db", &log);
-    for (const char* k : {"FirstTime", "privace_once", "TotalScore", "SelectedVehicle",
-                          "tractorPrice_01", "tractorPrice_02", "tractorPrice_03", "Env",
-                          "UnlockedLevels", "GameRated"}) {
+    for (const char* k : {"FirstTime", "privace_once", "TotalScore", "SelectedVehicle", "tractorPrice_01", "tractorPrice_02",
+                          "tractorPrice_03", "Env", "UnlockedLevels", "GameRated"}) {
       keys.emplace_back(k);
     }
     for (int n = 0; n <= 25; ++n) keys.push_back("lvl_lockstate" + std::to_string(n));

@@ -78,7 +78,8 @@ struct Args {
 
 std::string run(eng::Runtime& rt, const std::string& cmd) {
   std::string out = rt.console().run(cmd);
-  if (out.find("error") != std::string::npos || out.find("no ") == 0) std::fprintf(stderr, "  %s -> %s", cmd.c_str(), out.c_str());
+  if (out.find("error") != std::string::npos || out.find("no ") == 0)
+    std::fprintf(stderr, "  %s -> %s", cmd.c_str(), out.c_str());
   return out;
 }
 
@@ -123,8 +124,8 @@ void board(eng::Runtime& rt) {
 
 // One level's row: day with and without the shadow map, then night.
 void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
-  std::printf("%-5s | %-27s | %-27s | %-21s | %s\n", "level", "day ms (med/p95) draws tris", "shadow map: casters draws tris",
-              "no shadows ms (cost)", "night ms (med/p95) draws tris lights  night/day");
+  std::printf("%-5s | %-27s | %-27s | %-21s | %s\n", "level", "day ms (med/p95) draws tris",
+              "shadow map: casters draws tris", "no shadows ms (cost)", "night ms (med/p95) draws tris lights  night/day");
   std::vector<double> worst;
   for (int level = a.levelGiven ? a.level : 0; level < (a.levelGiven ? a.level + 1 : 25); ++level) {
     struct Case {
@@ -184,9 +185,10 @@ void measure(eng::Runtime& rt, eng::RenderSystem& render, const std::string& nam
   }
   Figures e = figures(empty), f = figures(ms);
   describe(render, name.c_str());
-  std::printf("%-10s frame median %7.2f ms  p95 %7.2f ms  (%6.1f fps) | empty median %5.2f ms  p95 %5.2f ms | ratio %5.1f"
-              " | processor time median %.2f ms\n",
-              name.c_str(), f.median, f.p95, 1000.0 / f.median, e.median, e.p95, f.median / e.median, figures(cpu).median);
+  std::printf(
+      "%-10s frame median %7.2f ms  p95 %7.2f ms  (%6.1f fps) | empty median %5.2f ms  p95 %5.2f ms | ratio %5.1f"
+      " | processor time median %.2f ms\n",
+      name.c_str(), f.median, f.p95, 1000.0 / f.median, e.median, e.p95, f.median / e.median, figures(cpu).median);
   if (a.passes) {
     render.setFinishEachPass(true);
     std::vector<double> swap;
@@ -279,7 +281,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, where[i], what[i], &bits[i]);
   while (glGetError() != GL_NO_ERROR) {
   }
-  std::printf("bench_render_game: window framebuffer red %d alpha %d depth %d stencil %d bits\n", bits[3], bits[0], bits[1], bits[2]);
+  std::printf("bench_render_game: window framebuffer red %d alpha %d depth %d stencil %d bits\n", bits[3], bits[0], bits[1],
+              bits[2]);
   std::printf("bench_render_game: %dx%d, %s, %s, LP_NUM_THREADS=%s, %d frames\n", w, h,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver(),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(all cores)", a.frames);

@@ -96,7 +96,8 @@ AnimTrack readTrack(const json& j, const std::string& where) {
     if (c != "linear" && c != "smooth") bad(where + ".curve", "one of: linear, smooth");
     t.smooth = c == "smooth";
   }
-  if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty()) bad(where, "a track needs a non-empty array \"keys\"");
+  if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
+    bad(where, "a track needs a non-empty array \"keys\"");
   const json& keys = j["keys"];
   for (size_t i = 0; i < keys.size(); ++i) {
     std::string kw = where + ".keys[" + std::to_string(i) + "]";
@@ -138,7 +139,9 @@ AnimEvent readEvent(const json& j, const std::string& where, Runtime& rt) {
     if (!op) bad(where, e.component + " has no operation '" + e.op + "'");
     if (op->arg != e.arg)
       bad(where, e.component + "." + e.op + " takes " +
-                     (op->arg == ArgKind::None ? "no argument" : op->arg == ArgKind::Int ? "an int" : "a string"));
+                     (op->arg == ArgKind::None  ? "no argument"
+                      : op->arg == ArgKind::Int ? "an int"
+                                                : "a string"));
   }
   return e;
 }
@@ -203,7 +206,8 @@ void Codec<AnimController>::read(const json& j, AnimController& v, LoadCtx& ctx)
           st.events.push_back(readEvent(s["events"][k], w + ".events[" + std::to_string(k) + "]", ctx.rt));
           last = std::max(last, st.events.back().time);
         }
-        std::stable_sort(st.events.begin(), st.events.end(), [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+        std::stable_sort(st.events.begin(), st.events.end(),
+                         [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
       }
       st.duration = last;
       if (s.contains("duration")) {

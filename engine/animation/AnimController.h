@@ -57,7 +57,7 @@ struct AnimTrack {
 };
 
 struct AnimEvent {
-  float time = 0;  // seconds from the start of the state
+  float time = 0;         // seconds from the start of the state
   std::string component;  // empty: every component of the object with the operation
   std::string op;
   ArgKind arg = ArgKind::None;
@@ -77,7 +77,7 @@ struct AnimTransition {
   int from = -1;  // state index; -1: from any state
   int to = 0;
   std::vector<std::pair<int, bool>> when;  // parameter index, value it needs
-  bool afterEnd = false;  // only once the current state has played to its end
+  bool afterEnd = false;                   // only once the current state has played to its end
 };
 
 struct AnimController {

@@ -30,12 +30,15 @@ void needParameter(const Animator& a, const std::string& name) {
 
 void registerAnimationCommands(Console& console) {
   using Args = Console::Args;
-  console.add("anim", "anim PATH (the Animator's state, time and parameters)", [&console](Runtime&, const Args& a, std::ostream& out) {
-    if (a.size() != 1) throw ConsoleError("usage: anim PATH");
-    Animator& an = animatorAt(console, a[0]);
-    out << "state " << (an.stateName().empty() ? "-" : an.stateName()) << " " << formatFloat(an.stateTime()) << "\n";
-    for (auto& [name, start] : an.controller.parameters) out << name << " " << (an.getBool(name) ? "true" : "false") << "\n";
-  });
+  console.add("anim", "anim PATH (the Animator's state, time and parameters)",
+              [&console](Runtime&, const Args& a, std::ostream& out) {
+                if (a.size() != 1) throw ConsoleError("usage: anim PATH");
+                Animator& an = animatorAt(console, a[0]);
+                out << "state " << (an.stateName().empty() ? "-" : an.stateName()) << " " << formatFloat(an.stateTime())
+                    << "\n";
+                for (auto& [name, start] : an.controller.parameters)
+                  out << name << " " << (an.getBool(name) ? "true" : "false") << "\n";
+              });
   console.add("setbool", "setbool PATH NAME true|false", [&console](Runtime&, const Args& a, std::ostream&) {
     if (a.size() != 3) throw ConsoleError("usage: setbool PATH NAME true|false");
     Animator& an = animatorAt(console, a[0]);

@@ -93,12 +93,8 @@ void Animator::apply() {
         if (auto* r = o->getComponent<RectTransform>()) r->offset = Vec2(v.x, v.y);
         else o->setLocalPosition(v);
         break;
-      case AnimProperty::Scale:
-        o->setLocalScale(v);
-        break;
-      case AnimProperty::Rotation:
-        o->setLocalEulerAngles(v);
-        break;
+      case AnimProperty::Scale: o->setLocalScale(v); break;
+      case AnimProperty::Rotation: o->setLocalEulerAngles(v); break;
       case AnimProperty::Active:
         if (o != &object()) o->setActive(v.x >= 0.5f);
         break;

@@ -8,8 +8,8 @@ namespace eng {
 
 struct AudioClip {
   std::string name;
-  int sampleRate = 22050;       // samples per second
-  std::vector<float> samples;   // mono, -1..1
+  int sampleRate = 22050;      // samples per second
+  std::vector<float> samples;  // mono, -1..1
   double seconds() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0.0; }
 };
 

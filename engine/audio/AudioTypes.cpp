@@ -29,7 +29,8 @@ void addAudioConsoleCommands(Console& console) {
                 const size_t i = 0, n = args.size();
                 if (n == 2 && args[i] == "volume") {
                   double v = Console::toNumber(args[i + 1]);
-                  if (!std::isfinite(v) || v < 0 || v > 1) throw ConsoleError("volume must be between 0 and 1: " + args[i + 1]);
+                  if (!std::isfinite(v) || v < 0 || v > 1)
+                    throw ConsoleError("volume must be between 0 and 1: " + args[i + 1]);
                   sys->setListenerVolume(static_cast<float>(v));
                 } else if (n == 2 && args[i] == "pause") {
                   if (args[i + 1] != "on" && args[i + 1] != "off") throw ConsoleError("expected pause on or pause off");

@@ -88,9 +88,9 @@ void normalise(AudioClip& c, float peak) {
 // `start`; with wrap the tail continues at the clip's start.
 struct Tone {
   double hz = 440;
-  double seconds = 0.3;      // how long it sounds (envelope cut after this)
-  double decay = 0.25;       // e-folding time of the decay, seconds
-  double attack = 0.006;     // seconds
+  double seconds = 0.3;   // how long it sounds (envelope cut after this)
+  double decay = 0.25;    // e-folding time of the decay, seconds
+  double attack = 0.006;  // seconds
   float gain = 0.3f;
   std::array<float, 4> harmonics{1.0f, 0, 0, 0};  // amplitude of partials 1..4
   double vibratoHz = 0, vibratoDepth = 0;         // depth as a frequency ratio
@@ -120,10 +120,8 @@ void addTone(AudioClip& c, size_t start, const Tone& t, bool wrap) {
     for (int h = 0; h < 4; ++h)
       if (t.harmonics[h] != 0) v += t.harmonics[h] * sn.at(phase * static_cast<uint32_t>(h + 1));
     c.samples[at] += a * v;
-    if (t.vibratoDepth > 0)
-      phase += static_cast<uint32_t>(inc * (1.0 + t.vibratoDepth * sn(t.vibratoHz * i * dt)));
-    else
-      phase += inc;
+    if (t.vibratoDepth > 0) phase += static_cast<uint32_t>(inc * (1.0 + t.vibratoDepth * sn(t.vibratoHz * i * dt)));
+    else phase += inc;
     env *= decayPerSample;
   }
 }
@@ -201,7 +199,8 @@ void writeClip(const std::string& path, const AudioClip& c) {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     std::string h = clipHeader(c);
     out.write(h.data(), static_cast<std::streamsize>(h.size()));
-    out.write(reinterpret_cast<const char*>(c.samples.data()), static_cast<std::streamsize>(c.samples.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(c.samples.data()),
+              static_cast<std::streamsize>(c.samples.size() * sizeof(float)));
     if (!out) {
       out.close();
       std::filesystem::remove(tmp, ec);
@@ -369,21 +368,21 @@ AudioClip ClipSynth::music() {
     int midi;
   };
   static const Note melody[] = {
-      {0, 1, 71},  {1, 1, 74},  {2, 2, 79},                                 // G
-      {4, 1, 78},  {5, 1, 76},  {6, 1, 74},  {7, 1, 69},                    // D
-      {8, 1, 67},  {9, 1, 71},  {10, 2, 76},                                // Em
-      {12, 1, 76}, {13, 1, 74}, {14, 1, 72}, {15, 1, 71},                   // C
+      {0, 1, 71},   {1, 1, 74},     {2, 2, 79},                             // G
+      {4, 1, 78},   {5, 1, 76},     {6, 1, 74},  {7, 1, 69},                // D
+      {8, 1, 67},   {9, 1, 71},     {10, 2, 76},                            // Em
+      {12, 1, 76},  {13, 1, 74},    {14, 1, 72}, {15, 1, 71},               // C
       {16, .5, 74}, {16.5, .5, 71}, {17, 1, 74}, {18, 1, 79}, {19, 1, 74},  // G
-      {20, 1, 69}, {21, 1, 74}, {22, 2, 78},                                // D
-      {24, 1, 76}, {25, 1, 79}, {26, 1, 76}, {27, 1, 72},                   // C
+      {20, 1, 69},  {21, 1, 74},    {22, 2, 78},                            // D
+      {24, 1, 76},  {25, 1, 79},    {26, 1, 76}, {27, 1, 72},               // C
       {28, 3, 74},                                                          // D
-      {32, 1, 71}, {33, 1, 76}, {34, 1, 79}, {35, 1, 76},                   // Em
-      {36, 1, 79}, {37, 1, 76}, {38, 2, 72},                                // C
-      {40, 1, 74}, {41, 1, 79}, {42, 1, 71}, {43, 1, 74},                   // G
-      {44, 1, 78}, {45, 1, 81}, {46, 1, 78}, {47, 1, 74},                   // D
-      {48, 1, 76}, {49, 1, 72}, {50, 1, 76}, {51, 1, 79},                   // C
-      {52, 1, 78}, {53, 1, 76}, {54, 1, 74}, {55, 1, 72},                   // D
-      {56, 1, 71}, {57, 1, 74}, {58, 1, 79}, {59, 1, 74},                   // G
+      {32, 1, 71},  {33, 1, 76},    {34, 1, 79}, {35, 1, 76},               // Em
+      {36, 1, 79},  {37, 1, 76},    {38, 2, 72},                            // C
+      {40, 1, 74},  {41, 1, 79},    {42, 1, 71}, {43, 1, 74},               // G
+      {44, 1, 78},  {45, 1, 81},    {46, 1, 78}, {47, 1, 74},               // D
+      {48, 1, 76},  {49, 1, 72},    {50, 1, 76}, {51, 1, 79},               // C
+      {52, 1, 78},  {53, 1, 76},    {54, 1, 74}, {55, 1, 72},               // D
+      {56, 1, 71},  {57, 1, 74},    {58, 1, 79}, {59, 1, 74},               // G
       {60, 3, 79},                                                          // G
   };
   for (const Note& n : melody) {

@@ -185,9 +185,7 @@ bool Mixer::paused() const {
   return paused_;
 }
 
-double Mixer::step(const Voice& v) const {
-  return double(v.clip->sampleRate) / rate_ * v.params.pitch;
-}
+double Mixer::step(const Voice& v) const { return double(v.clip->sampleRate) / rate_ * v.params.pitch; }
 
 bool Mixer::move(Voice& v, double frames) const {
   const double len = static_cast<double>(v.clip->samples.size());

@@ -21,8 +21,8 @@ namespace eng {
 using VoiceId = uint32_t;  // 0 is never a voice
 
 struct VoiceParams {
-  float volume = 1;   // 0..1, clamped
-  float pitch = 1;    // playback speed ratio, clamped to 0.05..4
+  float volume = 1;  // 0..1, clamped
+  float pitch = 1;   // playback speed ratio, clamped to 0.05..4
   bool loop = false;
 };
 
@@ -83,8 +83,8 @@ class Mixer {
     VoiceId id;
     std::shared_ptr<const AudioClip> clip;
     VoiceParams params;
-    double pos;          // in clip samples
-    float appliedGain;   // gain reached at the end of the last rendered block
+    double pos;         // in clip samples
+    float appliedGain;  // gain reached at the end of the last rendered block
   };
   struct ClipEntry {
     std::string name;

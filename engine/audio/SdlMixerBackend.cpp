@@ -12,7 +12,9 @@ std::atomic<bool> deviceTaken{false};
 
 SdlMixerBackend::SdlMixerBackend(LogFn log, std::string clipCache) : AudioBackend(std::move(clipCache)) { openDevice(log); }
 
-SdlMixerBackend::SdlMixerBackend(LogFn log, std::vector<AudioClip> clips) : AudioBackend(std::move(clips)) { openDevice(log); }
+SdlMixerBackend::SdlMixerBackend(LogFn log, std::vector<AudioClip> clips) : AudioBackend(std::move(clips)) {
+  openDevice(log);
+}
 
 void SdlMixerBackend::openDevice(const LogFn& log) {
   auto say = [&](const std::string& why) {

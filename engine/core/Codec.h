@@ -74,9 +74,9 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     } else if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) throw FieldError("expected an integer, got " + j.dump());
       // Out of the field's range is an error, not a value wrapped around.
-      bool inRange = j.is_number_unsigned()
-                         ? j.template get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
-                         : std::in_range<T>(j.template get<long long>());
+      bool inRange = j.is_number_unsigned() ? j.template get<unsigned long long>() <=
+                                                  static_cast<unsigned long long>(std::numeric_limits<T>::max())
+                                            : std::in_range<T>(j.template get<long long>());
       if (!inRange)
         throw FieldError("integer out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
                          std::to_string(std::numeric_limits<T>::max()) + "), got " + j.dump());
@@ -146,7 +146,8 @@ struct VecCodec {
         return;
       }
     }
-    if (!j.is_array() || j.size() != N) throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
+    if (!j.is_array() || j.size() != N)
+      throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
     for (int i = 0; i < N; ++i) v[i] = num(j[i]);
   }
   static float num(const nlohmann::json& e) {
@@ -197,7 +198,8 @@ template <class T>
 struct Codec<Ref<T>> {
   static std::string check(Object* o) {
     if constexpr (std::is_same_v<T, Object>) return {};
-    else return hasComponentOfType(*o, typeid(T)) ? std::string() : describeObject(o) + " has no component of the field's type";
+    else
+      return hasComponentOfType(*o, typeid(T)) ? std::string() : describeObject(o) + " has no component of the field's type";
   }
   static Ref<T> make(Object* o, const std::string& label) {
     if constexpr (std::is_same_v<T, Object>) return Ref<T>(o, label);
@@ -210,7 +212,8 @@ struct Codec<Ref<T>> {
     }
     if (!j.is_string()) throw FieldError("expected an object path, got " + j.dump());
     std::string path = j.get<std::string>();
-    ctx.deferRef(path, [&v, path](Object* o) { v = make(o, path); }, check);
+    ctx.deferRef(
+        path, [&v, path](Object* o) { v = make(o, path); }, check);
   }
   static std::string write(const Ref<T>& v) { return describeRef(v.raw()); }
   static void parse(const std::string& s, Ref<T>& v, Runtime& rt) {
@@ -237,10 +240,13 @@ struct Codec<std::vector<E>> {
       if (j.is_string() && j.get<std::string>().ends_with("/*")) {
         std::string p = j.get<std::string>();
         p.resize(p.size() - 2);
-        ctx.deferChildren(p, [&v](const std::vector<Object*>& kids) {
-          v.clear();
-          for (Object* o : kids) v.push_back(Codec<E>::make(o, describeObject(o)));
-        }, Codec<E>::check);
+        ctx.deferChildren(
+            p,
+            [&v](const std::vector<Object*>& kids) {
+              v.clear();
+              for (Object* o : kids) v.push_back(Codec<E>::make(o, describeObject(o)));
+            },
+            Codec<E>::check);
         return;
       }
     }
@@ -260,7 +266,9 @@ struct Codec<std::vector<E>> {
     for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + Codec<E>::write(v[i]);
     return s + "]";
   }
-  static void parse(const std::string& s, std::vector<E>&, Runtime&) { throw FieldError("arrays cannot be set from the console"); }
+  static void parse(const std::string& s, std::vector<E>&, Runtime&) {
+    throw FieldError("arrays cannot be set from the console");
+  }
   static void remap(std::vector<E>& v, const RefRemap& m) {
     for (auto& e : v) Codec<E>::remap(e, m);
   }

@@ -36,7 +36,8 @@ void Component::invoke(const std::string& operation, double seconds, TimeKind ki
     return;
   }
   auto call = op->call;
-  rt().scheduleCall(*this, seconds, kind, [this, call] { call(*this, 0, {}); }, operation);
+  rt().scheduleCall(
+      *this, seconds, kind, [this, call] { call(*this, 0, {}); }, operation);
 }
 
 void Component::invokeAfter(double seconds, std::function<void()> fn, TimeKind kind, std::string name) {

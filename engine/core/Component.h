@@ -88,7 +88,7 @@ class Component : public Lifetime {
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
-  bool active_ = false;   // enabled and object active, after awake
+  bool active_ = false;  // enabled and object active, after awake
   bool started_ = false;
   bool startQueued_ = false;
   ComponentFlags flags_;

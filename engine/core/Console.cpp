@@ -121,26 +121,42 @@ void Console::addBuiltins() {
     need(a, 1, 1, "frames N");
     int n = toInt(a[0]);
     if (n < 0) throw ConsoleError("frames N needs N >= 0");
-    if (n > kMaxWaitSeconds * 60) throw ConsoleError("frames N needs N <= " + std::to_string(kMaxWaitSeconds * 60) + " (a day of play)");
+    if (n > kMaxWaitSeconds * 60)
+      throw ConsoleError("frames N needs N <= " + std::to_string(kMaxWaitSeconds * 60) + " (a day of play)");
     for (int i = 0; i < n && !rt.quitRequested(); ++i) stepFrame();
   });
   add("seconds", "seconds S", [this](Runtime& rt, const Args& a, std::ostream&) {
     need(a, 1, 1, "seconds S");
     double s = toNumber(a[0]);
     if (s < 0) throw ConsoleError("seconds S needs S >= 0");
-    if (s > kMaxWaitSeconds) throw ConsoleError("seconds S needs S <= " + std::to_string(kMaxWaitSeconds) + " (a day of play)");
+    if (s > kMaxWaitSeconds)
+      throw ConsoleError("seconds S needs S <= " + std::to_string(kMaxWaitSeconds) + " (a day of play)");
     double start = rt.realTime();
     while (rt.realTime() - start + 1e-9 < s && !rt.quitRequested()) stepFrame();
   });
   add("key", "key back|up|down|left|right|w|a|s|d|e|space|q|g|c|p|enter|shift [down|up]",
       [this](Runtime& rt, const Args& a, std::ostream&) {
         need(a, 1, 2, "key NAME [down|up]");
-        static const std::pair<const char*, Key> names[] = {
-            {"back", Key::Back}, {"escape", Key::Back}, {"up", Key::Up},     {"down", Key::Down}, {"left", Key::Left},
-            {"right", Key::Right}, {"w", Key::W},       {"a", Key::A},       {"s", Key::S},       {"d", Key::D},
-            {"e", Key::E},       {"space", Key::Space}, {"q", Key::Q},       {"g", Key::G},       {"c", Key::C},
-            {"p", Key::P},       {"enter", Key::Enter}, {"f11", Key::F11},
-            {"console", Key::Console}, {"shift", Key::Shift}};
+        static const std::pair<const char*, Key> names[] = {{"back", Key::Back},
+                                                            {"escape", Key::Back},
+                                                            {"up", Key::Up},
+                                                            {"down", Key::Down},
+                                                            {"left", Key::Left},
+                                                            {"right", Key::Right},
+                                                            {"w", Key::W},
+                                                            {"a", Key::A},
+                                                            {"s", Key::S},
+                                                            {"d", Key::D},
+                                                            {"e", Key::E},
+                                                            {"space", Key::Space},
+                                                            {"q", Key::Q},
+                                                            {"g", Key::G},
+                                                            {"c", Key::C},
+                                                            {"p", Key::P},
+                                                            {"enter", Key::Enter},
+                                                            {"f11", Key::F11},
+                                                            {"console", Key::Console},
+                                                            {"shift", Key::Shift}};
         for (auto& [n, k] : names) {
           if (a[0] != n) continue;
           if (a.size() == 1) {
@@ -171,7 +187,8 @@ void Console::addBuiltins() {
     // A fault inside the operation is logged by the guard; the command reports it too.
     if (!rt.callOperation(c, a[2], op->arg, iarg, sarg)) throw ConsoleError(rt.log().all().back());
   });
-  add("get", "get PATH [active|activeInHierarchy|position|rotation|localPosition|scale|name|tag|children|COMPONENT.FIELD|WORD]",
+  add("get",
+      "get PATH [active|activeInHierarchy|position|rotation|localPosition|scale|name|tag|children|COMPONENT.FIELD|WORD]",
       [this](Runtime& rt, const Args& a, std::ostream& out) {
         need(a, 1, 2, "get PATH [what]");
         Object& o = object(a[0]);
@@ -253,7 +270,8 @@ void Console::addBuiltins() {
           p.retry();  // report what holds now, not at the last failed write
           out << p.statusLine() << "\n";
         } else if (a[0] == "dump" && a.size() == 1) {
-          for (auto& e : p.dump()) out << e.key << " " << (e.isFloat ? "float " + formatFloat(e.f) : "int " + std::to_string(e.i)) << "\n";
+          for (auto& e : p.dump())
+            out << e.key << " " << (e.isFloat ? "float " + formatFloat(e.f) : "int " + std::to_string(e.i)) << "\n";
         } else if (a[0] == "get" && a.size() == 2) {
           bool isFloat = false;
           for (auto& e : p.dump())
@@ -307,7 +325,8 @@ void Console::addBuiltins() {
   });
   add("time", "time", [](Runtime& rt, const Args& a, std::ostream& out) {
     need(a, 0, 0, "time");
-    out << "game " << formatFloat(rt.time()) << " real " << formatFloat(rt.realTime()) << " frame " << rt.frameCount() << "\n";
+    out << "game " << formatFloat(rt.time()) << " real " << formatFloat(rt.realTime()) << " frame " << rt.frameCount()
+        << "\n";
   });
   add("tree", "tree [PATH]", [this](Runtime& rt, const Args& a, std::ostream& out) {
     need(a, 0, 1, "tree [PATH]");

@@ -45,7 +45,7 @@ class Console {
   void requestQuit() { quit_ = true; }
 
   // Helpers for handlers.
-  Object& object(const std::string& path) const;              // ConsoleError when missing
+  Object& object(const std::string& path) const;  // ConsoleError when missing
   Component& component(Object& o, const std::string& type) const;
   static int toInt(const std::string& s);
   static double toNumber(const std::string& s);

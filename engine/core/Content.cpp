@@ -52,9 +52,9 @@ std::string readFile(const std::string& path) { return readContentFile(path); }
   throw ContentError(file + ": " + (where.empty() ? std::string() : where + ": ") + what);
 }
 
-const std::vector<std::string> kNodeKeys = {"name", "tag", "active", "position", "rotation", "scale",
-                                            "components", "children", "prefab", "override", "repeat", "template",
-                                            "comment", "deferred", "generated"};
+const std::vector<std::string> kNodeKeys = {"name",   "tag",        "active",   "position", "rotation",
+                                            "scale",  "components", "children", "prefab",   "override",
+                                            "repeat", "template",   "comment",  "deferred", "generated"};
 
 // Bits of the instance keys a deferred prefab instance set itself (the
 // prefab root's own values fill in the others when it is built).
@@ -91,9 +91,7 @@ long long boundedInt(const json& j, const char* key, long long lo, long long hi,
   return v;
 }
 
-std::string objectsLimitText() {
-  return "expands to more than " + std::to_string(ContentLimits::sceneObjects) + " objects";
-}
+std::string objectsLimitText() { return "expands to more than " + std::to_string(ContentLimits::sceneObjects) + " objects"; }
 
 // Finds a node of an expanded tree by a relative path of names or #N.
 json* findNode(json& node, const std::string& path) {
@@ -138,7 +136,8 @@ class BuildCtx : public LoadCtx {
     std::function<std::string(Object*)> check;
     std::string file, where;
   };
-  void deferRef(const std::string& path, std::function<void(Object*)> set, std::function<std::string(Object*)> check) override {
+  void deferRef(const std::string& path, std::function<void(Object*)> set,
+                std::function<std::string(Object*)> check) override {
     pending.push_back({base, path, std::move(set), nullptr, std::move(check), *file, where()});
   }
   void deferChildren(const std::string& path, std::function<void(const std::vector<Object*>&)> set,
@@ -302,7 +301,6 @@ void resolvePending(BuildCtx& ctx) {
   }
 }
 
-
 }  // namespace
 
 void checkJsonNesting(const std::string& text, const std::string& file) {
@@ -326,8 +324,7 @@ void checkJsonNesting(const std::string& text, const std::string& file) {
     } else if (c == '[' || c == '{') {
       if (++depth > ContentLimits::jsonDepth)
         throw ContentError(file + ": line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1) +
-                           ": arrays and objects nested more than " + std::to_string(ContentLimits::jsonDepth) +
-                           " deep");
+                           ": arrays and objects nested more than " + std::to_string(ContentLimits::jsonDepth) + " deep");
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
@@ -395,8 +392,8 @@ namespace {
 
 // A name that stays inside its folder: not empty, not absolute, no "..", no NUL.
 bool safeName(const std::string& name, bool subfolders) {
-  return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos &&
-         name.find('\0') == std::string::npos && (subfolders || name.find('/') == std::string::npos);
+  return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos && name.find('\0') == std::string::npos &&
+         (subfolders || name.find('/') == std::string::npos);
 }
 
 }  // namespace
@@ -417,7 +414,8 @@ std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, c
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     throw ContentError(file + ": a scene is an object with an array \"objects\"");
   for (auto& [k, v] : j.items())
-    if (k != "objects" && k != "scene" && k != "comment" && k != "generated") throw ContentError(file + ": unknown key '" + k + "'");
+    if (k != "objects" && k != "scene" && k != "comment" && k != "generated")
+      throw ContentError(file + ": unknown key '" + k + "'");
   if (auto it = j.find("generated"); it != j.end() && !it->is_string())
     throw ContentError(file + ": 'generated' names the script that writes the file");
   d->objects = json::array();
@@ -429,8 +427,7 @@ std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, c
     json e = expandNode(std::move(objs[i]), file, "objects[" + std::to_string(i) + "]", ex, 1);
     if (e.is_array())
       for (auto& x : e) d->objects.push_back(std::move(x));
-    else
-      d->objects.push_back(std::move(e));
+    else d->objects.push_back(std::move(e));
   }
   return d;
 }
@@ -466,8 +463,8 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
   ++a.stage_;
 }
 
-json ContentLibrary::loadPrefab(const std::string& name, const std::string& file, const std::string& where,
-                                Expansion& ex, int depth, bool onlyUse) const {
+json ContentLibrary::loadPrefab(const std::string& name, const std::string& file, const std::string& where, Expansion& ex,
+                                int depth, bool onlyUse) const {
   if (!safeName(name, true)) fail(file, where, "'" + name + "' is not a prefab name");
   auto& stack = ex.prefabStack;
   if (std::find(stack.begin(), stack.end(), name) != stack.end()) fail(file, where, "prefab '" + name + "' contains itself");
@@ -571,7 +568,8 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
   for (const char* k : {"name", "tag"})
     if (auto it = node.find(k); it != node.end() && !it->is_string())
       fail(file, label, std::string("'") + k + "' must be a string");
-  if (auto it = node.find("active"); it != node.end() && !it->is_boolean()) fail(file, label, "'active' must be true or false");
+  if (auto it = node.find("active"); it != node.end() && !it->is_boolean())
+    fail(file, label, "'active' must be true or false");
   if (auto it = node.find("generated"); it != node.end() && !it->is_string())
     fail(file, label, "'generated' names the script that writes the file");
   for (const char* k : {"position", "rotation", "scale"})
@@ -606,8 +604,7 @@ json ContentLibrary::expandNode(json node, const std::string& file, const std::s
       height = std::max(height, ex.height + 1);
       if (k.is_array())
         for (auto& x : k) add(std::move(x));
-      else
-        add(std::move(k));
+      else add(std::move(k));
     }
     if (isPrefab) {
       json& dst = e["children"];
@@ -674,7 +671,8 @@ json ContentLibrary::expandDeferred(json node, const std::string& file, const st
   auto n = node.find("name");
   if (n == node.end() || !n->is_string()) fail(file, label, "a deferred prefab instance needs a \"name\"");
   if (!safeName(prefab, true)) fail(file, label, "'" + prefab + "' is not a prefab name");
-  if (missing((fs::path(dir_) / "prefabs" / (prefab + ".json")).string())) fail(file, label, "unknown prefab '" + prefab + "'");
+  if (missing((fs::path(dir_) / "prefabs" / (prefab + ".json")).string()))
+    fail(file, label, "unknown prefab '" + prefab + "'");
   json e = json::object();
   e["name"] = std::move(*n);
   uint8_t keys = 0;
@@ -738,7 +736,6 @@ std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc
   resolvePending(ctx);
   return roots;
 }
-
 
 json ContentLibrary::readAsset(const std::string& name) const {
   if (!safeName(name, false)) throw ContentError("'" + name + "' is not an asset name");

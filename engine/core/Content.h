@@ -30,12 +30,12 @@ class ContentError : public std::runtime_error {
 // ContentError instead of running out of stack or memory. docs/content.md
 // lists them.
 struct ContentLimits {
-  static constexpr int jsonDepth = 256;             // arrays and objects inside one another in one file
-  static constexpr int objectDepth = 128;           // levels of children in a scene, prefabs included
-  static constexpr int prefabDepth = 32;            // prefabs inside prefabs
-  static constexpr long long repeatCount = 100000;  // copies one repeat block makes
-  static constexpr long long sceneObjects = 250000; // objects one scene or prefab expands to
-  static constexpr long long fileBytes = 64ll << 20; // size of one content file
+  static constexpr int jsonDepth = 256;               // arrays and objects inside one another in one file
+  static constexpr int objectDepth = 128;             // levels of children in a scene, prefabs included
+  static constexpr int prefabDepth = 32;              // prefabs inside prefabs
+  static constexpr long long repeatCount = 100000;    // copies one repeat block makes
+  static constexpr long long sceneObjects = 250000;   // objects one scene or prefab expands to
+  static constexpr long long fileBytes = 64ll << 20;  // size of one content file
 };
 
 // Throws ContentError (naming `file`, line and column) when `text` nests

@@ -12,9 +12,9 @@ void EventList::invoke(Runtime& rt) const {
       Object& o = c.target.get();
       Component* comp = o.getComponentByType(c.component);
       if (!comp) throw MissingObject("component " + c.component + " on " + o.path());
-      ArgKind k = c.argKind == EventCall::Arg::Int ? ArgKind::Int
+      ArgKind k = c.argKind == EventCall::Arg::Int      ? ArgKind::Int
                   : c.argKind == EventCall::Arg::String ? ArgKind::String
-                                                         : ArgKind::None;
+                                                        : ArgKind::None;
       const OpInfo* op = comp->typeInfo() ? comp->typeInfo()->op(c.op) : nullptr;
       if (!op) throw MissingObject("operation " + c.op + " of " + c.component);
       // The operation's own faults are logged under its own name.
@@ -53,19 +53,23 @@ void Codec<EventList>::read(const nlohmann::json& j, EventList& v, LoadCtx& ctx)
         throw FieldError(at + "\"arg\" is an integer or a string");
       }
     }
-    ArgKind want = c.argKind == EventCall::Arg::Int ? ArgKind::Int
+    ArgKind want = c.argKind == EventCall::Arg::Int      ? ArgKind::Int
                    : c.argKind == EventCall::Arg::String ? ArgKind::String
-                                                          : ArgKind::None;
-    if (want != op->arg) throw FieldError(at + c.component + "." + c.op + " takes " +
-                                          (op->arg == ArgKind::None ? "no argument" : op->arg == ArgKind::Int ? "an int" : "a string"));
+                                                         : ArgKind::None;
+    if (want != op->arg)
+      throw FieldError(at + c.component + "." + c.op + " takes " +
+                       (op->arg == ArgKind::None  ? "no argument"
+                        : op->arg == ArgKind::Int ? "an int"
+                                                  : "a string"));
     if (!e["target"].is_string()) throw FieldError(at + "\"target\" is an object path");
     std::string path = e["target"].get<std::string>();
     std::string comp = c.component;
     Ref<Object>* ref = &c.target;
-    ctx.deferRef(path, [ref, path](Object* o) { *ref = Ref<Object>(o, path); },
-                 [comp](Object* o) -> std::string {
-                   return o->getComponentByType(comp) ? std::string() : describeObject(o) + " has no " + comp;
-                 });
+    ctx.deferRef(
+        path, [ref, path](Object* o) { *ref = Ref<Object>(o, path); },
+        [comp](Object* o) -> std::string {
+          return o->getComponentByType(comp) ? std::string() : describeObject(o) + " has no " + comp;
+        });
   }
 }
 

@@ -10,7 +10,22 @@ namespace eng {
 
 enum class Key {
   Back,  // Escape, and the Android back key
-  Up, Down, Left, Right, W, A, S, D, E, Space, Q, G, C, P, Enter, F11,
+  Up,
+  Down,
+  Left,
+  Right,
+  W,
+  A,
+  S,
+  D,
+  E,
+  Space,
+  Q,
+  G,
+  C,
+  P,
+  Enter,
+  F11,
   Console,  // the backquote key: opens the console overlay in the window
   Shift,    // either shift key: the farmer runs while it is held
   Count
@@ -32,8 +47,8 @@ class Input {
   // edges end, and keys pressed once are released (up edge next frame).
   void endFrame();
   void setKey(Key k, bool down);
-  void pressOnce(Key k);  // down this frame, released next frame
-  bool keyDown(Key k) const { return down_[idx(k)]; }   // went down this frame
+  void pressOnce(Key k);                               // down this frame, released next frame
+  bool keyDown(Key k) const { return down_[idx(k)]; }  // went down this frame
   bool keyHeld(Key k) const { return held_[idx(k)]; }
   bool keyUp(Key k) const { return up_[idx(k)]; }
   bool backPressed() const { return keyDown(Key::Back); }

@@ -22,9 +22,7 @@ std::vector<std::string> Log::takeNew() {
   return out;
 }
 
-bool Log::contains(const std::string& line) const {
-  return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-}
+bool Log::contains(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
 
 void Log::clear() {
   lines_.clear();

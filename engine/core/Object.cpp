@@ -88,7 +88,8 @@ bool Object::inScene() const {
 
 Object& Object::child(size_t i) const {
   if (i >= children_.size())
-    throw MissingObject("child " + std::to_string(i) + " of '" + name + "' (it has " + std::to_string(children_.size()) + ")");
+    throw MissingObject("child " + std::to_string(i) + " of '" + name + "' (it has " + std::to_string(children_.size()) +
+                        ")");
   return *children_[i];
 }
 
@@ -240,8 +241,6 @@ void Object::lookAt(const Vec3& target, const Vec3& worldUp) {
 }
 
 Vec3 Object::transformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1.0f)); }
-Vec3 Object::inverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1.0f));
-}
+Vec3 Object::inverseTransformPoint(const Vec3& world) const { return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1.0f)); }
 
 }  // namespace eng

@@ -77,7 +77,7 @@ class Object : public Lifetime {
   void setEulerAngles(const Vec3& e);
   Vec3 forward() const;  // world +Z of this object
   Vec3 up() const;
-  Vec3 right() const;    // world -X of this object
+  Vec3 right() const;  // world -X of this object
   // Turns the object so its forward axis points at target, keeping world up.
   void lookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
   Mat4 localMatrix() const;
@@ -125,7 +125,7 @@ class Object : public Lifetime {
   uint64_t id_;
   bool activeSelf_ = true;
   bool survive_ = false;
-  bool rooted_ = false;      // a root of the runtime's scene
+  bool rooted_ = false;  // a root of the runtime's scene
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;

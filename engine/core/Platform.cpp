@@ -4,9 +4,7 @@
 
 namespace eng {
 
-void Platform::openAddress(const std::string& url) {
-  lastOpened_ = url;
-}
+void Platform::openAddress(const std::string& url) { lastOpened_ = url; }
 
 double Platform::now() const {
   using namespace std::chrono;

@@ -75,8 +75,7 @@ void prepareFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;  // SQLite fails to open it too and says why
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-      (st.st_mode & 0777) != 0600) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0600) {
     ::fchmod(fd, 0600);
   }
   ::close(fd);
@@ -190,8 +189,7 @@ OpenResult damaged(const std::string& reason) { return {OpenResult::damaged, rea
 // when the table still has to be created.
 OpenResult checkSchema(sqlite3* db, bool& empty) {
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st,
-                              nullptr);
+  int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st, nullptr);
   if (rc != SQLITE_OK) return failure(db, rc, "reading its schema failed");
   bool hasPrefs = false;
   int tables = 0;
@@ -206,8 +204,7 @@ OpenResult checkSchema(sqlite3* db, bool& empty) {
   if (empty) return {};
   if (!hasPrefs) return damaged("it has no prefs table");
 
-  rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1,
-                          &st, nullptr);
+  rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &st, nullptr);
   if (rc != SQLITE_OK) return failure(db, rc, "reading its schema failed");
   static const char* const expected[] = {"key", "kind", "ival", "fval"};
   int col = 0;
@@ -215,8 +212,7 @@ OpenResult checkSchema(sqlite3* db, bool& empty) {
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const unsigned char* n = sqlite3_column_text(st, 0);
     int pk = sqlite3_column_int(st, 1);
-    if (col >= 4 || !n || std::strcmp(reinterpret_cast<const char*>(n), expected[col]) != 0 ||
-        (pk != 0) != (col == 0)) {
+    if (col >= 4 || !n || std::strcmp(reinterpret_cast<const char*>(n), expected[col]) != 0 || (pk != 0) != (col == 0)) {
       match = false;
     }
     ++col;
@@ -302,8 +298,7 @@ PrefStore::OpenResult PrefStore::checkAndRead(bool readOnly, std::vector<Entry>&
   // every other row is kept. Nothing is written before all rows are read.
   skipped_.clear();
   sqlite3_stmt* st = nullptr;
-  rc = sqlite3_prepare_v2(db_, empty ? "SELECT 1 WHERE 0" : "SELECT key, kind, ival, fval FROM prefs", -1, &st,
-                          nullptr);
+  rc = sqlite3_prepare_v2(db_, empty ? "SELECT 1 WHERE 0" : "SELECT key, kind, ival, fval FROM prefs", -1, &st, nullptr);
   if (rc != SQLITE_OK) return failure(db_, rc, "reading it failed");
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     Entry e;
@@ -423,9 +418,8 @@ std::vector<PrefStore::MovedFile> PrefStore::movedAsideFiles() const {
     found.push_back({t, n, (slash == std::string::npos ? "" : dir + "/") + name});
   }
   ::closedir(d);
-  std::sort(found.begin(), found.end(), [](const MovedFile& a, const MovedFile& b) {
-    return a.time != b.time ? a.time < b.time : a.count < b.count;
-  });
+  std::sort(found.begin(), found.end(),
+            [](const MovedFile& a, const MovedFile& b) { return a.time != b.time ? a.time < b.time : a.count < b.count; });
   return found;
 }
 
@@ -472,8 +466,8 @@ void PrefStore::open() {
     std::string movedTo, why;
     if (!moveAside(movedTo, why)) {
       // Kept where it is, unread: nothing is ever written into it.
-      logLine("Preferences store at " + path_ + " was unreadable (" + r.reason + ") and could not be moved aside (" +
-              why + "); changes will not be saved this session.");
+      logLine("Preferences store at " + path_ + " was unreadable (" + r.reason + ") and could not be moved aside (" + why +
+              "); changes will not be saved this session.");
       writable_ = false;
       haveFileValues_ = false;
       writeFailing_ = true;
@@ -599,8 +593,8 @@ std::optional<int32_t> PrefStore::peekInt(const std::string& path, const std::st
       if (sqlite3_step(st) == SQLITE_ROW) {
         const int kind = sqlite3_column_int(st, 0);
         const sqlite3_int64 v = sqlite3_column_int64(st, 1);
-        if (kind == kKindInt && sqlite3_column_type(st, 1) == SQLITE_INTEGER &&
-            v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        if (kind == kKindInt && sqlite3_column_type(st, 1) == SQLITE_INTEGER && v >= std::numeric_limits<int32_t>::min() &&
+            v <= std::numeric_limits<int32_t>::max())
           out = static_cast<int32_t>(v);
         else if (kind == kKindFloat && sqlite3_column_type(st, 2) == SQLITE_FLOAT)
           out = toInt(static_cast<float>(sqlite3_column_double(st, 2)));

@@ -50,9 +50,9 @@ class PrefStore {
 
   // Whether saving works, and what happened to the file at open.
   struct Status {
-    bool saving = true;       // every value set so far is on disk
-    std::string why;          // when not: the reason, e.g. "database or disk is full"
-    std::string movedAside;   // a damaged store moved here at open, else empty
+    bool saving = true;      // every value set so far is on disk
+    std::string why;         // when not: the reason, e.g. "database or disk is full"
+    std::string movedAside;  // a damaged store moved here at open, else empty
   };
   Status status() const;
   // One line: "ok", "saving not possible: WHY", or "progress was damaged and
@@ -131,19 +131,19 @@ class PrefStore {
   std::unordered_map<std::string_view, Entry*> index_;
   std::string movedAside_;
   uint64_t writes_ = 0;
-  bool writeFailing_ = false;  // a failed write was logged; quiet until one succeeds
-  std::string why_;            // why writing fails (empty while it works)
-  std::string storageProblem_; // why the folder itself is not kept (setStorageProblem)
+  bool writeFailing_ = false;   // a failed write was logged; quiet until one succeeds
+  std::string why_;             // why writing fails (empty while it works)
+  std::string storageProblem_;  // why the folder itself is not kept (setStorageProblem)
   // The file could not be written at open: writes wait until reopen() works.
   bool writable_ = true;
   // The values in memory hold what the file held at open (read, or it was
   // empty); only then may waiting values be written into it later.
   bool haveFileValues_ = true;
-  double nextRetry_ = 0;       // steady-clock seconds of the next retry from idle()
-  double nextReopen_ = 0;      // the earliest time a set may try to reopen the file
+  double nextRetry_ = 0;    // steady-clock seconds of the next retry from idle()
+  double nextReopen_ = 0;   // the earliest time a set may try to reopen the file
   long long walPages_ = 0;  // pages in the write-ahead log after the last commit
   long long pageSize_ = 4096;
-  std::set<std::string> unsaved_;  // keys whose last value has not reached SQLite
+  std::set<std::string> unsaved_;     // keys whose last value has not reached SQLite
   std::vector<std::string> skipped_;  // rows the last read could not use
 };
 

@@ -60,7 +60,10 @@ class Ref {
   const std::shared_ptr<LifeToken>& token() const { return life_; }
   const std::string& label() const { return label_; }
   void setLabel(std::string l) { label_ = std::move(l); }
-  void reset() { p_ = nullptr; life_.reset(); }
+  void reset() {
+    p_ = nullptr;
+    life_.reset();
+  }
   bool operator==(const Ref& o) const { return raw() == o.raw(); }
 
  private:

@@ -97,9 +97,9 @@ class Runtime {
   // ---- time
   double timeScale() const { return timeScale_; }
   void setTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
-  double time() const { return gameTime_; }          // game seconds since start
-  double realTime() const { return realTime_; }      // real seconds since start
-  double deltaTime() const { return dt_; }           // this frame, game seconds
+  double time() const { return gameTime_; }      // game seconds since start
+  double realTime() const { return realTime_; }  // real seconds since start
+  double deltaTime() const { return dt_; }       // this frame, game seconds
   double realDeltaTime() const { return realDt_; }
   double fixedDeltaTime() const { return cfg_.fixedStep; }
   uint64_t frameCount() const { return frame_; }

@@ -63,9 +63,13 @@ class TypeBuilder {
   TypeBuilder& field(const std::string& name, V C::*member) {
     FieldInfo f;
     f.name = name;
-    f.read = [member](Component& c, const nlohmann::json& j, LoadCtx& ctx) { Codec<V>::read(j, static_cast<T&>(c).*member, ctx); };
+    f.read = [member](Component& c, const nlohmann::json& j, LoadCtx& ctx) {
+      Codec<V>::read(j, static_cast<T&>(c).*member, ctx);
+    };
     f.write = [member](const Component& c) { return Codec<V>::write(static_cast<const T&>(c).*member); };
-    f.parse = [member](Component& c, const std::string& s, Runtime& rt) { Codec<V>::parse(s, static_cast<T&>(c).*member, rt); };
+    f.parse = [member](Component& c, const std::string& s, Runtime& rt) {
+      Codec<V>::parse(s, static_cast<T&>(c).*member, rt);
+    };
     f.copy = [member](const Component& a, Component& b, const RefRemap& m) {
       auto& dst = static_cast<T&>(b).*member;
       dst = static_cast<const T&>(a).*member;
@@ -81,12 +85,14 @@ class TypeBuilder {
   }
   template <class C>
   TypeBuilder& op(const std::string& name, void (C::*fn)(int)) {
-    t_.ops[name] = OpInfo{name, ArgKind::Int, [fn](Component& c, int a, const std::string&) { (static_cast<T&>(c).*fn)(a); }};
+    t_.ops[name] =
+        OpInfo{name, ArgKind::Int, [fn](Component& c, int a, const std::string&) { (static_cast<T&>(c).*fn)(a); }};
     return *this;
   }
   template <class C>
   TypeBuilder& op(const std::string& name, void (C::*fn)(std::string)) {
-    t_.ops[name] = OpInfo{name, ArgKind::String, [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
+    t_.ops[name] =
+        OpInfo{name, ArgKind::String, [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
     return *this;
   }
   // Inherit the fields and operations registered for a base class.

@@ -54,7 +54,9 @@ std::unique_ptr<btCollisionShape> SphereCollider::makeShape(const Vec3& scale) c
 std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(const Vec3& scale) const {
   int axis = std::clamp(direction, 0, 2);
   float along = scale[axis];
-  float across = axis == 0 ? std::max(scale.y, scale.z) : axis == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y);
+  float across = axis == 0   ? std::max(scale.y, scale.z)
+                 : axis == 1 ? std::max(scale.x, scale.z)
+                             : std::max(scale.x, scale.y);
   float r = positive(radius * across);
   float cyl = std::max(0.0f, height * along - 2 * r);
   if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);

@@ -21,9 +21,9 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
-  Vec3 center{0, 0, 0};    // m, in the object's local frame
+  Vec3 center{0, 0, 0};  // m, in the object's local frame
   bool isTrigger = false;
-  float friction = 0.6f;   // Bullet multiplies the two frictions of a contact
+  float friction = 0.6f;  // Bullet multiplies the two frictions of a contact
   float restitution = 0.0f;
 
   // The body this collider is part of, null when it is static (or not in the world).

@@ -62,7 +62,7 @@ struct ColliderRec {
   Placement placement = Placement::None;
   BodyRec* body = nullptr;
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionObject> obj;  // static colliders and triggers carried by a body
+  std::unique_ptr<btCollisionObject> obj;        // static colliders and triggers carried by a body
   btTransform rel = btTransform::getIdentity();  // attached: pose relative to the body
   uint64_t stamp = 0;
   std::array<float, 4> key{};
@@ -92,7 +92,8 @@ inline const btCollisionObject* ownerOf(const btCollisionObject* o) {
 
 struct Filter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
     const btCollisionObject* a = ownerOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const btCollisionObject* b = ownerOf(static_cast<btCollisionObject*>(p1->m_clientObject));
@@ -357,7 +358,8 @@ Collider* PhysicsSystem::colliderOf(const btCollisionObject* o, int childIndex) 
   if (o->getUserIndex() == kUserCollider) return static_cast<ColliderRec*>(o->getUserPointer())->c;
   if (o->getUserIndex() == kUserBody) {
     auto* b = static_cast<BodyRec*>(o->getUserPointer());
-    if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size())) return b->solids[static_cast<size_t>(childIndex)]->c;
+    if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()))
+      return b->solids[static_cast<size_t>(childIndex)]->c;
     if (b->solids.size() == 1) return b->solids[0]->c;
   }
   return nullptr;
@@ -657,8 +659,7 @@ void PhysicsSystem::sync() {
       if (rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.useGravity != b.useGravity ||
           rb.freezeRotation != b.freezeRotation || rb.centerOfMass != b.com)
         b.shapeDirty = true;
-      else if (rb.isKinematic != b.kinematic)
-        setBodyKinematic(rb, rb.isKinematic);
+      else if (rb.isKinematic != b.kinematic) setBodyKinematic(rb, rb.isKinematic);
     }
     Object& bo = rb.object();
     for (auto* list : {&b.solids, &b.triggers}) {
@@ -802,7 +803,8 @@ void PhysicsSystem::collectContacts() {
     Pair& p = *it->second;
     if (p.fresh) {
       p.fresh = false;
-      events_.push_back({it->first, p.a, p.b, p.trigger ? Runtime::Contact::TriggerEnter : Runtime::Contact::CollisionEnter});
+      events_.push_back(
+          {it->first, p.a, p.b, p.trigger ? Runtime::Contact::TriggerEnter : Runtime::Contact::CollisionEnter});
       if (p.trigger) events_.push_back({it->first, p.a, p.b, Runtime::Contact::TriggerStay});
     } else if (p.seen) {
       if (p.trigger) events_.push_back({it->first, p.a, p.b, Runtime::Contact::TriggerStay});

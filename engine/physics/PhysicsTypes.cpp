@@ -20,7 +20,9 @@ TypeBuilder<T> colliderFields(TypeBuilder<T> b) {
 }
 template <class T>
 TypeBuilder<T> jointFields(TypeBuilder<T> b) {
-  return b.field("connectedBody", &T::connectedBody).field("anchor", &T::anchor).field("enableCollision", &T::enableCollision);
+  return b.field("connectedBody", &T::connectedBody)
+      .field("anchor", &T::anchor)
+      .field("enableCollision", &T::enableCollision);
 }
 }  // namespace
 

@@ -18,13 +18,13 @@ class Rigidbody : public Component {
  public:
   ~Rigidbody() override;
 
-  float mass = 1.0f;                 // kg (dynamic bodies)
-  bool isKinematic = false;          // held by its object's pose, not simulated
+  float mass = 1.0f;         // kg (dynamic bodies)
+  bool isKinematic = false;  // held by its object's pose, not simulated
   bool useGravity = true;
-  float drag = 0.0f;                 // linear damping, fraction of speed lost per second (0..1)
-  float angularDrag = 0.05f;         // angular damping (0..1)
-  Vec3 centerOfMass{0, 0, 0};        // m, in the object's local frame
-  bool freezeRotation = false;       // no rotation from contacts (characters)
+  float drag = 0.0f;            // linear damping, fraction of speed lost per second (0..1)
+  float angularDrag = 0.05f;    // angular damping (0..1)
+  Vec3 centerOfMass{0, 0, 0};   // m, in the object's local frame
+  bool freezeRotation = false;  // no rotation from contacts (characters)
 
   // Switches between kinematic and dynamic at once. Switching to kinematic
   // holds the body exactly where it is now, with no velocity; switching back
@@ -56,7 +56,7 @@ class Rigidbody : public Component {
   friend class PhysicsSystem;
   PhysicsSystem* sys_ = nullptr;
   std::shared_ptr<LifeToken> sysLife_;
-  void* rec_ = nullptr;  // the system's record (physics_detail::BodyRec)
+  void* rec_ = nullptr;                                      // the system's record (physics_detail::BodyRec)
   Vec3 pendingVelocity_{0, 0, 0}, pendingAngular_{0, 0, 0};  // set before the body was built
 };
 

@@ -98,8 +98,7 @@ bool rayHitsShape(const btCollisionShape* s, const btVector3& p, const btVector3
       n = bn.normalized();
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

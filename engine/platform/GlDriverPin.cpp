@@ -12,7 +12,8 @@ namespace eng {
 void pinGlDriver() {
 #ifndef __EMSCRIPTEN__  // the browser's WebGL is no loadable driver
   namespace fs = std::filesystem;
-  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri", "/usr/lib64/dri"}) {
+  for (const char* dir :
+       {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri", "/usr/lib64/dri"}) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) continue;
     for (auto& f : fs::directory_iterator(dir, ec)) {

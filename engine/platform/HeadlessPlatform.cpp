@@ -9,8 +9,6 @@ bool HeadlessPlatform::pollEvents(Runtime& rt) {
   return true;
 }
 
-void HeadlessPlatform::openAddress(const std::string& url) {
-  lastOpened_ = url;
-}
+void HeadlessPlatform::openAddress(const std::string& url) { lastOpened_ = url; }
 
 }  // namespace eng

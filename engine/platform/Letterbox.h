@@ -11,8 +11,8 @@ namespace eng {
 
 struct Letterbox {
   static constexpr float kRefWidth = 1280, kRefHeight = 720;
-  float scale = 1;         // pixels per reference unit
-  Vec2 offset{0, 0};       // pixels from the window's top-left to the reference origin
+  float scale = 1;    // pixels per reference unit
+  Vec2 offset{0, 0};  // pixels from the window's top-left to the reference origin
 
   static Letterbox fit(float pixelWidth, float pixelHeight) {
     Letterbox b;

@@ -48,7 +48,8 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
+    window_ =
+        SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
     if (!window_) {
       error_ = std::string("SDL window: ") + SDL_GetError();
       continue;
@@ -248,7 +249,9 @@ void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
       int ww = 0, wh = 0;
       if (window_) SDL_GetWindowSize(window_, &ww, &wh);
       Vec2 pos = toReference(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
-      auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Down : e.type == SDL_FINGERUP ? PointerEvent::Up : PointerEvent::Move;
+      auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Down
+                  : e.type == SDL_FINGERUP ? PointerEvent::Up
+                                           : PointerEvent::Move;
       in.pushPointer({type, pos, id});
       if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
       break;

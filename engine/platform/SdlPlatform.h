@@ -37,7 +37,7 @@ struct SdlPlatformOptions {
   int width = 1280, height = 720;  // window points
   bool fullscreen = false;
   bool vsync = true;
-  bool hidden = false;             // for tests and benchmarks
+  bool hidden = false;  // for tests and benchmarks
 };
 
 class SdlPlatform : public Platform {

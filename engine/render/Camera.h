@@ -10,11 +10,11 @@ namespace eng {
 
 class Camera : public Component {
  public:
-  float fov = 60;            // vertical field of view, degrees
-  float nearPlane = 0.3f;    // metres
-  float farPlane = 1000;     // metres
-  int depth = 0;             // higher wins
-  ClearMode clear = ClearMode::Skybox;   // content: "skybox", "color", "nothing"
+  float fov = 60;                         // vertical field of view, degrees
+  float nearPlane = 0.3f;                 // metres
+  float farPlane = 1000;                  // metres
+  int depth = 0;                          // higher wins
+  ClearMode clear = ClearMode::Skybox;    // content: "skybox", "color", "nothing"
   Vec4 background{0.1f, 0.1f, 0.12f, 1};  // used by "color"
 };
 

@@ -18,9 +18,9 @@ struct FrameView {
   Vec3 position{0, 0, 0};
   Vec3 forward{0, 0, 1};
   Vec3 up{0, 1, 0};
-  float fovY = 60;            // degrees
-  float nearPlane = 0.1f;     // metres
-  float farPlane = 1000;      // metres
+  float fovY = 60;         // degrees
+  float nearPlane = 0.1f;  // metres
+  float farPlane = 1000;   // metres
   ClearMode clear = ClearMode::Skybox;
   Vec4 background{0.1f, 0.1f, 0.12f, 1};  // for ClearMode::Color
 };
@@ -28,11 +28,11 @@ struct FrameView {
 struct FrameLight {
   enum class Type { Directional, Point, Spot } type = Type::Point;
   Vec3 position{0, 0, 0};
-  Vec3 direction{0, -1, 0};   // where the light travels (directional and spot)
+  Vec3 direction{0, -1, 0};  // where the light travels (directional and spot)
   Vec3 color{1, 1, 1};
   float intensity = 1;
-  float range = 10;           // metres (point and spot)
-  float spotAngle = 45;       // full cone angle, degrees
+  float range = 10;      // metres (point and spot)
+  float spotAngle = 45;  // full cone angle, degrees
 };
 
 struct FrameInstance {
@@ -45,12 +45,12 @@ struct FrameInstance {
 
 struct FrameParticle {
   Vec3 position;
-  float size;                 // metres, edge of the billboard
+  float size;  // metres, edge of the billboard
   Vec4 color;
 };
 
 struct FrameScene {
-  bool hasView = false;       // without a view only the clear colour is drawn
+  bool hasView = false;  // without a view only the clear colour is drawn
   FrameView view;
   Skybox sky;
   std::vector<FrameLight> lights;

@@ -116,8 +116,7 @@ static GLuint compile(GLenum type, const std::string& src, std::string& err) {
 }
 
 bool GlShader::build(const std::string& name, const char* vertexBody, const char* fragmentBody, bool es) {
-  std::string head = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                        : "#version 330 core\n";
+  std::string head = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   fromCache_ = false;
   std::string cacheFile, key;
   if (!cacheDir().empty() && driverOffersBinaries()) {

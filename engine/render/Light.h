@@ -12,11 +12,11 @@ namespace eng {
 class Light : public Component {
  public:
   FrameLight::Type kind = FrameLight::Type::Point;  // content: "directional", "point", "spot"
-  Vec4 color{1, 1, 1, 1};       // "#rrggbb" in content; alpha unused
+  Vec4 color{1, 1, 1, 1};                           // "#rrggbb" in content; alpha unused
   float intensity = 1;
-  float range = 10;              // metres, point and spot
-  float spotAngle = 50;          // full cone angle in degrees, spot
-  Vec3 direction{0, 0, 0};       // where the light travels, world space; zero: the object's forward axis
+  float range = 10;         // metres, point and spot
+  float spotAngle = 50;     // full cone angle in degrees, spot
+  Vec3 direction{0, 0, 0};  // where the light travels, world space; zero: the object's forward axis
   bool nightOnly = false;
 };
 

@@ -25,9 +25,7 @@ std::string textureKindList() {
   return s;
 }
 
-static int toByte(float v) {
-  return static_cast<int>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f));
-}
+static int toByte(float v) { return static_cast<int>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
 
 std::string colorToHex(const Vec4& c) {
   char buf[16];
@@ -55,7 +53,8 @@ Material Material::fromJson(const nlohmann::json& j) {
     m.color = colorFromJson(j);
     return m;
   }
-  if (!j.is_object()) throw FieldError("expected a material like {\"color\": \"#aa8855\", \"texture\": \"soil\"}, got " + j.dump());
+  if (!j.is_object())
+    throw FieldError("expected a material like {\"color\": \"#aa8855\", \"texture\": \"soil\"}, got " + j.dump());
   for (auto& [key, val] : j.items()) {
     try {
       if (key == "color") {

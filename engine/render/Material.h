@@ -18,10 +18,10 @@ std::optional<TextureKind> parseTextureKind(std::string_view name);
 std::string textureKindList();
 
 struct Material {
-  Vec4 color{1, 1, 1, 1};                  // linear RGBA, multiplies the texture
+  Vec4 color{1, 1, 1, 1};  // linear RGBA, multiplies the texture
   TextureKind texture = TextureKind::None;
-  Vec2 tiling{1, 1};                       // texture repeats across the mesh's UV range
-  float emissive = 0;                      // 0..1, share of the colour that ignores lighting (lamps)
+  Vec2 tiling{1, 1};   // texture repeats across the mesh's UV range
+  float emissive = 0;  // 0..1, share of the colour that ignores lighting (lamps)
   bool operator==(const Material&) const = default;
 
   // Throws FieldError naming what is wrong.

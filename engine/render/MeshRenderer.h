@@ -17,7 +17,7 @@ class MeshRenderer : public Component {
  public:
   MeshKind mesh = MeshKind::Box;  // content: "box", "cylinder", "wheel", ...
   Material material;
-  std::string model;  // content: "model"; empty draws the mesh
+  std::string model;        // content: "model"; empty draws the mesh
   bool castShadows = true;  // content: "castShadows"; false for low, many things (crops)
 
   // The model's id for the renderer (modelId), looked up once per name.

@@ -25,9 +25,8 @@ struct Builder {
 MeshData box() {
   Builder b;
   // Each face: normal, and two axes spanning it (u, v) so that u x v = n.
-  const float faces[6][9] = {
-      {1, 0, 0, 0, 0, -1, 0, 1, 0},  {-1, 0, 0, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, -1},
-      {0, -1, 0, 1, 0, 0, 0, 0, 1},  {0, 0, 1, 1, 0, 0, 0, 1, 0},  {0, 0, -1, -1, 0, 0, 0, 1, 0}};
+  const float faces[6][9] = {{1, 0, 0, 0, 0, -1, 0, 1, 0}, {-1, 0, 0, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 0, 0, 0, -1},
+                             {0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 1, 1, 0, 0, 0, 1, 0},  {0, 0, -1, -1, 0, 0, 0, 1, 0}};
   for (auto& f : faces) {
     uint32_t base = static_cast<uint32_t>(b.m.vertices.size());
     for (int i = 0; i < 4; ++i) {
@@ -183,8 +182,7 @@ float terrainHeight(float x, float z) {
   float edge = std::max(std::fabs(x), std::fabs(z));
   float t = std::clamp((edge - 0.3f) / 0.2f, 0.0f, 1.0f);
   float rise = t * t * (3 - 2 * t);
-  float hills = 0.55f + 0.25f * std::sin(x * 17.0f + 1.3f) * std::cos(z * 13.0f - 0.4f) +
-                0.2f * std::sin((x + z) * 29.0f);
+  float hills = 0.55f + 0.25f * std::sin(x * 17.0f + 1.3f) * std::cos(z * 13.0f - 0.4f) + 0.2f * std::sin((x + z) * 29.0f);
   return std::clamp(rise * hills, 0.0f, 1.0f);
 }
 
@@ -194,7 +192,7 @@ bool hasCoarserDetail(MeshKind kind) {
 
 MeshData buildMesh(MeshKind kind, int detail) {
   const int d = std::clamp(detail, 0, kMeshDetails - 1);
-  static constexpr int around[kMeshDetails] = {24, 12, 8};     // segments around Y
+  static constexpr int around[kMeshDetails] = {24, 12, 8};  // segments around Y
   static constexpr int sphereRings[kMeshDetails] = {16, 8, 6};
   static constexpr int capsuleAround[kMeshDetails] = {20, 12, 8}, capsuleRings[kMeshDetails] = {12, 8, 6};
   switch (kind) {

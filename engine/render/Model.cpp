@@ -83,7 +83,8 @@ Mat4 nodeMatrix(const tinygltf::Node& n) {
 bool readFloats(const tinygltf::Model& g, int a, int comps, std::vector<float>& out) {
   if (a < 0 || a >= static_cast<int>(g.accessors.size())) return false;
   const auto& acc = g.accessors[static_cast<size_t>(a)];
-  if (acc.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || tinygltf::GetNumComponentsInType(acc.type) != comps) return false;
+  if (acc.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || tinygltf::GetNumComponentsInType(acc.type) != comps)
+    return false;
   if (acc.bufferView < 0 || acc.bufferView >= static_cast<int>(g.bufferViews.size())) return false;
   const auto& view = g.bufferViews[static_cast<size_t>(acc.bufferView)];
   if (view.buffer < 0 || view.buffer >= static_cast<int>(g.buffers.size())) return false;
@@ -122,7 +123,9 @@ bool readIndices(const tinygltf::Model& g, int a, size_t vertexCount, std::vecto
   out.resize(acc.count);
   for (size_t i = 0; i < acc.count; ++i) {
     const unsigned char* p = &buf[start + i * stride];
-    uint32_t v = size == 1 ? p[0] : size == 2 ? uint32_t(p[0] | (p[1] << 8)) : uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
+    uint32_t v = size == 1   ? p[0]
+                 : size == 2 ? uint32_t(p[0] | (p[1] << 8))
+                             : uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
     if (v >= vertexCount) return false;
     out[i] = v;
   }
@@ -220,8 +223,9 @@ bool loadModel(const std::string& path, ModelData& out, std::string& error) {
     out = {};
     return false;
   }
-  out.parts.erase(std::remove_if(out.parts.begin(), out.parts.end(), [](const ModelPart& p) { return p.mesh.indices.empty(); }),
-                  out.parts.end());
+  out.parts.erase(
+      std::remove_if(out.parts.begin(), out.parts.end(), [](const ModelPart& p) { return p.mesh.indices.empty(); }),
+      out.parts.end());
   if (out.parts.empty()) {
     error = path + ": no triangles";
     return false;

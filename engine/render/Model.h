@@ -18,8 +18,8 @@ namespace eng {
 struct ModelPart {
   MeshData mesh;
   Vec4 color{1, 1, 1, 1};
-  bool paint = false;    // multiplied by the instance's colour
-  float emissive = 0;    // 0..1 as in Material
+  bool paint = false;  // multiplied by the instance's colour
+  float emissive = 0;  // 0..1 as in Material
 };
 
 struct ModelData {

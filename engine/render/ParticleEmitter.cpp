@@ -18,7 +18,7 @@ struct Preset {
 const Preset& preset(ParticleKind k) {
   static const Preset p[] = {
       {{0.62f, 0.52f, 0.38f, 0.24f}, 0.5f, 2.4f, 1.8f, {0, 1.0f, -1.0f}, 0.8f, 0.2f, 30},   // dust: thin, spreading
-      {{0.88f, 0.94f, 1.0f, 0.18f}, 0.2f, 0.9f, 0.9f, {0, -0.5f, 0}, 1.2f, -3.0f, 70},     // spray: a fine mist
+      {{0.88f, 0.94f, 1.0f, 0.18f}, 0.2f, 0.9f, 0.9f, {0, -0.5f, 0}, 1.2f, -3.0f, 70},      // spray: a fine mist
       {{0.85f, 0.75f, 0.40f, 1.0f}, 0.07f, 0.07f, 0.6f, {0, -1.5f, 0}, 0.4f, -9.8f, 60},    // seeds
       {{0.90f, 0.80f, 0.45f, 0.8f}, 0.15f, 0.3f, 2.0f, {0, 2.5f, -1.5f}, 1.5f, -1.5f, 50},  // chaff
       {{0.25f, 0.25f, 0.25f, 0.45f}, 0.3f, 1.2f, 2.5f, {0, 1.8f, 0}, 0.3f, 0.4f, 20},       // smoke

@@ -19,9 +19,9 @@ class ParticleEmitter : public Component {
  public:
   ParticleKind kind = ParticleKind::Dust;  // content: "dust", "spray", "seeds", "chaff", "smoke"
   bool emitting = true;
-  float rate = 0;            // particles per second; 0 uses the kind's own rate
-  float sizeScale = 1;       // multiplies the kind's particle size
-  Vec4 tint{1, 1, 1, 1};     // multiplies the kind's colour
+  float rate = 0;         // particles per second; 0 uses the kind's own rate
+  float sizeScale = 1;    // multiplies the kind's particle size
+  Vec4 tint{1, 1, 1, 1};  // multiplies the kind's colour
 
   static constexpr size_t kMaxParticles = 400;
 
@@ -36,9 +36,9 @@ class ParticleEmitter : public Component {
     float age, life, size0, size1;
   };
   std::vector<Particle> particles_;
-  float carry_ = 0;       // fractional particle owed from the last step
+  float carry_ = 0;  // fractional particle owed from the last step
   uint32_t seed_ = 12345;
-  float random();         // 0..1
+  float random();  // 0..1
 };
 
 }  // namespace eng

@@ -114,7 +114,9 @@ void RenderSystem::render(Runtime& rt) {
   SDL_GL_GetDrawableSize(win, &w, &h);
   if (w <= 0 || h <= 0) return;
   using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   auto t0 = Clock::now();
   gather(rt, frame_, static_cast<float>(rt.deltaTime()));
   auto t1 = Clock::now();

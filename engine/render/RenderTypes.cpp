@@ -13,7 +13,9 @@ namespace eng {
 void SceneSky::awake() { RenderSettings::of(rt()).setSceneSkybox(skybox); }
 
 void registerRenderTypes(TypeRegistry& types) {
-  types.add<MeshRenderer>("MeshRenderer").field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material)
+  types.add<MeshRenderer>("MeshRenderer")
+      .field("mesh", &MeshRenderer::mesh)
+      .field("material", &MeshRenderer::material)
       .field("model", &MeshRenderer::model)
       .field("castShadows", &MeshRenderer::castShadows);
   types.add<Camera>("Camera")

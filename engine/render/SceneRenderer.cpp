@@ -16,11 +16,11 @@ namespace {
 constexpr int kInstanceFloats = 20;  // model matrix (16) + colour (4)
 }  // namespace
 
-
 namespace {
 
 SceneRenderer::BatchKey keyOf(const FrameInstance& i, int detail) {
-  return {i.mesh, i.material.texture, i.material.tiling, i.material.emissive, glm::determinant(glm::mat3(i.world)) < 0, detail};
+  return {i.mesh, i.material.texture, i.material.tiling, i.material.emissive, glm::determinant(glm::mat3(i.world)) < 0,
+          detail};
 }
 
 // Round meshes: the coarser versions once the radius is this small on screen, pixels.
@@ -81,7 +81,8 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& d) {
   glGenBuffers(1, &m.ibo);
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
   glEnableVertexAttribArray(1);
@@ -89,7 +90,8 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& d) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
+               GL_STATIC_DRAW);
   m.indexCount = static_cast<GLsizei>(d.indices.size());
   if (!d.vertices.empty()) {
     Vec3 lo(d.vertices[0].pos[0], d.vertices[0].pos[1], d.vertices[0].pos[2]), hi = lo;
@@ -219,7 +221,8 @@ bool SceneRenderer::init() {
   // The sun's depth map, compared when sampled (a 2 x 2 filtered comparison per tap).
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -270,8 +273,8 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   // Under the day sky the clear colour is its ground colour: the sky leaves
   // the cells that are all ground colour to it.
   Vec4 bg = scene.hasView && v.clear == ClearMode::Color ? v.background
-            : scene.sky.stars                             ? Vec4(scene.sky.horizon, 1)
-                                                          : Vec4(scene.sky.ground, 1);
+            : scene.sky.stars                            ? Vec4(scene.sky.horizon, 1)
+                                                         : Vec4(scene.sky.ground, 1);
   if (!scene.hasView) bg = Vec4(0.06f, 0.07f, 0.09f, 1);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClearDepthf(1.0f);
@@ -378,8 +381,8 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
         const GpuPart& part = modelParts_[static_cast<size_t>(pi)];
         Vec4 c = part.paint ? part.color * i.material.color : part.color;
         items_.push_back({i.world, c, &part.mesh, i.castShadows});
-        keys_.push_back({i.mesh, TextureKind::None, Vec2(1.0f), std::max(part.emissive, i.material.emissive), mirrored, 0, pi,
-                         c.a < 0.999f});
+        keys_.push_back({i.mesh, TextureKind::None, Vec2(1.0f), std::max(part.emissive, i.material.emissive), mirrored, 0,
+                         pi, c.a < 0.999f});
       }
       continue;
     }
@@ -452,7 +455,8 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
 
   // Local lights: the nearest ones to the camera.
   locals_.clear();
@@ -464,7 +468,9 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     if (seen) locals_.push_back(&l);
   }
   if (locals_.size() > kMaxLocalLights) {
-    auto d2 = [&](const FrameLight* l) { return glm::dot(l->position - scene.view.position, l->position - scene.view.position); };
+    auto d2 = [&](const FrameLight* l) {
+      return glm::dot(l->position - scene.view.position, l->position - scene.view.position);
+    };
     std::partial_sort(locals_.begin(), locals_.begin() + kMaxLocalLights, locals_.end(),
                       [&](auto* a, auto* b) { return d2(a) < d2(b); });
     locals_.resize(kMaxLocalLights);
@@ -559,7 +565,9 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     const Mat4& w0 = items_[order_[start]].world;
     const bool vertexFog = textured && variant == 0 && k.part < 0 && k.mesh == MeshKind::Terrain &&
                            std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f;
-    const LitProgram& prog = withShadows ? litShadow_[vertexFog ? 2 : textured ? 1 : 0]
+    const LitProgram& prog = withShadows ? litShadow_[vertexFog  ? 2
+                                                      : textured ? 1
+                                                                 : 0]
                              : vertexFog ? litFog_
                                          : lit_[textured ? 1 : 0][variant];
     if (current != &prog) {
@@ -693,7 +701,8 @@ void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewPro
       if (keys_[idx].emissive >= 0.999f) continue;
       const Item& it = items_[idx];
       Vec3 c = Vec3(it.world * Vec4(it.mesh->centre, 1.0f));
-      float rad = glm::length(Vec3(it.world[0]) * it.mesh->halfSize.x) + glm::length(Vec3(it.world[1]) * it.mesh->halfSize.y) +
+      float rad = glm::length(Vec3(it.world[0]) * it.mesh->halfSize.x) +
+                  glm::length(Vec3(it.world[1]) * it.mesh->halfSize.y) +
                   glm::length(Vec3(it.world[2]) * it.mesh->halfSize.z);
       bool hit = false;
       for (const Reach& r : reach)
@@ -837,12 +846,14 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
   shadowDepth_.use();
   glUniformMatrix4fv(shadowDepth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
   size_t start = 0;
   while (start < casters_.size()) {
     const BatchKey& k = keys_[casters_[start]];
     size_t end = start + 1;
-    while (end < casters_.size() && keys_[casters_[end]].part == k.part && (k.part >= 0 || keys_[casters_[end]].mesh == k.mesh))
+    while (end < casters_.size() && keys_[casters_[end]].part == k.part &&
+           (k.part >= 0 || keys_[casters_[end]].mesh == k.mesh))
       ++end;
     const GpuMesh& m = *items_[casters_[start]].mesh;
     glBindVertexArray(m.vao);
@@ -883,7 +894,8 @@ void SceneRenderer::drawParticles(const FrameScene& scene, const Mat4& viewProj)
     d[7] = ps[i].color.a;
   }
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(),
+               GL_STREAM_DRAW);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);

@@ -45,9 +45,9 @@ class SceneRenderer {
     int shadowCasters = 0;  // instances drawn into the sun's depth map
     int shadowDraws = 0;    // draw calls of that pass
     long shadowTriangles = 0;
-    int lights = 0;         // local lights that light this frame
-    int lightPasses = 0;    // passes that add them (two lights a pass at most)
-    int lightDraws = 0;     // draw calls of those passes
+    int lights = 0;       // local lights that light this frame
+    int lightPasses = 0;  // passes that add them (two lights a pass at most)
+    int lightDraws = 0;   // draw calls of those passes
   };
   // The sun's shadow map by day (on by default).
   void setShadows(bool on) { shadows_ = on; }
@@ -60,8 +60,8 @@ class SceneRenderer {
     Vec2 tiling;
     float emissive;
     bool mirrored;
-    int detail = 0;  // 0 the full mesh; coarser for round things far away
-    int part = -1;   // a model's part (modelParts_), drawn instead of mesh
+    int detail = 0;      // 0 the full mesh; coarser for round things far away
+    int part = -1;       // a model's part (modelParts_), drawn instead of mesh
     bool blend = false;  // see-through: drawn after everything opaque
     bool sameBatch(const BatchKey& o) const {
       return mesh == o.mesh && part == o.part && detail == o.detail && texture == o.texture && tiling == o.tiling &&
@@ -125,16 +125,16 @@ class SceneRenderer {
 
   std::string error_;
   bool ready_ = false;
-  LitProgram lit_[2][4];  // [textured][light variant]
-  LitProgram litFog_;     // textured, no local lights, fog per vertex
+  LitProgram lit_[2][4];     // [textured][light variant]
+  LitProgram litFog_;        // textured, no local lights, fog per vertex
   LitProgram litShadow_[3];  // by day with the sun's shadows: plain, textured, textured with fog per vertex
   LitProgram litAdd_[2];     // two local lights added over what they reach: plain, textured
   GlShader shadowDepth_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   bool shadows_ = true;
-  static constexpr int kShadowSize = 1024;   // texels along each side of the sun's depth map
-  static constexpr float kShadowReach = 30;  // metres from the map's middle to its side
-  GlShader sky_[2], sun_, particle_;  // sky by day, with stars
+  static constexpr int kShadowSize = 1024;               // texels along each side of the sun's depth map
+  static constexpr float kShadowReach = 30;              // metres from the map's middle to its side
+  GlShader sky_[2], sun_, particle_;                     // sky by day, with stars
   static constexpr int kSkyColumns = 32, kSkyRows = 36;  // the day sky's grid over the screen
   // [kind][detail]; kinds without coarser versions repeat the full mesh.
   std::array<std::array<GpuMesh, kMeshDetails>, static_cast<size_t>(MeshKind::Count)> meshes_{};
@@ -147,7 +147,7 @@ class SceneRenderer {
   GLuint skyVao_ = 0;
   GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
   std::string contentDir_;
-  std::vector<GpuModel> models_;    // by modelId
+  std::vector<GpuModel> models_;  // by modelId
   std::vector<GpuPart> modelParts_;
   std::vector<std::string> modelErrors_;
   std::vector<Item> items_;

@@ -192,7 +192,8 @@ const char* variant(bool vertex, int textured, int lights) {
         (vertex ? kLitVs : kLitFs);
   return v.c_str();
 }
-#define FURROW_LIT(name, tex, lights) ShaderSource{name, variant(true, tex, lights), variant(false, tex, lights)}
+#define FURROW_LIT(name, tex, lights) \
+  ShaderSource { name, variant(true, tex, lights), variant(false, tex, lights) }
 }  // namespace
 
 const ShaderSource kLitShaders[2][4] = {
@@ -229,9 +230,10 @@ const ShaderSource kLitShadowShaders[3] = {{"lit plain, sun shadows", shadowed(0
 // At night: the lights that reach a part of the frame, added in a pass of
 // their own over it (two lights a pass), after everything is drawn unlit.
 static const char* additive(int textured, bool vertex) {
-  static const std::string v[2][2] = {
-      {std::string("#define ADDITIVE 1\n") + variant(false, 0, 2), std::string("#define ADDITIVE 1\n") + variant(true, 0, 2)},
-      {std::string("#define ADDITIVE 1\n") + variant(false, 1, 2), std::string("#define ADDITIVE 1\n") + variant(true, 1, 2)}};
+  static const std::string v[2][2] = {{std::string("#define ADDITIVE 1\n") + variant(false, 0, 2),
+                                       std::string("#define ADDITIVE 1\n") + variant(true, 0, 2)},
+                                      {std::string("#define ADDITIVE 1\n") + variant(false, 1, 2),
+                                       std::string("#define ADDITIVE 1\n") + variant(true, 1, 2)}};
   return v[textured][vertex].c_str();
 }
 const ShaderSource kLitAddShaders[2] = {{"lit plain, added lights", additive(0, true), additive(0, false)},
@@ -409,7 +411,7 @@ void main() {
   gl_Position = uViewProj * vec4(p, 1.0);
 }
 )",
-                                     R"(
+                                   R"(
 in vec2 vLocal;
 in vec4 vColor;
 out vec4 fragColor;
@@ -444,7 +446,7 @@ void main() {
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )",
-                               R"(
+                             R"(
 in vec2 vLocal;
 in vec2 vUv;
 in vec4 vColor;
@@ -501,7 +503,7 @@ void main() {
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )",
-                                    R"(
+                                  R"(
 in vec2 vLocal;
 flat in vec4 vColor;
 flat in vec4 vShape;
@@ -529,7 +531,7 @@ void main() {
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )",
-                                   R"(
+                                 R"(
 flat in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
@@ -548,7 +550,7 @@ void main() {
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )",
-                                   R"(
+                                 R"(
 in vec2 vUv;
 flat in vec4 vColor;
 uniform sampler2D uTex;
@@ -568,7 +570,8 @@ const std::vector<ShaderSource>& allShaders() {
     v.insert(v.end(), std::begin(kLitShadowShaders), std::end(kLitShadowShaders));
     v.push_back(kShadowDepthShader);
     v.insert(v.end(), std::begin(kLitAddShaders), std::end(kLitAddShaders));
-    v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader, kUiTextShader});
+    v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader,
+                       kUiTextShader});
     return v;
   }();
   return all;

@@ -59,8 +59,9 @@ Skybox Skybox::fromJson(const nlohmann::json& j) {
         if (!val.is_boolean()) throw FieldError("expected true or false, got " + val.dump());
         s.stars = val.get<bool>();
       } else {
-        throw FieldError("unknown key (known: base, top, horizon, ground, sunColor, sunIntensity, sunDirection, "
-                         "ambient, fogColor, fogDensity, stars)");
+        throw FieldError(
+            "unknown key (known: base, top, horizon, ground, sunColor, sunIntensity, sunDirection, "
+            "ambient, fogColor, fogDensity, stars)");
       }
     } catch (const FieldError& e) {
       throw FieldError("skybox \"" + key + "\": " + e.what());

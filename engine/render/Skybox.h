@@ -17,12 +17,12 @@ struct Skybox {
   Vec3 horizon{0.70f, 0.82f, 0.95f};  // colour at the horizon
   Vec3 ground{0.36f, 0.34f, 0.30f};   // colour below the horizon
   Vec3 sunColor{1.0f, 0.96f, 0.88f};
-  float sunIntensity = 1.0f;          // multiplies the scene's directional light (or the default sun)
+  float sunIntensity = 1.0f;             // multiplies the scene's directional light (or the default sun)
   Vec3 sunDirection{0.35f, 0.8f, 0.3f};  // towards the sun, used when the scene has no directional light
-  float ambient = 0.45f;              // 0..1, light from the sky on every surface
+  float ambient = 0.45f;                 // 0..1, light from the sky on every surface
   Vec3 fogColor{0.70f, 0.80f, 0.90f};
-  float fogDensity = 0.0025f;         // per metre (exp2 fog); 0 turns fog off
-  bool stars = false;                 // night sky; also switches on lights marked nightOnly
+  float fogDensity = 0.0025f;  // per metre (exp2 fog); 0 turns fog off
+  bool stars = false;          // night sky; also switches on lights marked nightOnly
   bool operator==(const Skybox&) const = default;
 
   static Skybox day();

@@ -26,7 +26,10 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::init() {
   if (ready_) return true;
-  for (auto [sh, src] : {std::pair{&shader_, &kUiShader}, {&shapeShader_, &kUiShapeShader}, {&textShader_, &kUiTextShader}, {&flatShader_, &kUiFlatShader}}) {
+  for (auto [sh, src] : {std::pair{&shader_, &kUiShader},
+                         {&shapeShader_, &kUiShapeShader},
+                         {&textShader_, &kUiTextShader},
+                         {&flatShader_, &kUiFlatShader}}) {
     if (!sh->build(src->name, src->vertex, src->fragment)) {
       error_ = sh->error();
       return false;
@@ -38,7 +41,7 @@ bool UiRenderer::init() {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const GLsizei stride = sizeof(Vertex);
   const int sizes[6] = {2, 2, 2, 4, 4, 4};
-  const size_t offs[6] = {offsetof(Vertex, pos), offsetof(Vertex, local), offsetof(Vertex, uv),
+  const size_t offs[6] = {offsetof(Vertex, pos),   offsetof(Vertex, local), offsetof(Vertex, uv),
                           offsetof(Vertex, color), offsetof(Vertex, shape), offsetof(Vertex, fill)};
   for (GLuint a = 0; a < 6; ++a) {
     glEnableVertexAttribArray(a);
@@ -74,8 +77,8 @@ void UiRenderer::quad(Vec2 centre, Vec2 half, float rot, const Vertex& proto) {
   }
 }
 
-void UiRenderer::shape(Vec2 centre, Vec2 half, float radius, float ring, const Vec4& color, float rot,
-                       FillMethod fill, float amount) {
+void UiRenderer::shape(Vec2 centre, Vec2 half, float radius, float ring, const Vec4& color, float rot, FillMethod fill,
+                       float amount) {
   if (half.x <= 0 || half.y <= 0 || color.a <= 0) return;
   Vertex v{};
   std::memcpy(v.color, &color[0], sizeof v.color);
@@ -123,8 +126,7 @@ void UiRenderer::piece(const Vertex& proto, Vec2 centre, float x0, float y0, flo
   }
 }
 
-void UiRenderer::textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color, float rot, FillMethod fill,
-                          float amount) {
+void UiRenderer::textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color, float rot, FillMethod fill, float amount) {
   need(fill == FillMethod::None ? Program::Text : Program::Full, tex);
   Vertex v{};
   std::memcpy(v.color, &color[0], sizeof v.color);
@@ -163,9 +165,8 @@ void UiRenderer::icon(const DrawRect& r, Vec2 c, float s, float rot) {
   // Offsets in units of the icon's size, rotated with the icon.
   auto at = [&](float x, float y) { return c + rotate(Vec2(x, y) * s, rot); };
   auto sh = [&](float x, float y, float hw, float hh, float rad, float ring, const Vec4& k, float extra = 0,
-                FillMethod f = FillMethod::None, float amount = 1) {
-    shape(at(x, y), Vec2(hw, hh) * s, rad * s, ring * s, k, rot + extra, f, amount);
-  };
+                FillMethod f = FillMethod::None,
+                float amount = 1) { shape(at(x, y), Vec2(hw, hh) * s, rad * s, ring * s, k, rot + extra, f, amount); };
   auto gl = [&](const char* g, float x, float y, float h, const Vec4& k, float extra = 0) {
     glyph(g, at(x, y), h * s, k, rot + extra);
   };
@@ -180,15 +181,15 @@ void UiRenderer::icon(const DrawRect& r, Vec2 c, float s, float rot) {
     case Icon::Check: gl("\xE2\x9C\x93", 0, 0, 0.9f, col); break;      // ✓
     case Icon::Cross: gl("\xE2\x9C\x97", 0, 0, 0.9f, col); break;      // ✗
     case Icon::Settings:
-    case Icon::Gear: gl("\xE2\x9A\x99", 0, 0, 1.0f, col); break;       // ⚙
-    case Icon::Home: gl("\xE2\x8C\x82", 0, 0, 1.0f, col); break;       // ⌂
-    case Icon::Restart: gl("\xE2\x86\xBB", 0, 0, 1.0f, col); break;    // ↻
+    case Icon::Gear: gl("\xE2\x9A\x99", 0, 0, 1.0f, col); break;     // ⚙
+    case Icon::Home: gl("\xE2\x8C\x82", 0, 0, 1.0f, col); break;     // ⌂
+    case Icon::Restart: gl("\xE2\x86\xBB", 0, 0, 1.0f, col); break;  // ↻
     case Icon::Play:
-    case Icon::ArrowRight: gl("\xE2\x96\xB6", 0, 0, 0.9f, col); break; // ▶
-    case Icon::ArrowLeft: gl("\xE2\x97\x80", 0, 0, 0.9f, col); break;  // ◀
-    case Icon::ArrowUp: gl("\xE2\x96\xB2", 0, 0, 0.9f, col); break;    // ▲
-    case Icon::ArrowDown: gl("\xE2\x96\xBC", 0, 0, 0.9f, col); break;  // ▼
-    case Icon::Music: gl("\xE2\x99\xAB", 0, 0, 1.0f, col); break;      // ♫
+    case Icon::ArrowRight: gl("\xE2\x96\xB6", 0, 0, 0.9f, col); break;  // ▶
+    case Icon::ArrowLeft: gl("\xE2\x97\x80", 0, 0, 0.9f, col); break;   // ◀
+    case Icon::ArrowUp: gl("\xE2\x96\xB2", 0, 0, 0.9f, col); break;     // ▲
+    case Icon::ArrowDown: gl("\xE2\x96\xBC", 0, 0, 0.9f, col); break;   // ▼
+    case Icon::Music: gl("\xE2\x99\xAB", 0, 0, 1.0f, col); break;       // ♫
     case Icon::Lock:
       sh(0, -0.14f, 0.2f, 0.22f, 0.2f, 0.075f, col);
       sh(0, 0.15f, 0.32f, 0.24f, 0.06f, 0, col);
@@ -305,8 +306,8 @@ void UiRenderer::flush() {
   if (verts_.empty()) return;
   const GlShader& sh = program_ == Program::Shape                                 ? shapeShader_
                        : program_ == Program::Flat || program_ == Program::Opaque ? flatShader_
-                       : program_ == Program::Text ? textShader_
-                                                   : shader_;
+                       : program_ == Program::Text                                ? textShader_
+                                                                                  : shader_;
   if (bound_ != &sh) {
     sh.use();
     glUniform2f(sh.uniform("uScreen"), screen_.x, screen_.y);

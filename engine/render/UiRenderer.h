@@ -41,8 +41,8 @@ class UiRenderer {
   // One rounded shape: centre and half size in pixels; rot clockwise radians.
   void shape(Vec2 centre, Vec2 half, float radius, float ring, const Vec4& color, float rot = 0,
              FillMethod fill = FillMethod::None, float amount = 1);
-  void textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color, float rot = 0,
-                FillMethod fill = FillMethod::None, float amount = 1);
+  void textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color, float rot = 0, FillMethod fill = FillMethod::None,
+                float amount = 1);
   void glyph(const char* utf8, Vec2 centre, float height, const Vec4& color, float rot = 0);
   void icon(const DrawRect& r, Vec2 centre, float size, float rot);
   void text(const DrawText& t);

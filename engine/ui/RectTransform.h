@@ -16,9 +16,9 @@ class RectTransform : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};   // fraction of the element's own rect
-  Vec2 size{100, 100};      // reference units added to the anchor span
-  Vec2 offset{0, 0};        // reference units, pivot from its anchored place
+  Vec2 pivot{0.5f, 0.5f};  // fraction of the element's own rect
+  Vec2 size{100, 100};     // reference units added to the anchor span
+  Vec2 offset{0, 0};       // reference units, pivot from its anchored place
 };
 
 }  // namespace eng

@@ -18,8 +18,8 @@ void Scrollbar::setValue(float v) {
   if (depth_ >= maxReentry) {
     // Handlers keep moving the value from inside their own notification: stop
     // the chain here rather than run out of stack.
-    rt().log().write(typeName() + ".setValue: value changes nested more than " + std::to_string(maxReentry) +
-                     " deep in " + object().path() + ", notification skipped");
+    rt().log().write(typeName() + ".setValue: value changes nested more than " + std::to_string(maxReentry) + " deep in " +
+                     object().path() + ", notification skipped");
     return;
   }
   auto life = lifeToken();

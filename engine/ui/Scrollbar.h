@@ -26,8 +26,8 @@ class Scrollbar : public Component {
 
   bool interactable = true;
   int direction = LeftToRight;
-  Fraction size = 0.2f;   // the handle's share of the bar's length
-  Ref<Object> handle;     // the handle element; its anchors follow the value
+  Fraction size = 0.2f;  // the handle's share of the bar's length
+  Ref<Object> handle;    // the handle element; its anchors follow the value
   EventList onValueChanged;
 
   float value() const { return value_; }
@@ -37,7 +37,6 @@ class Scrollbar : public Component {
   void addListener(std::function<void(float)> fn) { listeners_.push_back(std::move(fn)); }
   // Places the handle's anchors inside its parent for the current value.
   void updateHandle();
-
 
  private:
   friend void registerUiTypes(TypeRegistry&);

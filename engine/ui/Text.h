@@ -10,8 +10,8 @@ namespace eng {
 
 class Text : public Component {
  public:
-  std::string text;          // UTF-8
-  float fontSize = 24;       // reference units
+  std::string text;     // UTF-8
+  float fontSize = 24;  // reference units
   Vec4 color{1, 1, 1, 1};
   DrawText::Align align = DrawText::Align::Center;
   bool bold = false;

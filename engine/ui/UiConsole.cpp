@@ -84,14 +84,15 @@ void registerUiCommands(Console& console) {
     if (a.size() != 1) throw ConsoleError(std::string("usage: ") + usage);
   };
 
-  console.add("click", "click PATH (press and release the Button at PATH)", [&console, one](Runtime&, const Args& a, std::ostream&) {
-    one(a, "click PATH");
-    Object& o = console.object(a[0]);
-    Button& b = need<Button>(o, "Button");
-    requireActive(o, b, "Button");
-    if (!b.effectiveInteractable()) throw ConsoleError("Button on " + o.path() + " is not interactable");
-    b.click();
-  });
+  console.add("click", "click PATH (press and release the Button at PATH)",
+              [&console, one](Runtime&, const Args& a, std::ostream&) {
+                one(a, "click PATH");
+                Object& o = console.object(a[0]);
+                Button& b = need<Button>(o, "Button");
+                requireActive(o, b, "Button");
+                if (!b.effectiveInteractable()) throw ConsoleError("Button on " + o.path() + " is not interactable");
+                b.click();
+              });
 
   console.add("down", "down PATH (pointer down on the PointerEvents or Button at PATH)",
               [&console, one](Runtime&, const Args& a, std::ostream&) {
@@ -191,7 +192,8 @@ void registerUiCommands(Console& console) {
                 if (!ui) throw ConsoleError("no UI system");
                 ui->layout(rt);
                 Vec2 pos, size;
-                if (!ui->rectOf(o, pos, size)) throw ConsoleError(o.path() + " is not laid out (inactive or outside a canvas)");
+                if (!ui->rectOf(o, pos, size))
+                  throw ConsoleError(o.path() + " is not laid out (inactive or outside a canvas)");
                 out << formatFloat(pos.x) << " " << formatFloat(pos.y) << " " << formatFloat(size.x) << " "
                     << formatFloat(size.y) << "\n";
               });
@@ -199,7 +201,8 @@ void registerUiCommands(Console& console) {
   for (const char* w : {"text", "fill", "interactable", "value", "icon", "sprite"}) {
     std::string word = w;
     console.addGetter(word, [word](Runtime& rt, Object& o, std::ostream& out) { uiGet(rt, o, word, out); });
-    console.addSetter(word, [word](Runtime& rt, Object& o, const std::string& v, std::ostream& out) { uiSet(rt, o, word, v, out); });
+    console.addSetter(
+        word, [word](Runtime& rt, Object& o, const std::string& v, std::ostream& out) { uiSet(rt, o, word, v, out); });
   }
 }
 

@@ -13,13 +13,39 @@ enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 // Icons drawn as shapes or glyphs by the renderer.
 enum class Icon {
-  None, Lock, Star, StarEmpty, Coin, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, SteeringWheel,
-  Pause, Play, Sound, Music, FaceSad, FaceMeh, FaceOk, FaceHappy, FaceLove, Settings, Home,
-  Restart, Check, Cross, Gear, Hand, Tractor, Plough, Eye
+  None,
+  Lock,
+  Star,
+  StarEmpty,
+  Coin,
+  ArrowLeft,
+  ArrowRight,
+  ArrowUp,
+  ArrowDown,
+  SteeringWheel,
+  Pause,
+  Play,
+  Sound,
+  Music,
+  FaceSad,
+  FaceMeh,
+  FaceOk,
+  FaceHappy,
+  FaceLove,
+  Settings,
+  Home,
+  Restart,
+  Check,
+  Cross,
+  Gear,
+  Hand,
+  Tractor,
+  Plough,
+  Eye
 };
 
 struct DrawRect {
-  Vec2 pos;   // top-left
+  Vec2 pos;  // top-left
   Vec2 size;
   Vec4 color{1, 1, 1, 1};
   float radius = 0;  // rounded corners, reference units

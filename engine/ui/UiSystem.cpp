@@ -22,8 +22,8 @@ namespace {
 
 // What an element hands down to its children.
 struct Frame {
-  Vec2 lrPos, lrSize;  // the parent's rect before any scaling
-  Vec2 pivotPt;        // the parent's pivot, same frame
+  Vec2 lrPos, lrSize;       // the parent's rect before any scaling
+  Vec2 pivotPt;             // the parent's pivot, same frame
   Vec2 xs{1, 1}, xt{0, 0};  // unscaled canvas space -> screen: p * xs + xt
   float alpha = 1;
   bool interactable = true;

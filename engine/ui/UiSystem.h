@@ -42,7 +42,7 @@ struct PointerEvent;
 // One laid-out element, in reference units on the screen.
 struct UiNode {
   Object* object = nullptr;
-  Vec2 pos{0, 0};   // top-left
+  Vec2 pos{0, 0};  // top-left
   Vec2 size{0, 0};
   Vec2 scale{1, 1};    // accumulated local scale (text size follows it)
   float rotation = 0;  // degrees, accumulated local z rotation (drawing only)
@@ -62,8 +62,8 @@ class UiSystem : public System {
  public:
   static constexpr float refWidth = 1280, refHeight = 720;
 
-  void frameBegin(Runtime& rt) override;   // consumes and routes the pointer events
-  void frameEnd(Runtime& rt) override;     // rebuilds the draw list
+  void frameBegin(Runtime& rt) override;  // consumes and routes the pointer events
+  void frameEnd(Runtime& rt) override;    // rebuilds the draw list
   void sceneUnloading(Runtime& rt) override;
 
   const DrawList& drawList() const { return draw_; }

@@ -20,10 +20,11 @@ namespace eng {
 // ---- enum names (value order)
 
 const std::vector<std::string_view>& EnumNames<Icon>::list() {
-  static const std::vector<std::string_view> v{
-      "None", "Lock", "Star", "StarEmpty", "Coin", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "SteeringWheel",
-      "Pause", "Play", "Sound", "Music", "FaceSad", "FaceMeh", "FaceOk", "FaceHappy", "FaceLove", "Settings", "Home",
-      "Restart", "Check", "Cross", "Gear", "Hand", "Tractor", "Plough", "Eye"};
+  static const std::vector<std::string_view> v{"None",       "Lock",     "Star",      "StarEmpty",     "Coin",   "ArrowLeft",
+                                               "ArrowRight", "ArrowUp",  "ArrowDown", "SteeringWheel", "Pause",  "Play",
+                                               "Sound",      "Music",    "FaceSad",   "FaceMeh",       "FaceOk", "FaceHappy",
+                                               "FaceLove",   "Settings", "Home",      "Restart",       "Check",  "Cross",
+                                               "Gear",       "Hand",     "Tractor",   "Plough",        "Eye"};
   return v;
 }
 const std::vector<std::string_view>& EnumNames<FillMethod>::list() {

@@ -78,7 +78,8 @@ struct EnumCodec {
   static E fromString(const std::string& s) {
     const auto& names = EnumNames<E>::list();
     int i = enumIndexOf(names, s);
-    if (i < 0) throw FieldError(std::string("unknown ") + EnumNames<E>::what + " '" + s + "' (one of: " + enumChoices(names) + ")");
+    if (i < 0)
+      throw FieldError(std::string("unknown ") + EnumNames<E>::what + " '" + s + "' (one of: " + enumChoices(names) + ")");
     return static_cast<E>(i);
   }
   static void read(const nlohmann::json& j, E& v, LoadCtx&) {

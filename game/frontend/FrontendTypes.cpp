@@ -119,11 +119,11 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
       .op("Unlocking", &MissionSelection::Unlocking);
   // A binding or the console starts the loading routine by name. The
   // connectivity check takes a callback, so only code can start it.
-  ms.info().ops["AsynchronousLoad"] = eng::OpInfo{"AsynchronousLoad", eng::ArgKind::String,
-                                                  [](eng::Component& c, int, const std::string& scene) {
-                                                    auto& m = static_cast<MissionSelection&>(c);
-                                                    m.startRoutine(m.AsynchronousLoad(scene), "AsynchronousLoad");
-                                                  }};
+  ms.info().ops["AsynchronousLoad"] =
+      eng::OpInfo{"AsynchronousLoad", eng::ArgKind::String, [](eng::Component& c, int, const std::string& scene) {
+                    auto& m = static_cast<MissionSelection&>(c);
+                    m.startRoutine(m.AsynchronousLoad(scene), "AsynchronousLoad");
+                  }};
   t.addStatic("MissionSelection.instance", &MissionSelection::instance);
   t.addStatic("MissionSelection.num", &MissionSelection::num);
 

@@ -118,8 +118,8 @@ void Garrage::Buy() {
   // A saved price below zero is not a price: buying at it would pay the
   // player (and wrap the balance). Nothing is bought or charged.
   if (currCarPrice < 0) {
-    rt().log().write("Garrage: tractor " + std::to_string(count) + " has an invalid price " +
-                     std::to_string(currCarPrice) + "; not bought");
+    rt().log().write("Garrage: tractor " + std::to_string(count) + " has an invalid price " + std::to_string(currCarPrice) +
+                     "; not bought");
     return;
   }
   if (balance < currCarPrice) {

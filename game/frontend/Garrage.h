@@ -16,16 +16,16 @@ class Garrage : public eng::Component {
   eng::Ref<eng::Object> MainMenuPanel;          // opened by Back
   static eng::Ref<Garrage> Instance;            // set on the first frame
 
-  eng::Ref<eng::Object> TractorsFolder;           // parent of the display models
-  std::vector<eng::Ref<eng::Object>> tractors;    // display model by tractor index (4 or more)
-  std::vector<eng::Ref<eng::Object>> specs;       // specification panel by tractor index
-  std::vector<int> prices;                        // coins by tractor index; 0-3 come from the store each frame
+  eng::Ref<eng::Object> TractorsFolder;         // parent of the display models
+  std::vector<eng::Ref<eng::Object>> tractors;  // display model by tractor index (4 or more)
+  std::vector<eng::Ref<eng::Object>> specs;     // specification panel by tractor index
+  std::vector<int> prices;                      // coins by tractor index; 0-3 come from the store each frame
   eng::Ref<eng::Object> nextBtn;
   eng::Ref<eng::Object> buyBtn;
   eng::Ref<eng::Object> lockPic;
-  eng::Ref<eng::Text> price;         // the displayed tractor's price, or "Owned"
-  eng::Ref<eng::Text> TotalEarning;  // coin balance
-  eng::Ref<eng::Object> cashDialog;  // not enough coins
+  eng::Ref<eng::Text> price;                   // the displayed tractor's price, or "Owned"
+  eng::Ref<eng::Text> TotalEarning;            // coin balance
+  eng::Ref<eng::Object> cashDialog;            // not enough coins
   eng::Ref<eng::Button> UnlockTractorReward;   // rewarded video for tractor 1
   eng::Ref<eng::Button> UnlockTractorReward2;  // tractor 2
   eng::Ref<eng::Button> UnlockTractorReward3;  // tractor 3

@@ -15,10 +15,10 @@ class Main_Menu : public eng::Component {
   eng::Ref<eng::Object> SelectionPanel;  // the garage panel, carries Garrage
   eng::Ref<eng::Object> quitPanel;
   eng::Ref<eng::Object> settingsPanel;
-  eng::Ref<eng::Text> TotalEarning;      // coin balance
-  eng::Ref<eng::Image> soundB;           // fill amount = listener volume, 0..1
-  eng::Ref<eng::Image> musicB;           // fill amount = music volume, 0..1
-  eng::Ref<eng::AudioSource> music;      // looked up on the first frame ("AudioSource")
+  eng::Ref<eng::Text> TotalEarning;  // coin balance
+  eng::Ref<eng::Image> soundB;       // fill amount = listener volume, 0..1
+  eng::Ref<eng::Image> musicB;       // fill amount = music volume, 0..1
+  eng::Ref<eng::AudioSource> music;  // looked up on the first frame ("AudioSource")
 
   void onEnable() override;
   void start() override;

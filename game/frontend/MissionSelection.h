@@ -16,12 +16,12 @@
 class MissionSelection : public eng::Component {
  public:
   static eng::Ref<MissionSelection> instance;  // published on the first frame
-  static int num;  // level index recorded by ShowConsoliRewarded
+  static int num;                              // level index recorded by ShowConsoliRewarded
 
-  eng::Ref<eng::Object> SelectionPanel;   // the garage panel, carries Garrage
-  eng::Ref<eng::Object> loadingScreen;    // shown while "GamePlay" loads
-  eng::Ref<eng::Image> loadingBar;        // fill amount 0..1
-  eng::Ref<eng::Text> TotalEarning;       // coin balance
+  eng::Ref<eng::Object> SelectionPanel;             // the garage panel, carries Garrage
+  eng::Ref<eng::Object> loadingScreen;              // shown while "GamePlay" loads
+  eng::Ref<eng::Image> loadingBar;                  // fill amount 0..1
+  eng::Ref<eng::Text> TotalEarning;                 // coin balance
   std::vector<eng::Ref<eng::Object>> panels;        // level list per mode
   std::vector<eng::Ref<eng::Object>> Buttons;       // level buttons by level index; child 0 highlight, child 2 lock icon
   std::vector<eng::Ref<eng::Object>> rewardedBtns;  // offer button by level index
@@ -30,8 +30,8 @@ class MissionSelection : public eng::Component {
   std::vector<eng::Ref<eng::Object>> RewardBtns;    // entry k-1: offer button of video-unlock record k
   std::vector<eng::Ref<eng::Object>> Levels;        // entry k-1: level button that record k opens
   std::vector<eng::Ref<eng::Object>> Lock;          // entry k-1: lock icon of record k
-  eng::Ref<eng::Object> ChallengePanel;   // the mode choice
-  eng::Ref<eng::Object> DayNightPanel;    // the day or night choice
+  eng::Ref<eng::Object> ChallengePanel;             // the mode choice
+  eng::Ref<eng::Object> DayNightPanel;              // the day or night choice
   eng::Ref<eng::Object> Night_ModePanel;
   // Address of the connectivity check (plain http://); a build setting by default.
   std::string connectivityUrl;

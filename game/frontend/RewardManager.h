@@ -11,7 +11,7 @@ class RewardManager : public eng::Component {
  public:
   static eng::Ref<RewardManager> Instance;  // the dispatcher created last
 
-  int _ID = 0;                  // the selected reward ID; kept after a reward
+  int _ID = 0;                   // the selected reward ID; kept after a reward
   eng::Ref<eng::Text> coinText;  // refreshed by reward 0
   // The button whose IdSetter selected the reward last; a one-time offer
   // (the doubled level coins) takes it away once granted.

@@ -32,5 +32,4 @@ inline void openPanel(eng::Object& panel, std::string_view screen) {
   screenOn(panel, screen).setEnabled(true);
 }
 
-
 }  // namespace furrow

@@ -8,7 +8,7 @@
 
 class Splash : public eng::Component {
  public:
-  float time = 2.0f;                  // seconds from accepting the notice to loading "Menu"
+  float time = 2.0f;                   // seconds from accepting the notice to loading "Menu"
   eng::Ref<eng::Object> privacyPanel;  // the notice; its Animator has "enablePanel" and "disablePanel"
   eng::Ref<eng::Object> loadingAnim;   // hidden until the splash moves on
 

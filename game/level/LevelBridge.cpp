@@ -21,8 +21,7 @@ bool isKinematic(eng::Object& body) { return bodyOf(body).isKinematic; }
 
 void setDrivingCameraTarget(eng::Object& cam, eng::Object& tractor) {
   kit::DrivingCamera& camera = cam.requireComponent<kit::DrivingCamera>("driving camera");
-  kit::VehicleController& vehicle =
-      tractor.requireComponent<kit::VehicleController>("vehicle controller");
+  kit::VehicleController& vehicle = tractor.requireComponent<kit::VehicleController>("vehicle controller");
   camera.target = eng::Ref<kit::VehicleController>(&vehicle, tractor.path());
 }
 

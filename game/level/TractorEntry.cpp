@@ -60,7 +60,8 @@ void TractorEntry::Step2() {
   dimAnim->setActive(false);
   // The driving camera follows the tractor stored now, taken from the level's controller.
   int v = rt().prefs().getInt(furrow::keys::SelectedVehicle);
-  furrow::setDrivingCameraTarget(drivingCam.get(), furrow::at(UIScript::instance->tractorArr, v, "UIScript.tractorArr").get());
+  furrow::setDrivingCameraTarget(drivingCam.get(),
+                                 furrow::at(UIScript::instance->tractorArr, v, "UIScript.tractorArr").get());
   drivingCam->setActive(true);
   drivingCanvas->setActive(true);
   eng::Object& tractor = furrow::at(tractorArr, num, "tractorArr").get();
@@ -71,7 +72,6 @@ void TractorEntry::Step2() {
 }
 
 void BlackPanel::CallEnterFunction() { TractorEntry::instance->Step2(); }
-
 
 void movingControl::run() { object().requireComponent<eng::Animator>("animator").setBool("run", true); }
 void movingControl::idle() { object().requireComponent<eng::Animator>("animator").setBool("idle", true); }

@@ -16,7 +16,7 @@ class TractorEntry : public eng::Component {
   eng::Ref<eng::Object> arrowOfPlayer;  // turns towards the selected tractor until boarding
   bool isLookTractor = true;
   eng::Ref<eng::Object> doorBtn;
-  eng::Ref<eng::Object> dimAnim;        // the full-screen fade panel carrying BlackPanel
+  eng::Ref<eng::Object> dimAnim;  // the full-screen fade panel carrying BlackPanel
   eng::Ref<eng::Object> farmer;
   eng::Ref<eng::Object> farmerCam;
   eng::Ref<eng::Object> farmerCanvas;

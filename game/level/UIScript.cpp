@@ -37,7 +37,6 @@ std::vector<eng::Ref<eng::Object>> childrenOf(eng::Object& parent) {
   return out;
 }
 
-
 // Byte length of the UTF-8 sequence that starts with lead.
 size_t utf8Length(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -65,7 +64,7 @@ void UIScript::awake() {
   int env = prefs.getInt(keys::Env);
   eng::Object& tmpl = env != 0 ? environment_2.get() : environment_1.get();
   rt().content().buildDeferred(tmpl);  // only the environment in use is built
-  rt().instantiate(tmpl);               // placed at the template's own world pose
+  rt().instantiate(tmpl);              // placed at the template's own world pose
   walking_object->setActive(env == 0);
 
   const int level = General::CurrentLevel;
@@ -331,7 +330,9 @@ void UIScript::VehicleSelection() {
   eng::AudioListener::setPause(rt(), false);
 }
 
-void UIScript::StartAsynchronousLoad(std::string scene) { startRoutine(AsynchronousLoad(std::move(scene)), "AsynchronousLoad"); }
+void UIScript::StartAsynchronousLoad(std::string scene) {
+  startRoutine(AsynchronousLoad(std::move(scene)), "AsynchronousLoad");
+}
 
 eng::Routine UIScript::AsynchronousLoad(std::string scene) {
   co_await eng::waitNextFrame();

@@ -55,9 +55,9 @@ class UIScript : public eng::Component {
   eng::Ref<eng::Text> objText;
   eng::Ref<eng::Text> scoreText;
   eng::Ref<eng::Text> rateUsResponse;
-  std::vector<eng::Ref<eng::Object>> levels;     // rebuilt at creation from LevelsParent
-  std::vector<eng::Ref<eng::Object>> POS;        // rebuilt at creation from posParent
-  std::vector<eng::Ref<eng::Object>> posFarmer;  // rebuilt at creation from farmerPOSParent
+  std::vector<eng::Ref<eng::Object>> levels;      // rebuilt at creation from LevelsParent
+  std::vector<eng::Ref<eng::Object>> POS;         // rebuilt at creation from posParent
+  std::vector<eng::Ref<eng::Object>> posFarmer;   // rebuilt at creation from farmerPOSParent
   std::vector<eng::Ref<eng::Object>> tractorArr;  // every tractor, by "SelectedVehicle"
   eng::Ref<eng::Object> levelTextInGamePlay;      // the level banner, carrying a text
   int score = 0;                                  // coins this level pays (first frame)

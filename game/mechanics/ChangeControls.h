@@ -15,8 +15,8 @@ class ChangeControls : public eng::Component {
  public:
   static int controlType;  // 0 touch buttons, 1 steering wheel; 0 at program start
 
-  eng::Ref<eng::Button> controlChanger;        // the control-scheme button
-  eng::Icon arrows = eng::Icon::ArrowLeft;     // the touch-buttons icon, shown while the wheel is in use
+  eng::Ref<eng::Button> controlChanger;           // the control-scheme button
+  eng::Icon arrows = eng::Icon::ArrowLeft;        // the touch-buttons icon, shown while the wheel is in use
   eng::Icon steering = eng::Icon::SteeringWheel;  // the steering-wheel icon, shown while the buttons are in use
 
   void start() override;

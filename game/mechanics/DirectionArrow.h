@@ -10,9 +10,9 @@
 
 class DirectionArrow : public eng::Component {
  public:
-  eng::Ref<eng::Object> target;                           // what the arrow points at
-  std::vector<eng::Ref<eng::Object>> finalDest_OffRoad;   // destination per level 0-14
-  std::vector<eng::Ref<eng::Object>> finalDest_City;      // element 0 is level 15's
+  eng::Ref<eng::Object> target;                          // what the arrow points at
+  std::vector<eng::Ref<eng::Object>> finalDest_OffRoad;  // destination per level 0-14
+  std::vector<eng::Ref<eng::Object>> finalDest_City;     // element 0 is level 15's
 
   void start() override;
   void update() override;

@@ -7,6 +7,6 @@
 
 class DrawGimzo : public eng::Component {
  public:
-  float size = 1;                 // m, the sphere's radius
-  eng::Vec4 colors{1, 1, 1, 1};   // red, green, blue; drawn fully opaque
+  float size = 1;                // m, the sphere's radius
+  eng::Vec4 colors{1, 1, 1, 1};  // red, green, blue; drawn fully opaque
 };

@@ -8,7 +8,8 @@
 
 void LevelMount::start() {
   eng::Object* parent = nullptr;
-  if (selectedVehicle) parent = &furrow::at(UIScript::instance->tractorArr, furrow::mech::selectedVehicle(rt()), "tractorArr").get();
+  if (selectedVehicle)
+    parent = &furrow::at(UIScript::instance->tractorArr, furrow::mech::selectedVehicle(rt()), "tractorArr").get();
   else if (vehicle >= 0) parent = &furrow::at(UIScript::instance->tractorArr, vehicle, "tractorArr").get();
   else if (standingTrolley) parent = &eng::require(rt().findWithTag("static_trolly"), "object tagged 'static_trolly'");
   else parent = &eng::require(eng::resolveObjectPath(rt(), onto), "object at '" + onto + "'");

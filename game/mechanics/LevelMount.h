@@ -11,7 +11,7 @@
 
 class LevelMount : public eng::Component {
  public:
-  int vehicle = -1;            // >= 0: onto UIScript.instance.tractorArr[vehicle]
+  int vehicle = -1;              // >= 0: onto UIScript.instance.tractorArr[vehicle]
   bool selectedVehicle = false;  // onto the selected tractor ("SelectedVehicle")
   bool standingTrolley = false;  // onto the object tagged "static_trolly"
   // Otherwise onto the object at this scene path ("GameCanvas/DrivingControls"),

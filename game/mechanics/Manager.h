@@ -18,12 +18,12 @@ class Manager : public eng::Component {
  public:
   static eng::Ref<Manager> instance;  // the live field, set on its first frame
 
-  eng::Material SeederMat;                      // the look of a seeded patch
-  float totalPatches = 0;                       // patches in the field (first frame)
-  float patchesDone = 0;                        // patches worked so far
-  std::vector<eng::Ref<eng::Object>> patches;   // the field's patches, in child order (first frame)
-  bool areaCompleted = false;                   // true once the field is complete
-  eng::Ref<eng::Image> pBar;                    // the field-progress bar; its parent is the panel
+  eng::Material SeederMat;                     // the look of a seeded patch
+  float totalPatches = 0;                      // patches in the field (first frame)
+  float patchesDone = 0;                       // patches worked so far
+  std::vector<eng::Ref<eng::Object>> patches;  // the field's patches, in child order (first frame)
+  bool areaCompleted = false;                  // true once the field is complete
+  eng::Ref<eng::Image> pBar;                   // the field-progress bar; its parent is the panel
 
   void start() override;   // field start
   void update() override;  // completion test

@@ -93,9 +93,7 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
       .op("ValueChanged", &GearSlider::ValueChanged)
       .op("off_all", &GearSlider::off_all);
   t.add<GearIndicator>("GearIndicator").field("gear", &GearIndicator::gear);
-  t.add<HANDBREAK>("HANDBREAK")
-      .op("pointer_down", &HANDBREAK::pointer_down)
-      .op("pointer_up", &HANDBREAK::pointer_up);
+  t.add<HANDBREAK>("HANDBREAK").op("pointer_down", &HANDBREAK::pointer_down).op("pointer_up", &HANDBREAK::pointer_up);
   t.add<ChangeControls>("ChangeControls")
       .field("controlChanger", &ChangeControls::controlChanger)
       .field("arrows", &ChangeControls::arrows)

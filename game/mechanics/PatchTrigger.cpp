@@ -16,7 +16,9 @@ void PatchTrigger::retireTweens() {
       if (tween->playing()) growing = true;
       else tween->setEnabled(false);
     }
-  if (growing) invokeAfter(0.1, [this] { retireTweens(); }, eng::TimeKind::Game, "PatchTrigger.retireTweens");
+  if (growing)
+    invokeAfter(
+        0.1, [this] { retireTweens(); }, eng::TimeKind::Game, "PatchTrigger.retireTweens");
 }
 
 bool PatchTrigger::isImplementTag(std::string_view t) {
@@ -43,7 +45,8 @@ void PatchTrigger::onTriggerEnter(eng::Object& other) {
     }
     // A grown plant keeps its scale; its finished tween then leaves the
     // frame's update list, so a worked patch costs nothing per frame.
-    invokeAfter(longest + 0.05, [this] { retireTweens(); }, eng::TimeKind::Game, "PatchTrigger.retireTweens");
+    invokeAfter(
+        longest + 0.05, [this] { retireTweens(); }, eng::TimeKind::Game, "PatchTrigger.retireTweens");
   }
   Manager& field = Manager::instance.get();
   field.patchesDone += 1;

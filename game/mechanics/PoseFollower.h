@@ -20,6 +20,6 @@ class PoseFollower : public eng::Component {
 
  private:
   void follow();
-  eng::Vec3 offsetPos_{0, 0, 0};    // m, in the target's frame
+  eng::Vec3 offsetPos_{0, 0, 0};     // m, in the target's frame
   eng::Quat offsetRot_{1, 0, 0, 0};  // relative to the target's rotation
 };

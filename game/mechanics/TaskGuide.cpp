@@ -188,7 +188,8 @@ void TaskGuide::show() {
   const bool any = phase_ != Phase::None && !covered;
   if (panel.alive() && panel->activeSelf() != any) panel->setActive(any);
   if (taskText.alive()) taskText->text = task_;
-  if (distanceText.alive()) distanceText->text = distance_ >= 0 ? std::to_string(static_cast<int>(std::lround(distance_))) + " m" : "";
+  if (distanceText.alive())
+    distanceText->text = distance_ >= 0 ? std::to_string(static_cast<int>(std::lround(distance_))) + " m" : "";
 
   // The pillar stands at the target while there is a way to go.
   if (marker.alive()) {
@@ -209,7 +210,8 @@ void TaskGuide::show() {
                        car->object().child(0).activeInHierarchy() && !covered;
   if (speedPanel.alive() && speedPanel->activeSelf() != driving) speedPanel->setActive(driving);
   if (driving) {
-    if (speedText.alive()) speedText->text = std::to_string(static_cast<int>(std::lround(std::abs(car->speedKmh())))) + " km/h";
+    if (speedText.alive())
+      speedText->text = std::to_string(static_cast<int>(std::lround(std::abs(car->speedKmh())))) + " km/h";
     if (gearText.alive()) gearText->text = car->gear < 0 ? "R" : "D";
   }
 }

@@ -35,7 +35,7 @@ class TaskGuide : public eng::Component {
   eng::Ref<eng::Object> farmer;
   eng::Ref<eng::Object> doorButton;
   std::vector<eng::Ref<eng::Object>> covers;  // panels that hide the task while they show
-  float outlineWidth = 0.25f;  // m, the field outline's strips
+  float outlineWidth = 0.25f;                 // m, the field outline's strips
 
   void update() override;
 

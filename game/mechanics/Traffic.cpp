@@ -5,9 +5,7 @@
 #include "kits/path/PathFollower.h"
 
 namespace {
-kit::PathFollower& follower(eng::Object& o) {
-  return o.requireComponent<kit::PathFollower>("path follower");
-}
+kit::PathFollower& follower(eng::Object& o) { return o.requireComponent<kit::PathFollower>("path follower"); }
 }  // namespace
 
 bool Traffic::waitingFor(const eng::Object& o) const {

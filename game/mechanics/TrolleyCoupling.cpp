@@ -25,7 +25,8 @@ void TrolleyCoupling::start() {
     // The trolley brakes with its tractor.
     auto* wheels = body.getComponent<kit::VehicleController>();
     auto* engine = tractor.getComponent<kit::VehicleController>();
-    if (wheels && engine && !wheels->towedBy.alive()) wheels->towedBy = eng::Ref<kit::VehicleController>(engine, tractor.path());
+    if (wheels && engine && !wheels->towedBy.alive())
+      wheels->towedBy = eng::Ref<kit::VehicleController>(engine, tractor.path());
   }
 }
 

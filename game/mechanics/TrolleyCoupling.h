@@ -15,10 +15,10 @@
 
 class TrolleyCoupling : public eng::Component {
  public:
-  eng::Ref<eng::Object> loads;  // inactive group of loose load items
-  float loadDelay = 0.6f;       // s after the trolley body appears
-  bool spills = true;           // loose load can fall off (see above)
-  furrow::SpillLimits spillLimits;     // when it does
+  eng::Ref<eng::Object> loads;      // inactive group of loose load items
+  float loadDelay = 0.6f;           // s after the trolley body appears
+  bool spills = true;               // loose load can fall off (see above)
+  furrow::SpillLimits spillLimits;  // when it does
 
   void start() override;
   void update() override;

@@ -21,9 +21,9 @@ struct AdSize {
   // given width up to kMaxAdaptiveWidth, 7 % of that high (50 to 90).
   static constexpr int kMaxAdaptiveWidth = 728;
   static AdSize AnchoredAdaptive(int width);
-  static int fullWidth();           // the screen width in pixels
+  static int fullWidth();  // the screen width in pixels
   bool operator==(const AdSize& o) const { return name == o.name && width == o.width && height == o.height; }
-  std::string toString() const;     // "Banner 320x50"
+  std::string toString() const;  // "Banner 320x50"
 };
 
 enum class ScreenOrientation { LandscapeLeft, LandscapeRight, Portrait };

@@ -26,17 +26,29 @@ struct Creative {
   eng::Vec4 color;
 };
 const Creative kCreatives[] = {
-    {"Tractor 3 is in the garage", "Fifty thousand coins of pulling power. Take it for a test drive.", eng::Icon::Tractor,
+    {"Tractor 3 is in the garage",
+     "Fifty thousand coins of pulling power. Take it for a test drive.",
+     eng::Icon::Tractor,
      {0.70f, 0.16f, 0.12f, 1}},
-    {"City deliveries", "Ten city levels need a steady driver. Hitch the trolley and haul it through town.",
-     eng::Icon::ArrowRight, {0.16f, 0.36f, 0.62f, 1}},
-    {"Night shift", "Plough under the stars: choose night in the level selection.", eng::Icon::Star,
+    {"City deliveries",
+     "Ten city levels need a steady driver. Hitch the trolley and haul it through town.",
+     eng::Icon::ArrowRight,
+     {0.16f, 0.36f, 0.62f, 1}},
+    {"Night shift",
+     "Plough under the stars: choose night in the level selection.",
+     eng::Icon::Star,
      {0.10f, 0.12f, 0.30f, 1}},
-    {"Harvest time", "Bring the whole crop in on the off-road farm before the rain.", eng::Icon::Plough,
+    {"Harvest time",
+     "Bring the whole crop in on the off-road farm before the rain.",
+     eng::Icon::Plough,
      {0.55f, 0.45f, 0.10f, 1}},
-    {"Tractor 2 for one video", "Watch a short video in the garage and drive tractor 2 today.", eng::Icon::Tractor,
+    {"Tractor 2 for one video",
+     "Watch a short video in the garage and drive tractor 2 today.",
+     eng::Icon::Tractor,
      {0.15f, 0.50f, 0.22f, 1}},
-    {"Precision parking", "Back the trolley into the marked zone and hold it there. Can you?", eng::Icon::Check,
+    {"Precision parking",
+     "Back the trolley into the marked zone and hold it there. Can you?",
+     eng::Icon::Check,
      {0.40f, 0.22f, 0.50f, 1}},
 };
 constexpr int kCreativeCount = static_cast<int>(sizeof(kCreatives) / sizeof(kCreatives[0]));
@@ -89,7 +101,7 @@ int HouseAds::creative() {
 void HouseAds::buildScreen(Screen& s) {
   eng::Runtime& rt = *rt_;
   const Creative& c = kCreatives[creative()];
-  const char* kind = s.ad.kind == FullScreenKind::Rewarded ? "RewardedVideo"
+  const char* kind = s.ad.kind == FullScreenKind::Rewarded  ? "RewardedVideo"
                      : s.ad.kind == FullScreenKind::AppOpen ? "AppOpenAd"
                                                             : "Interstitial";
   eng::Object& root = rt.createObject(std::string("HouseAd") + kind, &host());
@@ -119,13 +131,11 @@ void HouseAds::buildScreen(Screen& s) {
   eng::Object& count = uiObject(rt, root, "Countdown", {1, 0}, {1, 0}, {1, 0}, {360, 40}, {-20, 16});
   s.countdown = eng::Ref<eng::Text>(&label(count, "", 24), "house ad countdown");
   s.countdown->align = eng::DrawText::Align::Right;
-  eng::Button& close = button(rt, root, "Close", "×", {1, 0}, {1, 0}, {64, 64}, {-20, 64}, {0, 0, 0, 0.6f},
-                              [this] {
-                                // A video closed after its end is complete; an interstitial always is.
-                                bool video = screen_ && screen_->ad.kind == FullScreenKind::Rewarded;
-                                endScreen(!video || screen_->watched ? ShowCompletionState::COMPLETED
-                                                                     : ShowCompletionState::SKIPPED);
-                              });
+  eng::Button& close = button(rt, root, "Close", "×", {1, 0}, {1, 0}, {64, 64}, {-20, 64}, {0, 0, 0, 0.6f}, [this] {
+    // A video closed after its end is complete; an interstitial always is.
+    bool video = screen_ && screen_->ad.kind == FullScreenKind::Rewarded;
+    endScreen(!video || screen_->watched ? ShowCompletionState::COMPLETED : ShowCompletionState::SKIPPED);
+  });
   s.closeButton = eng::Ref<eng::Object>(&close.object(), "house ad close");
   close.object().setActive(false);
   if (s.ad.kind == FullScreenKind::Rewarded) {
@@ -157,9 +167,10 @@ eng::Ref<eng::Object> HouseAds::buildBanner(const std::string& name, float width
   auto& b = bar.addComponent<eng::Button>();
   b.addListener(std::move(onClick));
   bool tall = height >= 120;
-  eng::Object& icon = uiObject(rt, bar, "Icon", tall ? eng::Vec2{0.5f, 0} : eng::Vec2{0, 0.5f},
-                               tall ? eng::Vec2{0.5f, 0} : eng::Vec2{0, 0.5f}, tall ? eng::Vec2{0.5f, 0} : eng::Vec2{0, 0.5f},
-                               {height * (tall ? 0.3f : 0.7f), height * (tall ? 0.3f : 0.7f)}, tall ? eng::Vec2{0, 12} : eng::Vec2{10, 0});
+  eng::Object& icon =
+      uiObject(rt, bar, "Icon", tall ? eng::Vec2{0.5f, 0} : eng::Vec2{0, 0.5f},
+               tall ? eng::Vec2{0.5f, 0} : eng::Vec2{0, 0.5f}, tall ? eng::Vec2{0.5f, 0} : eng::Vec2{0, 0.5f},
+               {height * (tall ? 0.3f : 0.7f), height * (tall ? 0.3f : 0.7f)}, tall ? eng::Vec2{0, 12} : eng::Vec2{10, 0});
   auto& ii = icon.addComponent<eng::Image>();
   ii.icon = c.icon;
   ii.raycastTarget = false;

@@ -96,7 +96,8 @@ std::shared_ptr<AdsIDS> AdsIDS::Load(eng::Runtime& rt) {
   std::string error;
   auto ids = std::make_shared<AdsIDS>();
   try {
-    if (!read(rt.content().readAsset(databaseName), *ids, error)) error = rt.content().dir() + "/assets/" + databaseName + ".json: " + error;
+    if (!read(rt.content().readAsset(databaseName), *ids, error))
+      error = rt.content().dir() + "/assets/" + databaseName + ".json: " + error;
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -111,9 +111,8 @@ void AdsManager::RequestAdeptiveBanner() {
       log("Ad Height: " + std::to_string(static_cast<int>(b->GetHeightInPixels())) +
           ", width: " + std::to_string(static_cast<int>(b->GetWidthInPixels())));
   });
-  bannerView->OnAdFailedToLoad.add(*this, [this](const std::string& m) {
-    log("HandleFailedToReceiveAd event received with message: " + m);
-  });
+  bannerView->OnAdFailedToLoad.add(
+      *this, [this](const std::string& m) { log("HandleFailedToReceiveAd event received with message: " + m); });
   bannerView->OnAdOpening.add(*this, [this] { log("HandleAdOpening event received"); });
   bannerView->OnAdClosed.add(*this, [this] { log("HandleAdClosed event received"); });
   bannerView->LoadAd();
@@ -121,9 +120,8 @@ void AdsManager::RequestAdeptiveBanner() {
 
 void AdsManager::subscribeBannerHandlers(BannerView& b) {
   b.OnAdLoaded.add(*this, [this] { log("HandleAdLoaded event received"); });
-  b.OnAdFailedToLoad.add(*this, [this](const std::string& m) {
-    log("HandleFailedToReceiveAd event received with message: " + m);
-  });
+  b.OnAdFailedToLoad.add(*this,
+                         [this](const std::string& m) { log("HandleFailedToReceiveAd event received with message: " + m); });
   b.OnAdOpening.add(*this, [this] { log("HandleAdOpened event received"); });
   b.OnAdClosed.add(*this, [this] { log("HandleAdClosed event received"); });
 }
@@ -170,9 +168,8 @@ void AdsManager::RequestInterstitial() {
   if (!adsEnabled) return;
   interstitial = service().createInterstitial(kelvoIntertestialID);
   interstitial->OnAdLoaded.add(*this, [this] { log("HandleAdLoaded event received"); });
-  interstitial->OnAdFailedToLoad.add(*this, [this](const std::string& m) {
-    log("HandleFailedToReceiveAd event received with message: " + m);
-  });
+  interstitial->OnAdFailedToLoad.add(
+      *this, [this](const std::string& m) { log("HandleFailedToReceiveAd event received with message: " + m); });
   interstitial->OnAdOpening.add(*this, [this] { log("HandleAdOpened event received"); });
   interstitial->OnAdClosed.add(*this, [this] {
     if (adsIds && adsIds->KelvoSingelInterstialRequest) return;

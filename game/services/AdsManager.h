@@ -50,9 +50,9 @@ class AdsManager : public eng::Component,
   // Working identifiers, filled when the manager becomes active.
   std::string kelvoAapID, kelvoBannerID, kelvoBigBannerID, kelvoAdeptiveBannerID, kelvoIntertestialID, kelvoRewadedAdId,
       appOpenId, PranzAdsID, InterstialsAdsPlaceMentID, RewardedPlacementId;
-  std::string _adUnitId;        // the secondary rewarded placement that earns a reward
-  bool PranzTestAds = false;    // test mode of the secondary service
-  bool adsEnabled = false;      // the settings asset was found
+  std::string _adUnitId;      // the secondary rewarded placement that earns a reward
+  bool PranzTestAds = false;  // test mode of the secondary service
+  bool adsEnabled = false;    // the settings asset was found
   bool showAppOpen = false;
   std::shared_ptr<furrow::house::BannerView> bannerView;
   std::shared_ptr<furrow::house::InterstitialAd> interstitial;

@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS events ("
     " id INTEGER PRIMARY KEY,"
-    " time REAL NOT NULL,"   // seconds since the epoch
+    " time REAL NOT NULL,"  // seconds since the epoch
     " name TEXT NOT NULL,"
-    " param TEXT,"           // NULL when the event has no parameter
-    " value TEXT,"           // the value as sent; decimal digits for an integer
+    " param TEXT,"  // NULL when the event has no parameter
+    " value TEXT,"  // the value as sent; decimal digits for an integer
     " is_int INTEGER NOT NULL DEFAULT 0)";
 
 std::vector<AnalyticsEvent>& memoryEvents() {
@@ -57,8 +57,8 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 class AnalyticsStore : public eng::System {
  public:
   static AnalyticsStore* current;
-  static constexpr size_t kMaxPending = 1000;       // events kept while the file cannot take them
-  static constexpr double kRetrySeconds = 1.0;      // between attempts to reopen it
+  static constexpr size_t kMaxPending = 1000;   // events kept while the file cannot take them
+  static constexpr double kRetrySeconds = 1.0;  // between attempts to reopen it
   static constexpr long long kCheckpointBytes = 1 << 20;
   static constexpr int kKeptMovedAside = 3;
 

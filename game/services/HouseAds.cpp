@@ -51,7 +51,8 @@ HouseAds::HouseAds(eng::Runtime& rt)
   // The window's focus is the application state on the desktop; the headless
   // platform has none, and the console's `ads background|foreground` drives it.
   if (auto* sdl = dynamic_cast<eng::SdlPlatform*>(&rt.platform()))
-    focusListener_ = sdl->addFocusListener([this](bool on) { setAppState(on ? AppState::Foreground : AppState::Background); });
+    focusListener_ =
+        sdl->addFocusListener([this](bool on) { setAppState(on ? AppState::Foreground : AppState::Background); });
 }
 
 HouseAds::~HouseAds() {
@@ -127,7 +128,8 @@ void HouseAds::frameEnd(eng::Runtime&) {
       ++it;
     }
   }
-  std::sort(due.begin(), due.end(), [](const Task& a, const Task& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  std::sort(due.begin(), due.end(),
+            [](const Task& a, const Task& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (auto& task : due)
     if (task.owner && task.owner->alive) rt_->guard(task.who, task.fn);
   tickScreen();
@@ -222,7 +224,9 @@ void HouseAds::tickScreen() {
       if (s.closeButton.alive()) s.closeButton->setActive(true);
     }
     if (s.countdown.alive())
-      s.countdown->text = s.watched ? "Reward earned" : "Reward in " + std::to_string(static_cast<int>(std::ceil(rewardedSecondsLeft()))) + " s";
+      s.countdown->text = s.watched
+                              ? "Reward earned"
+                              : "Reward in " + std::to_string(static_cast<int>(std::ceil(rewardedSecondsLeft()))) + " s";
   } else {
     bool closable = t >= s.closableAt;
     if (s.closeButton.alive() && closable != s.closeButton->activeSelf()) s.closeButton->setActive(closable);

@@ -62,12 +62,12 @@ namespace furrow::house {
 
 // Tuning of both services, from the "houseAds" block of the "Ad ids" asset.
 struct Settings {
-  double fillRate = 0.9;                // chance that a load fills
-  double loadDelay = 0.5;               // seconds from a load to its answer
-  double interstitialCap = 120;         // seconds between interstitials (and after a rewarded video)
-  double interstitialCloseAfter = 3;    // seconds until an interstitial can be closed (0..5)
-  double rewardedDuration = 15;         // seconds of a rewarded video
-  double appOpenCloseAfter = 2;         // seconds until an app-open ad can be closed
+  double fillRate = 0.9;              // chance that a load fills
+  double loadDelay = 0.5;             // seconds from a load to its answer
+  double interstitialCap = 120;       // seconds between interstitials (and after a rewarded video)
+  double interstitialCloseAfter = 3;  // seconds until an interstitial can be closed (0..5)
+  double rewardedDuration = 15;       // seconds of a rewarded video
+  double appOpenCloseAfter = 2;       // seconds until an app-open ad can be closed
 };
 
 class HouseAds : public eng::System {
@@ -108,7 +108,9 @@ class HouseAds : public eng::System {
   eng::Object& host();
 
   // The application-state notification (window focus, or the console).
-  void addAppStateListener(const eng::Lifetime& owner, std::function<void(AppState)> fn) { appState_.add(owner, std::move(fn)); }
+  void addAppStateListener(const eng::Lifetime& owner, std::function<void(AppState)> fn) {
+    appState_.add(owner, std::move(fn));
+  }
   void setAppState(AppState s);
   AppState appState() const { return state_; }
 

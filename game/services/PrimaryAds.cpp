@@ -25,14 +25,14 @@ void BannerView::LoadAd() {
     b.loaded_ = true;
     b.s_->removeView(b.view_);
     std::weak_ptr<BannerView> weak = self;
-    b.view_ = b.s_->buildBanner("HouseBanner", static_cast<float>(b.size_.width), static_cast<float>(b.size_.height),
-                                b.pos_, [weak] {
-                                  auto k = weak.lock();
-                                  if (!k || k->destroyed_) return;
-                                  // A press opens the promotion and comes straight back to the game.
-                                  k->s_->later(0, HouseAds::always(), "house ads: banner opening", [k] { k->OnAdOpening.raise(); });
-                                  k->s_->later(0, HouseAds::always(), "house ads: banner closed", [k] { k->OnAdClosed.raise(); });
-                                });
+    b.view_ = b.s_->buildBanner(
+        "HouseBanner", static_cast<float>(b.size_.width), static_cast<float>(b.size_.height), b.pos_, [weak] {
+          auto k = weak.lock();
+          if (!k || k->destroyed_) return;
+          // A press opens the promotion and comes straight back to the game.
+          k->s_->later(0, HouseAds::always(), "house ads: banner opening", [k] { k->OnAdOpening.raise(); });
+          k->s_->later(0, HouseAds::always(), "house ads: banner closed", [k] { k->OnAdClosed.raise(); });
+        });
     b.OnAdLoaded.raise();
   });
 }
@@ -78,7 +78,8 @@ void InterstitialAd::Show() {
   f.kind = HouseAds::FullScreenKind::Interstitial;
   f.onEnd = [this, self = shared_from_this()](ShowCompletionState) { OnAdClosed.raise(); };
   s_->present(std::move(f));
-  s_->later(0, HouseAds::always(), "house ads: interstitial opening", [this, self = shared_from_this()] { OnAdOpening.raise(); });
+  s_->later(0, HouseAds::always(), "house ads: interstitial opening",
+            [this, self = shared_from_this()] { OnAdOpening.raise(); });
 }
 
 void RewardedAd::LoadAd() {
@@ -98,10 +99,13 @@ void RewardedAd::LoadAd() {
 bool RewardedAd::IsLoaded() const { return loaded_ && !shown_; }
 
 void RewardedAd::Show() {
-  std::string why = !loaded_ ? "The ad is not ready" : shown_ ? "The ad was already shown"
-                    : s_->fullScreenShowing() ? "Another ad is on screen" : "";
+  std::string why = !loaded_                  ? "The ad is not ready"
+                    : shown_                  ? "The ad was already shown"
+                    : s_->fullScreenShowing() ? "Another ad is on screen"
+                                              : "";
   if (!why.empty()) {
-    s_->later(0, HouseAds::always(), "house ads: rewarded failed to show", [this, self = shared_from_this(), why] { OnAdFailedToShow.raise(why); });
+    s_->later(0, HouseAds::always(), "house ads: rewarded failed to show",
+              [this, self = shared_from_this(), why] { OnAdFailedToShow.raise(why); });
     return;
   }
   shown_ = true;
@@ -110,7 +114,8 @@ void RewardedAd::Show() {
   f.onWatched = [this, self = shared_from_this()] { OnUserEarnedReward.raise(); };
   f.onEnd = [this, self = shared_from_this()](ShowCompletionState) { OnAdClosed.raise(); };
   s_->present(std::move(f));
-  s_->later(0, HouseAds::always(), "house ads: rewarded opening", [this, self = shared_from_this()] { OnAdOpening.raise(); });
+  s_->later(0, HouseAds::always(), "house ads: rewarded opening",
+            [this, self = shared_from_this()] { OnAdOpening.raise(); });
 }
 
 void AppOpenAd::Load(HouseAds& s, const eng::Lifetime& owner, const std::string& unit, ScreenOrientation, LoadDone done) {

@@ -8,9 +8,7 @@
 #include "engine/ui/Button.h"
 #include "game/services/HouseAds.h"
 
-class RewardedAdsButton : public eng::Component,
-                          public furrow::house::LoadListener,
-                          public furrow::house::ShowListener {
+class RewardedAdsButton : public eng::Component, public furrow::house::LoadListener, public furrow::house::ShowListener {
  public:
   eng::Ref<eng::Button> _showAdButton;
   std::string _androidAdUnitId = "Rewarded_Android";

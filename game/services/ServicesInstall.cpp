@@ -20,7 +20,8 @@ void adsCommand(eng::Runtime& rt, const eng::Console::Args& a, std::ostream& out
     const char* kinds[] = {"interstitial", "rewarded", "app-open"};
     auto k = s.fullScreenKind();
     out << "on screen: " << (k ? kinds[static_cast<int>(*k)] : "nothing");
-    if (k && *k == HouseAds::FullScreenKind::Rewarded) out << " (" << eng::formatFloat(s.rewardedSecondsLeft()) << " s left)";
+    if (k && *k == HouseAds::FullScreenKind::Rewarded)
+      out << " (" << eng::formatFloat(s.rewardedSecondsLeft()) << " s left)";
     out << "\n";
     out << "interstitials: " << (s.interstitialAllowed() ? "allowed" : s.interstitialHeldBackReason()) << "\n";
     out << "application: " << (s.appState() == house::AppState::Foreground ? "foreground" : "background") << "\n";
@@ -64,12 +65,14 @@ void adsCommand(eng::Runtime& rt, const eng::Console::Args& a, std::ostream& out
 
 void installGameServices(eng::Runtime& rt) {
   house::HouseAds::of(rt);
-  rt.console().add("ads",
-                   "ads [fill on|off|auto [primary|secondary] | finish complete|skip | clock +SECONDS | background | foreground]"
-                   " (the house-ads services: next loads fill or not, end the ad on screen, move their clock, app state)",
-                   adsCommand);
+  rt.console().add(
+      "ads",
+      "ads [fill on|off|auto [primary|secondary] | finish complete|skip | clock +SECONDS | background | foreground]"
+      " (the house-ads services: next loads fill or not, end the ad on screen, move their clock, app state)",
+      adsCommand);
   Analytics::open(rt, rt.config().dataDir);
-  rt.console().add("analytics", "analytics [all|store] (events sent since the last call; all: this run; store: the file's rows)",
+  rt.console().add("analytics",
+                   "analytics [all|store] (events sent since the last call; all: this run; store: the file's rows)",
                    [](eng::Runtime&, const eng::Console::Args& a, std::ostream& out) {
                      if (a.size() > 1 || (a.size() == 1 && a[0] != "all" && a[0] != "store"))
                        throw eng::ConsoleError("usage: analytics [all|store]");

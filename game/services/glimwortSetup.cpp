@@ -6,8 +6,9 @@
 void glimwortSetup::start() {
   furrow::AnalyticsStatus status = furrow::Analytics::checkDependencies();
   // The answer arrives like a service callback: on a later frame.
-  invokeAfter(0, [this, status] { OnDependencyStatus(furrow::analyticsStatusName(status)); }, eng::TimeKind::Real,
-              "OnDependencyStatus");
+  invokeAfter(
+      0, [this, status] { OnDependencyStatus(furrow::analyticsStatusName(status)); }, eng::TimeKind::Real,
+      "OnDependencyStatus");
 }
 
 void glimwortSetup::OnDependencyStatus(std::string status) {

@@ -14,7 +14,8 @@ void EngineSound::start() {
   int v = rt().prefs().getInt(furrow::keys::SelectedVehicle);
   if (v >= 0 && static_cast<size_t>(v) < vehicles.size())
     if (eng::Object* o = vehicles[static_cast<size_t>(v)].raw())
-      vehicle_ = eng::Ref<kit::VehicleController>(o->getComponent<kit::VehicleController>(), "vehicle controller of " + o->path());
+      vehicle_ =
+          eng::Ref<kit::VehicleController>(o->getComponent<kit::VehicleController>(), "vehicle controller of " + o->path());
 }
 
 float EngineSound::revsOf(const kit::VehicleController& v, float throttleRevs) {

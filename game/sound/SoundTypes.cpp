@@ -6,7 +6,9 @@
 namespace furrow {
 
 void registerSoundTypes(eng::TypeRegistry& t) {
-  t.add<EngineSound>("EngineSound").field("vehicles", &EngineSound::vehicles).field("throttleRevs", &EngineSound::throttleRevs);
+  t.add<EngineSound>("EngineSound")
+      .field("vehicles", &EngineSound::vehicles)
+      .field("throttleRevs", &EngineSound::throttleRevs);
   t.add<WorkSound>("WorkSound");
 }
 

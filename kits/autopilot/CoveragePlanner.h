@@ -33,13 +33,13 @@ struct FieldRect {
 FieldRect fitField(const std::vector<Vec2>& points, float pad);
 
 struct CoverageOptions {
-  float swath = 3;            // m between neighbouring passes (at most the implement's width)
-  float turnRadius = 5;       // m, the radius the turns are planned with
-  Vec2 implementOffset{0, 0}; // implement centre from the reference point: x to the right, y forward (m)
-  float overrun = 1.0f;       // m the implement runs past each end of the field
-  float workSpeed = 9;        // km/h on the passes
-  float turnSpeed = 5;        // km/h in the turns
-  float step = 0.5f;          // m between path points
+  float swath = 3;             // m between neighbouring passes (at most the implement's width)
+  float turnRadius = 5;        // m, the radius the turns are planned with
+  Vec2 implementOffset{0, 0};  // implement centre from the reference point: x to the right, y forward (m)
+  float overrun = 1.0f;        // m the implement runs past each end of the field
+  float workSpeed = 9;         // km/h on the passes
+  float turnSpeed = 5;         // km/h in the turns
+  float step = 0.5f;           // m between path points
 };
 
 // One pass: where the implement's centre line runs, in field coordinates.

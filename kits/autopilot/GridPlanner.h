@@ -13,7 +13,7 @@ namespace kit {
 // An obstacle's footprint: an oriented rectangle on the ground.
 struct Footprint {
   Vec2 center{0, 0};
-  Vec2 axis{1, 0};   // unit, along halfSize.x
+  Vec2 axis{1, 0};  // unit, along halfSize.x
   Vec2 halfSize{0.5f, 0.5f};
   bool contains(Vec2 p, float grow = 0) const;
 };

@@ -13,13 +13,13 @@ namespace kit {
 class PurePursuit {
  public:
   struct Output {
-    float curvature = 0;    // 1/m, positive turns right
-    Vec2 target{0, 0};      // the point pursued
-    float crossTrack = 0;   // m from the path, positive when the path is to the right
-    float remaining = 0;    // m of path left from the nearest point
-    float speed = 0;        // km/h wanted at the nearest point
-    bool work = false;      // the nearest point is on a working stretch
-    bool done = false;      // the end of the path has been reached
+    float curvature = 0;   // 1/m, positive turns right
+    Vec2 target{0, 0};     // the point pursued
+    float crossTrack = 0;  // m from the path, positive when the path is to the right
+    float remaining = 0;   // m of path left from the nearest point
+    float speed = 0;       // km/h wanted at the nearest point
+    bool work = false;     // the nearest point is on a working stretch
+    bool done = false;     // the end of the path has been reached
   };
 
   void reset(size_t from = 0) {
@@ -32,8 +32,8 @@ class PurePursuit {
   Output step(const Path& path, const Pose2& pose, float lookahead, float window = 25.0f);
 
  private:
-  size_t seg_ = 0;  // the nearest point lies on segment [seg_, seg_ + 1]
-  float along_ = 0; // and this far along it (m)
+  size_t seg_ = 0;   // the nearest point lies on segment [seg_, seg_ + 1]
+  float along_ = 0;  // and this far along it (m)
 };
 
 // Curvature of the arc through the vehicle's point, tangent to its heading,

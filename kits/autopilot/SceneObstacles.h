@@ -17,9 +17,9 @@ class Object;
 namespace kit {
 
 struct ObstacleQuery {
-  float groundY = 0;      // m, height of the ground where the vehicle drives
-  float minHeight = 0.3f; // m above groundY an obstacle must reach
-  float maxHeight = 3.0f; // m above groundY below which it must start
+  float groundY = 0;       // m, height of the ground where the vehicle drives
+  float minHeight = 0.3f;  // m above groundY an obstacle must reach
+  float maxHeight = 3.0f;  // m above groundY below which it must start
   // Objects to leave out, with everything under them.
   std::function<bool(const eng::Object&)> skip;
 };

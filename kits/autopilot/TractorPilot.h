@@ -12,13 +12,13 @@ namespace kit {
 class VehicleController;
 
 struct PilotLimits {
-  float maxSpeed = 14;        // km/h, never exceeded whatever the path asks
-  float maxLateralAccel = 1.5f;  // m/s2 in curves
-  float steerRate = 4;        // steer command change per second (1 = full lock)
-  float lookaheadMin = 2.5f;  // m
+  float maxSpeed = 14;            // km/h, never exceeded whatever the path asks
+  float maxLateralAccel = 1.5f;   // m/s2 in curves
+  float steerRate = 4;            // steer command change per second (1 = full lock)
+  float lookaheadMin = 2.5f;      // m
   float lookaheadPerKmh = 0.25f;  // m of lookahead per km/h
-  float stopDecel = 1.5f;     // m/s2 planned when stopping at the end
-  float maxThrottle = 1.0f;   // share of full throttle, for gentle starts
+  float stopDecel = 1.5f;         // m/s2 planned when stopping at the end
+  float maxThrottle = 1.0f;       // share of full throttle, for gentle starts
 };
 
 class TractorPilot {

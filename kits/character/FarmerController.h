@@ -5,9 +5,9 @@
 // Directions are taken relative to `view` (the farmer's camera) when it is
 // set, else to the world: forward is away from the camera, back towards it.
 // The view's axes are taken when the input changes and held while it stays
-// the same, so a camera coming round behind him does not bend his path. The farmer keeps to the ground with a ray down and stops at
-// solid obstacles in front of him; give him a kinematic Rigidbody and a
-// capsule so that triggers (the tractor's door) notice him.
+// the same, so a camera coming round behind him does not bend his path. The farmer keeps to the ground with a ray down and
+// stops at solid obstacles in front of him; give him a kinematic Rigidbody and a capsule so that triggers (the tractor's
+// door) notice him.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -17,12 +17,12 @@ namespace kit {
 
 class FarmerController : public eng::Component {
  public:
-  float walkSpeed = 1.5f;     // m/s
-  float runSpeed = 3.8f;      // m/s
-  float turnSpeed = 300.0f;   // degrees per second
-  float radius = 0.3f;        // m, kept clear of obstacles
-  float stepHeight = 0.35f;   // m he can step up
-  eng::Ref<eng::Object> view; // camera whose heading sets "forward"
+  float walkSpeed = 1.5f;      // m/s
+  float runSpeed = 3.8f;       // m/s
+  float turnSpeed = 300.0f;    // degrees per second
+  float radius = 0.3f;         // m, kept clear of obstacles
+  float stepHeight = 0.35f;    // m he can step up
+  eng::Ref<eng::Object> view;  // camera whose heading sets "forward"
 
   // On-screen stick and buttons.
   void StickX(int percent);  // -100 (left) .. 100 (right)

@@ -41,8 +41,8 @@ void Minimap::start() {
   if (v >= 0 && static_cast<size_t>(v) < vehicles.size() && vehicles[static_cast<size_t>(v)].alive())
     player_ = eng::Ref<eng::Object>(vehicles[static_cast<size_t>(v)].raw(), "minimap player");
   else
-    rt().log().write("Minimap: no vehicle " + std::to_string(v) + " among " + std::to_string(vehicles.size()) +
-                     " on " + object().path());
+    rt().log().write("Minimap: no vehicle " + std::to_string(v) + " among " + std::to_string(vehicles.size()) + " on " +
+                     object().path());
   build();
   FindTargets();
   lateUpdate();
@@ -184,8 +184,7 @@ void Minimap::place(Kind k, eng::Object* target) {
 
 void Minimap::lateUpdate() {
   if (rt().realTime() >= nextLookup_ || (zone_.raw() && !zone_->activeInHierarchy()) ||
-      (trolley_.raw() && !trolley_->activeInHierarchy()) ||
-      (destination_.raw() && !destination_->activeInHierarchy()))
+      (trolley_.raw() && !trolley_->activeInHierarchy()) || (destination_.raw() && !destination_->activeInHierarchy()))
     FindTargets();
   place(Zone, zone_.raw());
   place(Destination, destination_.raw());

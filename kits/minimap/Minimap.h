@@ -42,7 +42,7 @@ class Minimap : public eng::Component {
   std::vector<std::string> zoneTargets;         // "@Class", "tag:TAG" or a name; first active match
   std::vector<std::string> destinationTargets;
   std::vector<std::string> trolleyTargets;
-  float markerSize = 18;                        // reference units, the player's arrow
+  float markerSize = 18;  // reference units, the player's arrow
   eng::Vec4 playerColor{1.0f, 0.85f, 0.1f, 1};
   eng::Vec4 zoneColor{0.45f, 0.85f, 0.3f, 0.55f};
   eng::Vec4 destinationColor{0.95f, 0.25f, 0.2f, 1};

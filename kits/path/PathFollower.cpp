@@ -19,9 +19,7 @@ void PathFollower::resume() {
   pauseLeft_ = 0;
 }
 
-int PathFollower::pointCount() const {
-  return static_cast<int>(waypoints.empty() ? points.size() : waypoints.size());
-}
+int PathFollower::pointCount() const { return static_cast<int>(waypoints.empty() ? points.size() : waypoints.size()); }
 
 // A waypoint object that is gone throws MissingObject (logged by the runtime).
 eng::Vec3 PathFollower::pointAt(int i) const {

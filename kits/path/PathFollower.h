@@ -15,10 +15,10 @@ class PathFollower : public eng::Component {
  public:
   std::vector<eng::Ref<eng::Object>> waypoints;  // followed when set
   std::vector<eng::Vec3> points;                 // world positions (m), used when waypoints is empty
-  float speed = 5.0f;         // m/s
-  bool loop = true;           // after the last waypoint, on to the first; otherwise stop there
-  bool faceDirection = true;  // turn the object towards where it goes
-  float turnSpeed = 180.0f;   // degrees per second
+  float speed = 5.0f;                            // m/s
+  bool loop = true;                              // after the last waypoint, on to the first; otherwise stop there
+  bool faceDirection = true;                     // turn the object towards where it goes
+  float turnSpeed = 180.0f;                      // degrees per second
 
   // Stops moving; seconds <= 0 means until resume(), otherwise resumes by
   // itself after that much game time.

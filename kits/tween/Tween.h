@@ -16,10 +16,10 @@ enum class TweenStyle { Once, Loop, PingPong };
 
 class Tween : public eng::Component {
  public:
-  float duration = 1;   // seconds of one run from `from` to `to`
-  float delay = 0;      // seconds before the first run
+  float duration = 1;  // seconds of one run from `from` to `to`
+  float delay = 0;     // seconds before the first run
   TweenStyle style = TweenStyle::Once;
-  bool smooth = false;  // ease in and out instead of a constant speed
+  bool smooth = false;           // ease in and out instead of a constant speed
   bool ignoreTimeScale = false;  // count real time (runs while the game is paused)
 
   // Starts over from the beginning, delay included.

@@ -15,10 +15,10 @@ class VehicleController;
 class DrivingCamera : public eng::Component {
  public:
   eng::Ref<VehicleController> target;
-  float distance = 7.5f;    // m behind the target
-  float height = 3.2f;      // m above the target
-  float lookHeight = 1.2f;  // m above the target's origin the camera looks at
-  float sharpness = 4.0f;   // 1/s: how fast the camera catches up (higher is stiffer)
+  float distance = 7.5f;     // m behind the target
+  float height = 3.2f;       // m above the target
+  float lookHeight = 1.2f;   // m above the target's origin the camera looks at
+  float sharpness = 4.0f;    // 1/s: how fast the camera catches up (higher is stiffer)
   float towDistance = 5.0f;  // m further back while towing
   float towHeight = 3.0f;    // m higher while towing
 

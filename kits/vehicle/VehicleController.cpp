@@ -118,8 +118,8 @@ bool VehicleController::ensureVehicle() {
   for (Wheel& w : wheels_) {
     w.radius = w.front ? frontWheelRadius : rearWheelRadius;
     btVector3 connection = eng::toBt(w.restLocal - com + Vec3(0, suspensionRest, 0));
-    btWheelInfo& info = vehicle_->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), suspensionRest,
-                                           w.radius, tuning, w.front);
+    btWheelInfo& info =
+        vehicle_->addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), suspensionRest, w.radius, tuning, w.front);
     info.m_suspensionStiffness = suspensionStiffness;
     info.m_wheelsDampingRelaxation = suspensionDamping;
     info.m_wheelsDampingCompression = suspensionDamping * 1.5f;

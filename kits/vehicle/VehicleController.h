@@ -34,11 +34,11 @@ class VehicleController : public eng::Component {
   ~VehicleController() override;
 
   // ---- set in the scene
-  bool playerControlled = true;  // takes VehicleInput; otherwise game code sets the commands below
+  bool playerControlled = true;                    // takes VehicleInput; otherwise game code sets the commands below
   std::vector<eng::Ref<eng::Object>> frontWheels;  // steered
   std::vector<eng::Ref<eng::Object>> rearWheels;   // driven
-  float frontWheelRadius = 0.45f;  // m
-  float rearWheelRadius = 0.7f;    // m
+  float frontWheelRadius = 0.45f;                  // m
+  float rearWheelRadius = 0.7f;                    // m
   bool allWheelDrive = false;
   float maxSpeed = 25.0f;          // km/h forward
   float maxReverseSpeed = 10.0f;   // km/h

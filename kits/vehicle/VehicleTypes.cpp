@@ -95,7 +95,8 @@ void addVehicleConsoleCommands(eng::Console& console) {
                   out << "drive released\n";
                 } else {
                   VehicleInput::hold(c);
-                  out << "drive held " << formatFloat(c.throttle) << ' ' << formatFloat(c.steer) << ' ' << formatFloat(c.brake) << '\n';
+                  out << "drive held " << formatFloat(c.throttle) << ' ' << formatFloat(c.steer) << ' '
+                      << formatFloat(c.brake) << '\n';
                 }
               });
   console.add("gear", "gear [forward|reverse]", [](eng::Runtime&, const eng::Console::Args& a, std::ostream& out) {

@@ -24,21 +24,11 @@ namespace {
 // `static set` takes it); "none" empties a reference.
 const std::map<std::string, std::string>& startValues() {
   static const std::map<std::string, std::string> v = {
-      {"AdsManager.Instance", "none"},
-      {"ChangeControls.controlType", "0"},
-      {"EnableRespectivePanel.menuPanelNum", "0"},
-      {"Garrage.Instance", "none"},
-      {"General.CurrentLevel", "0"},
-      {"General.dayNightSkyBoxIndex", "0"},
-      {"General.isLookTrolly", "false"},
-      {"KelvoScript.Instance", "none"},
-      {"Main_Menu.instance", "none"},
-      {"Manager.instance", "none"},
-      {"MissionSelection.instance", "none"},
-      {"MissionSelection.num", "0"},
-      {"RewardManager.Instance", "none"},
-      {"TractorEntry.instance", "none"},
-      {"UIScript.instance", "none"},
+      {"AdsManager.Instance", "none"},    {"ChangeControls.controlType", "0"},   {"EnableRespectivePanel.menuPanelNum", "0"},
+      {"Garrage.Instance", "none"},       {"General.CurrentLevel", "0"},         {"General.dayNightSkyBoxIndex", "0"},
+      {"General.isLookTrolly", "false"},  {"KelvoScript.Instance", "none"},      {"Main_Menu.instance", "none"},
+      {"Manager.instance", "none"},       {"MissionSelection.instance", "none"}, {"MissionSelection.num", "0"},
+      {"RewardManager.Instance", "none"}, {"TractorEntry.instance", "none"},     {"UIScript.instance", "none"},
   };
   return v;
 }

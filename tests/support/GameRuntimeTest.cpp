@@ -21,8 +21,10 @@ TEST(GameRuntime, ResetPutsTheStaticsBack) {
   auto rt = makeGameRuntime(data.path());
   ASSERT_EQ(rt->console().run("load Menu"), "ok\n");
   for (int i = 0; i < 3; ++i) headlessFrame(*rt);
-  const char* changed[][2] = {{"General.CurrentLevel", "7"}, {"General.isLookTrolly", "true"},
-                              {"EnableRespectivePanel.menuPanelNum", "3"}, {"RewardManager.Instance", "Rewards"}};
+  const char* changed[][2] = {{"General.CurrentLevel", "7"},
+                              {"General.isLookTrolly", "true"},
+                              {"EnableRespectivePanel.menuPanelNum", "3"},
+                              {"RewardManager.Instance", "Rewards"}};
   for (auto& c : changed) rt->types().findStatic(c[0])->set(c[1], *rt);
   ASSERT_EQ(General::CurrentLevel, 7);
   resetStatics(*rt);

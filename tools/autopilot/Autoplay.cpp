@@ -78,10 +78,8 @@ bool parseTractor(const std::string& arg, int& tractor, std::string& error) {
 
 std::string resultLine(const LevelResult& r) {
   char line[512];
-  if (r.won)
-    std::snprintf(line, sizeof line, "level %d: won in %.1f s", r.level, r.gameSeconds);
-  else
-    std::snprintf(line, sizeof line, "level %d: lost after %.1f s (%s)", r.level, r.gameSeconds, r.trouble.c_str());
+  if (r.won) std::snprintf(line, sizeof line, "level %d: won in %.1f s", r.level, r.gameSeconds);
+  else std::snprintf(line, sizeof line, "level %d: lost after %.1f s (%s)", r.level, r.gameSeconds, r.trouble.c_str());
   return line;
 }
 

@@ -26,7 +26,7 @@ struct LevelResult {
   bool won = false;
   double gameSeconds = 0;  // from the scene load to the outcome
   double realSeconds = 0;
-  std::string trouble;     // why it was lost
+  std::string trouble;  // why it was lost
   std::vector<std::string> journal;
 };
 

@@ -28,8 +28,8 @@
 
 namespace autopilot {
 
-using kit::Vec2;
 using kit::flat;
+using kit::Vec2;
 
 namespace {
 
@@ -174,7 +174,8 @@ void LevelPlayer::buildGrid(bool includeTraffic) {
   float halfWidth = 1.3f + (towing_ ? 0.4f : 0.0f);
   for (auto& o : obs) {
     // Standing clear of what ends the level.
-    bool fatal = o.object && (o.object->getComponent<destroy_me>() || (o.object->parent() && o.object->parent()->getComponent<destroy_me>()));
+    bool fatal = o.object && (o.object->getComponent<destroy_me>() ||
+                              (o.object->parent() && o.object->parent()->getComponent<destroy_me>()));
     grid_->block(o.footprint, halfWidth + (fatal ? 1.0f : 0.3f));
   }
   // The tractor's own spot is never blocked for it.
@@ -270,7 +271,8 @@ bool LevelPlayer::planCleanup() {
   kit::Pose2 pose = pilot_->pose();
   // The nearest patch left, driven over along the field's axis in the way
   // the tractor faces most.
-  std::sort(left.begin(), left.end(), [&](Vec2 a, Vec2 b) { return glm::distance(a, pose.pos) < glm::distance(b, pose.pos); });
+  std::sort(left.begin(), left.end(),
+            [&](Vec2 a, Vec2 b) { return glm::distance(a, pose.pos) < glm::distance(b, pose.pos); });
   Vec2 target = left.front();
   Vec2 dir = glm::dot(field_.axis, pose.heading) >= 0 ? field_.axis : -field_.axis;
   Vec2 ref = target - kit::rightOf(dir) * implOffset_.x - dir * implOffset_.y;
@@ -313,8 +315,9 @@ bool LevelPlayer::planTrolley() {
     bool clear = grid_ && !grid_->blocked(entry) && !grid_->blocked(pre) && !grid_->blocked(stage);
     {
       char line[300];
-      std::snprintf(line, sizeof line, "          hitch point (%.1f, %.1f), rear axle goal (%.1f, %.1f), swing in from (%.1f, %.1f)%s",
-                    q.x, q.y, hitchGoal_.x, hitchGoal_.y, pre.x, pre.y, clear ? "" : ": blocked");
+      std::snprintf(line, sizeof line,
+                    "          hitch point (%.1f, %.1f), rear axle goal (%.1f, %.1f), swing in from (%.1f, %.1f)%s", q.x,
+                    q.y, hitchGoal_.x, hitchGoal_.y, pre.x, pre.y, clear ? "" : ": blocked");
       journal.push_back(line);
     }
     if (!clear) continue;
@@ -542,9 +545,11 @@ void LevelPlayer::survey() {
   surveyImplement();
   {
     char line[200];
-    std::snprintf(line, sizeof line, "          field %s (%.0f x %.0f m, patch %.1f m), implement %.1f m wide at %.1f m, trolley %s, parking %s",
-                  hasField_ ? "yes" : "no", field_.halfLength * 2, field_.halfWidth * 2, patchSize_, implWidth_,
-                  implOffset_.y, hasHitch_ ? "yes" : "no", hasPark_ ? "yes" : "no");
+    std::snprintf(
+        line, sizeof line,
+        "          field %s (%.0f x %.0f m, patch %.1f m), implement %.1f m wide at %.1f m, trolley %s, parking %s",
+        hasField_ ? "yes" : "no", field_.halfLength * 2, field_.halfWidth * 2, patchSize_, implWidth_, implOffset_.y,
+        hasHitch_ ? "yes" : "no", hasPark_ ? "yes" : "no");
     journal.push_back(line);
   }
   if (hasHitch_) {

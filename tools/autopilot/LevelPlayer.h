@@ -30,7 +30,19 @@ class LevelPlayer {
  public:
   enum class Outcome { Playing, Won, Lost };
   enum class Phase {
-    Setup, WalkToDoor, Board, Objective, Survey, ToTrolley, BackOnto, Lower, Cover, Cleanup, ToPark, Park, Over
+    Setup,
+    WalkToDoor,
+    Board,
+    Objective,
+    Survey,
+    ToTrolley,
+    BackOnto,
+    Lower,
+    Cover,
+    Cleanup,
+    ToPark,
+    Park,
+    Over
   };
 
   LevelPlayer(eng::Runtime& rt, int level);
@@ -90,8 +102,8 @@ class LevelPlayer {
 
   // What the level holds.
   bool hasField_ = false, hasHitch_ = false, hasPark_ = false;
-  eng::Object* hitchVolume_ = nullptr;   // on the tractor
-  eng::Object* attachPoint_ = nullptr;   // on the standing trolley
+  eng::Object* hitchVolume_ = nullptr;  // on the tractor
+  eng::Object* attachPoint_ = nullptr;  // on the standing trolley
   eng::Object* parkZone_ = nullptr;
   kit::FieldRect field_;
   float patchSize_ = 1;

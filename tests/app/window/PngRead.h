@@ -17,7 +17,8 @@ struct Image {
     int r = 0, g = 0, b = 0;
   };
   Rgb at(int x, int y) const {
-    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * static_cast<size_t>(channels);
+    size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * static_cast<size_t>(channels);
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
 };

@@ -66,7 +66,8 @@ int brightness(Image::Rgb c) { return c.r + c.g + c.b; }
 ::testing::AssertionResult is(bool (*test)(Image::Rgb), const char* what, const Image& img, int x, int y) {
   Image::Rgb c = img.at(x, y);
   if (test(c)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << c.r << " " << c.g << " " << c.b << ", not " << what;
+  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << c.r << " " << c.g << " " << c.b << ", not "
+                                       << what;
 }
 
 // Distinct colours on a coarse grid: a blank or one-colour frame has one or two.
@@ -99,8 +100,9 @@ TEST_F(RenderEndToEnd, MainMenuShowsThePlayAndGarageButtonsUnderTheSky) {
 TEST_F(RenderEndToEnd, TapOnTheSettingsButtonOpensTheSettingsPanel) {
   Image img;
   // The gear button at the bottom left, through the UI's hit testing.
-  std::string out = shoot("Menu", 0.5,
-                          {"frames 5", "hit 60 672", "tap 60 672", "frames 30", "get Canvas/MainMenu/SettingsPanel activeInHierarchy"}, img);
+  std::string out = shoot(
+      "Menu", 0.5,
+      {"frames 5", "hit 60 672", "tap 60 672", "frames 30", "get Canvas/MainMenu/SettingsPanel activeInHierarchy"}, img);
   EXPECT_NE(out.find("handler Canvas/MainMenu/BottomBar/SettingsButton"), std::string::npos) << out;
   EXPECT_NE(out.find("true\nok\n"), std::string::npos) << out;
   // The panel's cream card covers the middle of the screen; the PLAY button is dimmed behind it.
@@ -111,12 +113,12 @@ TEST_F(RenderEndToEnd, TapOnTheSettingsButtonOpensTheSettingsPanel) {
 
 TEST_F(RenderEndToEnd, FarmingLevelShowsTheWorldTheHudAndTheMinimap) {
   Image img;
-  std::string out = shoot("GamePlay", 0.5,
-                          {"static set General.CurrentLevel 0", "static set General.dayNightSkyBoxIndex 0",
-                           "prefs set SelectedVehicle int 0", "prefs set Env int 0", "load GamePlay", "frames 1",
-                           "call @TractorEntry TractorEntry EnterVehicle", "seconds 1.5",
-                           "call Controller UIScript BtnOk", "get DrivingCamera activeInHierarchy"},
-                          img);
+  std::string out = shoot(
+      "GamePlay", 0.5,
+      {"static set General.CurrentLevel 0", "static set General.dayNightSkyBoxIndex 0", "prefs set SelectedVehicle int 0",
+       "prefs set Env int 0", "load GamePlay", "frames 1", "call @TractorEntry TractorEntry EnterVehicle", "seconds 1.5",
+       "call Controller UIScript BtnOk", "get DrivingCamera activeInHierarchy"},
+      img);
   EXPECT_NE(out.find("true\nok\n"), std::string::npos) << "driving: " << out;
   EXPECT_GT(colours(img), 40u);
   // (The task panel covers the top middle, above this.)

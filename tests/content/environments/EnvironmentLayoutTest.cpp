@@ -72,8 +72,10 @@ std::vector<Box> keepClear(PlayScript& p, int level) {
   std::vector<Box> out;
   char name[8];
   std::snprintf(name, sizeof name, "%02d", level);
-  out.push_back(around(flat(find(rt, std::string("TractorPositions/TractorStart") + name).position()), 7, "the tractor's start"));
-  out.push_back(around(flat(find(rt, std::string("FarmerPositions/FarmerStart") + name).position()), 3, "the farmer's start"));
+  out.push_back(
+      around(flat(find(rt, std::string("TractorPositions/TractorStart") + name).position()), 7, "the tractor's start"));
+  out.push_back(
+      around(flat(find(rt, std::string("FarmerPositions/FarmerStart") + name).position()), 3, "the farmer's start"));
   out.push_back(around(flat(find(rt, "StandingTrolley").position()), 7, "the standing trolley"));
   eng::Object& root = find(rt, std::string("LevelsParent/Level") + name);
   Manager* m = level % 5 != 4 ? Manager::instance.raw() : nullptr;
@@ -118,7 +120,9 @@ TEST(EnvironmentLayout, SolidPropsKeepClearOfWhatEveryLevelUses) {
     p.frames(2);
     eng::Object& env = environmentOf(p, level);
     kit::ObstacleQuery q;
-    q.skip = [&](const eng::Object& o) { return !under(o, env) || o.getComponent<Traffic>() || o.getComponent<kit::PathFollower>(); };
+    q.skip = [&](const eng::Object& o) {
+      return !under(o, env) || o.getComponent<Traffic>() || o.getComponent<kit::PathFollower>();
+    };
     std::vector<kit::Obstacle> props = kit::sceneObstacles(p.rt(), q);
     EXPECT_GT(props.size(), 40u) << "level " << level << ": the environment has solid props";
     std::vector<Box> clear = keepClear(p, level);
@@ -165,7 +169,8 @@ TEST(EnvironmentLayout, TrafficAndWalkersKeepGoingRoundTheCity) {
 // A loop's length: along its points and back to the first.
 float loopLength(const kit::PathFollower& f) {
   float len = 0;
-  for (int i = 0; i < f.pointCount(); ++i) len += glm::distance(flat(f.pointAt(i)), flat(f.pointAt((i + 1) % f.pointCount())));
+  for (int i = 0; i < f.pointCount(); ++i)
+    len += glm::distance(flat(f.pointAt(i)), flat(f.pointAt((i + 1) % f.pointCount())));
   return len;
 }
 

@@ -39,7 +39,11 @@ class AnimatorTest : public ::testing::Test {
   AnimatorTest() : rt(eng::RuntimeConfig{}, std::make_unique<eng::HeadlessPlatform>()) {
     eng::installUi(rt);
     eng::installAnimation(rt);
-    rt.types().add<FadeEnd>("FadeEnd").op("CallEnterFunction", &FadeEnd::CallEnterFunction).op("Tick", &FadeEnd::Tick).op("Count", &FadeEnd::Count);
+    rt.types()
+        .add<FadeEnd>("FadeEnd")
+        .op("CallEnterFunction", &FadeEnd::CallEnterFunction)
+        .op("Tick", &FadeEnd::Tick)
+        .op("Count", &FadeEnd::Count);
   }
   void load(const std::string& objects) {
     auto d = rt.content().parseScene("test", "test.json", "{\"objects\": " + objects + "}");

@@ -24,7 +24,8 @@ constexpr double kFrame = 1.0 / 60;
 
 class AudioSourceTest : public ::testing::Test {
  protected:
-  explicit AudioSourceTest(std::string contentDir = "") : rt(RuntimeConfig{contentDir, ""}, std::make_unique<HeadlessPlatform>()) {
+  explicit AudioSourceTest(std::string contentDir = "")
+      : rt(RuntimeConfig{contentDir, ""}, std::make_unique<HeadlessPlatform>()) {
     registerAudioTypes(rt.types());
     addAudioConsoleCommands(rt.console());
     audio = &rt.addSystem(AudioSystem::create(rt));

@@ -23,7 +23,7 @@ struct Expect {
 
 TEST(ClipSynth, EveryClipIsAudibleInRangeAndLoopsJoin) {
   const Expect expected[] = {{"click", 0.01, 0.1, false}, {"tick", 0.01, 0.1, false}, {"engine", 0.2, 2, true},
-                             {"work", 0.2, 3, true},      {"music", 16, 30.01, true},  {"coin", 0.3, 2, false},
+                             {"work", 0.2, 3, true},      {"music", 16, 30.01, true}, {"coin", 0.3, 2, false},
                              {"fail", 0.3, 2, false}};
   auto clips = ClipSynth::all();
   ASSERT_EQ(clips.size(), std::size(expected));

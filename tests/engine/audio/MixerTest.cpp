@@ -89,8 +89,7 @@ TEST_F(NullAudio, ListenerAndVoiceVolumeScaleTheMix) {
   EXPECT_NEAR(peak(), 0.5 * 32767, 2);
   struct Case {
     float master, voice, expected;
-  } cases[] = {{0.5f, 1, 0.25f}, {1, 0.4f, 0.2f}, {0.5f, 0.5f, 0.125f}, {0, 1, 0}, {2.0f, 1, 0.5f},
-               {1, -3, 0}, {NAN, 1, 0}};
+  } cases[] = {{0.5f, 1, 0.25f}, {1, 0.4f, 0.2f}, {0.5f, 0.5f, 0.125f}, {0, 1, 0}, {2.0f, 1, 0.5f}, {1, -3, 0}, {NAN, 1, 0}};
   for (auto c : cases) {
     m.setMasterVolume(c.master);
     m.setParams(v, {c.voice, 1, true});

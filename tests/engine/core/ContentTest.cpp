@@ -33,10 +33,11 @@ TEST_F(ContentTest, PrefabsWithOverridesAndRelativeReferences) {
                   "Lid": {"active": false, "components": {"Counter": {"title": "lid"}}},
                   "#1/#0": {"name": "First"}}},
     {"prefab": "Crate"}
-  ])"), "");
+  ])"),
+            "");
   Counter& c1 = comp<Counter>("C1");
-  EXPECT_EQ(c1.count, 10);            // overridden
-  EXPECT_EQ(c1.title, "crate");       // kept from the prefab
+  EXPECT_EQ(c1.count, 10);       // overridden
+  EXPECT_EQ(c1.title, "crate");  // kept from the prefab
   EXPECT_EQ(at("C1").tag, "Box");
   EXPECT_EQ(at("C1").position(), eng::Vec3(1, 2, 3));
   EXPECT_NEAR(at("C1").eulerAngles().y, 90.0f, 1e-3f);
@@ -72,7 +73,8 @@ TEST_F(ContentTest, RepeatBlocksLayOutRowsAndColumns) {
     {"name": "Field", "children": [
       {"repeat": {"count": 3, "step": [0, 1, 0]}, "template": {"name": "Row{i}"}}]},
     {"repeat": {"count": 0}, "template": {"name": "None"}}
-  ])"), "");
+  ])"),
+            "");
   const eng::Vec3 want[] = {{1, 0, 0}, {3, 0, 0}, {1, 0, 3}, {3, 0, 3}, {1, 0, 6}};
   for (int i = 0; i < 5; ++i) {
     eng::Object& p = at("#" + std::to_string(i));
@@ -90,12 +92,13 @@ TEST_F(ContentTest, ReferencesByPathIndexAndChildren) {
     {"name": "A", "components": [{"type": "Counter", "target": "#2/#1", "peer": "B", "items": "C/*"}]},
     {"name": "B", "components": [{"type": "Counter", "peer": "A", "target": null}]},
     {"name": "C", "children": [{"name": "X"}, {"name": "Y"}, {"name": "Z"}]}
-  ])"), "");
+  ])"),
+            "");
   Counter& a = comp<Counter>("A");
   Counter& b = comp<Counter>("B");
   EXPECT_EQ(a.target.raw(), &at("C/Y"));
-  EXPECT_EQ(a.peer.raw(), &b);    // a component reference: the named object's component
-  EXPECT_EQ(b.peer.raw(), &a);    // forward and backward references both resolve
+  EXPECT_EQ(a.peer.raw(), &b);  // a component reference: the named object's component
+  EXPECT_EQ(b.peer.raw(), &a);  // forward and backward references both resolve
   EXPECT_FALSE(b.target.alive());
   ASSERT_EQ(a.items.size(), 3u);
   EXPECT_EQ(a.items[2].raw(), &at("C/Z"));
@@ -109,7 +112,8 @@ TEST_F(ContentTest, EventBindingsCallOperationsWithTheirArguments) {
       {"target": "T", "component": "Counter", "op": "Say", "arg": "hello"},
       {"target": "T", "component": "Counter", "op": "Bump"}]}]},
     {"name": "T", "components": [{"type": "Counter"}]}
-  ])"), "");
+  ])"),
+            "");
   comp<Counter>("Btn").Fire();
   EXPECT_EQ(comp<Counter>("T").count, 4);
   EXPECT_EQ(comp<Counter>("T").lastText, "hello");
@@ -161,31 +165,44 @@ TEST_P(ContentErrors, NameFileLocationAndCause) {
 }
 
 const BadCase kBad[] = {
-    {"UnknownComponent", R"([{"name": "A", "components": [{"type": "Nope"}]}])",
+    {"UnknownComponent",
+     R"([{"name": "A", "components": [{"type": "Nope"}]}])",
      {"scenes/Bad.json", "objects[0](A)/components[0](Nope)", "unknown component type 'Nope'"}},
-    {"UnknownField", R"([{"name": "A", "components": [{"type": "Counter", "cont": 1}]}])",
+    {"UnknownField",
+     R"([{"name": "A", "components": [{"type": "Counter", "cont": 1}]}])",
      {"scenes/Bad.json", "objects[0](A)/components[0](Counter)", "unknown field 'cont' of Counter"}},
-    {"IntGivenString", R"([{"name": "A", "components": [{"type": "Counter", "count": "three"}]}])",
+    {"IntGivenString",
+     R"([{"name": "A", "components": [{"type": "Counter", "count": "three"}]}])",
      {"scenes/Bad.json", "objects[0](A)/components[0](Counter).count", "expected an integer, got \"three\""}},
-    {"IntGivenFraction", R"([{"name": "A", "components": [{"type": "Counter", "count": 1.5}]}])",
+    {"IntGivenFraction",
+     R"([{"name": "A", "components": [{"type": "Counter", "count": 1.5}]}])",
      {"scenes/Bad.json", "Counter).count", "expected an integer"}},
-    {"BoolGivenNumber", R"([{"name": "A", "components": [{"type": "Counter", "flag": 1}]}])",
+    {"BoolGivenNumber",
+     R"([{"name": "A", "components": [{"type": "Counter", "flag": 1}]}])",
      {"scenes/Bad.json", "Counter).flag", "expected true or false"}},
-    {"ShortVector", R"([{"name": "A", "components": [{"type": "Counter", "offset": [1, 2]}]}])",
+    {"ShortVector",
+     R"([{"name": "A", "components": [{"type": "Counter", "offset": [1, 2]}]}])",
      {"scenes/Bad.json", "Counter).offset", "expected an array of 3 numbers"}},
-    {"BadPosition", R"([{"name": "A", "position": [0, "up", 0]}])", {"scenes/Bad.json", "objects[0](A)", "'position' must be an array of three numbers"}},
-    {"UnresolvedReference", R"([{"name": "A", "components": [{"type": "Counter", "target": "A/Nowhere"}]}])",
+    {"BadPosition",
+     R"([{"name": "A", "position": [0, "up", 0]}])",
+     {"scenes/Bad.json", "objects[0](A)", "'position' must be an array of three numbers"}},
+    {"UnresolvedReference",
+     R"([{"name": "A", "components": [{"type": "Counter", "target": "A/Nowhere"}]}])",
      {"scenes/Bad.json", "objects[0](A)/components[0](Counter).target", "no object at 'A/Nowhere'"}},
-    {"ReferenceWithoutTheComponent", R"([{"name": "A", "components": [{"type": "Counter", "peer": "B"}]}, {"name": "B"}])",
+    {"ReferenceWithoutTheComponent",
+     R"([{"name": "A", "components": [{"type": "Counter", "peer": "B"}]}, {"name": "B"}])",
      {"scenes/Bad.json", "Counter).peer", "B has no component of the field's type"}},
-    {"ChildrenOfNothing", R"([{"name": "A", "components": [{"type": "Counter", "items": "Gone/*"}]}])",
+    {"ChildrenOfNothing",
+     R"([{"name": "A", "components": [{"type": "Counter", "items": "Gone/*"}]}])",
      {"scenes/Bad.json", "Counter).items", "no object at 'Gone'"}},
-    {"RelativeOutsideAPrefab", R"([{"name": "A", "components": [{"type": "Counter", "target": "./X"}]}])",
+    {"RelativeOutsideAPrefab",
+     R"([{"name": "A", "components": [{"type": "Counter", "target": "./X"}]}])",
      {"scenes/Bad.json", "Counter).target", "no object at './X'"}},
     {"BadJson", "!{\"objects\": [\n  {\"name\": \"A\",}\n]}", {"scenes/Bad.json", "not valid JSON", "line 2"}},
     {"NotAScene", "!{\"things\": []}", {"scenes/Bad.json", "a scene is an object with an array \"objects\""}},
     {"UnknownKey", R"([{"name": "A", "colour": "red"}])", {"scenes/Bad.json", "objects[0]", "unknown key 'colour'"}},
-    {"ComponentNotAnObject", R"([{"name": "A", "components": ["Counter"]}])",
+    {"ComponentNotAnObject",
+     R"([{"name": "A", "components": ["Counter"]}])",
      {"scenes/Bad.json", "objects[0](A)/components[0]", "a component needs a \"type\""}},
     {"EventUnknownOperation",
      R"([{"name": "A", "components": [{"type": "Counter", "onFire": [{"target": "A", "component": "Counter", "op": "Nope"}]}]}])",
@@ -197,20 +214,37 @@ const BadCase kBad[] = {
      R"([{"name": "A", "components": [{"type": "Counter", "onFire": [{"target": "B", "component": "Counter", "op": "Bump"}]}]}, {"name": "B"}])",
      {"scenes/Bad.json", "Counter).onFire", "B has no Counter"}},
     {"UnknownPrefab", R"([{"prefab": "Nope"}])", {"scenes/Bad.json", "objects[0]", "unknown prefab 'Nope'"}},
-    {"OverrideOfMissingChild", R"([{"prefab": "Peg", "override": {"Nope": {"name": "x"}}}])",
+    {"OverrideOfMissingChild",
+     R"([{"prefab": "Peg", "override": {"Nope": {"name": "x"}}}])",
      {"scenes/Bad.json", "override[Nope]", "no child 'Nope' in the prefab"}},
-    {"OverrideOfMissingComponent", R"([{"prefab": "Peg", "override": {"": {"components": {"Counter": {"count": 1}}}}}])",
+    {"OverrideOfMissingComponent",
+     R"([{"prefab": "Peg", "override": {"": {"components": {"Counter": {"count": 1}}}}}])",
      {"scenes/Bad.json", "the prefab has no component 'Counter' there"}},
     {"PrefabContainsItself", R"([{"prefab": "Loop"}])", {"prefabs/Loop.json", "prefab 'Loop' contains itself"}},
-    {"GeneratedNotAName", R"([{"name": "A", "generated": 3}])", {"scenes/Bad.json", "objects[0](A)", "'generated' names the script"}},
-    {"SceneGeneratedNotAName", "!{\"generated\": true, \"objects\": []}", {"scenes/Bad.json", "'generated' names the script"}},
-    {"RepeatWithoutCount", R"([{"repeat": {"columns": 2}, "template": {"name": "X"}}])", {"scenes/Bad.json", "objects[0]", "integer \"count\""}},
-    {"DeferredWithoutPrefab", R"([{"name": "A", "deferred": true}])", {"scenes/Bad.json", "objects[0]", "'deferred' is for a prefab instance"}},
-    {"DeferredWithChildren", R"([{"prefab": "Peg", "name": "A", "deferred": true, "children": [{"name": "B"}]}])",
+    {"GeneratedNotAName",
+     R"([{"name": "A", "generated": 3}])",
+     {"scenes/Bad.json", "objects[0](A)", "'generated' names the script"}},
+    {"SceneGeneratedNotAName",
+     "!{\"generated\": true, \"objects\": []}",
+     {"scenes/Bad.json", "'generated' names the script"}},
+    {"RepeatWithoutCount",
+     R"([{"repeat": {"columns": 2}, "template": {"name": "X"}}])",
+     {"scenes/Bad.json", "objects[0]", "integer \"count\""}},
+    {"DeferredWithoutPrefab",
+     R"([{"name": "A", "deferred": true}])",
+     {"scenes/Bad.json", "objects[0]", "'deferred' is for a prefab instance"}},
+    {"DeferredWithChildren",
+     R"([{"prefab": "Peg", "name": "A", "deferred": true, "children": [{"name": "B"}]}])",
      {"scenes/Bad.json", "objects[0](A)", "a deferred prefab instance cannot have 'children'"}},
-    {"DeferredWithoutName", R"([{"prefab": "Peg", "deferred": true}])", {"scenes/Bad.json", "objects[0](Peg)", "needs a \"name\""}},
-    {"DeferredUnknownPrefab", R"([{"prefab": "Nope", "name": "A", "deferred": true}])", {"scenes/Bad.json", "objects[0](A)", "unknown prefab 'Nope'"}},
-    {"DeferredNotABool", R"([{"prefab": "Peg", "name": "A", "deferred": 1}])", {"scenes/Bad.json", "objects[0]", "'deferred' must be true or false"}},
+    {"DeferredWithoutName",
+     R"([{"prefab": "Peg", "deferred": true}])",
+     {"scenes/Bad.json", "objects[0](Peg)", "needs a \"name\""}},
+    {"DeferredUnknownPrefab",
+     R"([{"prefab": "Nope", "name": "A", "deferred": true}])",
+     {"scenes/Bad.json", "objects[0](A)", "unknown prefab 'Nope'"}},
+    {"DeferredNotABool",
+     R"([{"prefab": "Peg", "name": "A", "deferred": 1}])",
+     {"scenes/Bad.json", "objects[0]", "'deferred' must be true or false"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentErrors, ::testing::ValuesIn(kBad),
@@ -223,7 +257,7 @@ class ContentLimitErrors;
 struct LimitCase {
   const char* name;
   std::function<void(ContentLimitErrors&)> write;  // writes scenes/Bad.json and what it needs
-  std::vector<std::string> want;            // want[0] is the file the message starts with
+  std::vector<std::string> want;                   // want[0] is the file the message starts with
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
@@ -262,14 +296,11 @@ TEST_P(ContentLimitErrors, FailCleanlyNamingTheFile) {
 const LimitCase kLimits[] = {
     {"ChildrenTenThousandDeep",
      [](ContentLimitErrors& t) {
-       t.scene("Bad", "[" + repeated(R"({"name": "a", "children": [)", 10000) +
-                                                            repeated("]}", 10000) + "]");
+       t.scene("Bad", "[" + repeated(R"({"name": "a", "children": [)", 10000) + repeated("]}", 10000) + "]");
      },
      {"scenes/Bad.json", "line 1, column", "nested more than 256 deep"}},
     {"ArrayHundredThousandDeep",
-     [](ContentLimitErrors& t) {
-       t.scene("Bad", "[" + repeated("[", 100000) + repeated("]", 100000) + "]");
-     },
+     [](ContentLimitErrors& t) { t.scene("Bad", "[" + repeated("[", 100000) + repeated("]", 100000) + "]"); },
      {"scenes/Bad.json", "nested more than 256 deep"}},
     {"PrefabChainTenThousandLong",
      [](ContentLimitErrors& c) {
@@ -284,27 +315,21 @@ const LimitCase kLimits[] = {
        // Each prefab is 30 levels deep and places the next at its bottom.
        auto& c = t;
        for (int i = 0; i < 6; ++i)
-         c.write("prefabs/D" + std::to_string(i) + ".json",
-                 repeated(R"({"name": "d", "children": [)", 29) + R"({"prefab": "D)" + std::to_string(i + 1) + "\"}" +
-                     repeated("]}", 29));
+         c.write("prefabs/D" + std::to_string(i) + ".json", repeated(R"({"name": "d", "children": [)", 29) +
+                                                                R"({"prefab": "D)" + std::to_string(i + 1) + "\"}" +
+                                                                repeated("]}", 29));
        c.write("prefabs/D6.json", R"({"name": "Bottom"})");
        c.scene("Bad", R"([{"prefab": "D0"}])");
      },
      {"prefabs/D4.json", "objects nested more than 128 levels deep"}},
     {"RepeatOfAHundredMillion",
-     [](ContentLimitErrors& t) {
-       t.scene("Bad", R"([{"repeat": {"count": 100000000}, "template": {"name": "X"}}])");
-     },
+     [](ContentLimitErrors& t) { t.scene("Bad", R"([{"repeat": {"count": 100000000}, "template": {"name": "X"}}])"); },
      {"scenes/Bad.json", "objects[0]", "\"count\" must be an integer from 0 to 100000"}},
     {"RepeatCountBeyondInt32",
-     [](ContentLimitErrors& t) {
-       t.scene("Bad", R"([{"repeat": {"count": 4294967297}, "template": {"name": "X"}}])");
-     },
+     [](ContentLimitErrors& t) { t.scene("Bad", R"([{"repeat": {"count": 4294967297}, "template": {"name": "X"}}])"); },
      {"scenes/Bad.json", "got 4294967297"}},
     {"RepeatInZeroColumns",
-     [](ContentLimitErrors& t) {
-       t.scene("Bad", R"([{"repeat": {"count": 6, "columns": 0}, "template": {"name": "X"}}])");
-     },
+     [](ContentLimitErrors& t) { t.scene("Bad", R"([{"repeat": {"count": 6, "columns": 0}, "template": {"name": "X"}}])"); },
      {"scenes/Bad.json", "\"columns\" must be an integer from 1 to 2147483647, got 0"}},
     {"PrefabsDoublingTwentyOneTimes",
      [](ContentLimitErrors& c) {
@@ -319,8 +344,7 @@ const LimitCase kLimits[] = {
      {"prefabs/Q4.json", "expands to more than 250000 objects"}},
     {"RepeatsMultiplyingPastTheObjectLimit",
      [](ContentLimitErrors& t) {
-       t.scene(
-           "Bad", R"([{"repeat": {"count": 1000}, "template": {"name": "Row", "children": [
+       t.scene("Bad", R"([{"repeat": {"count": 1000}, "template": {"name": "Row", "children": [
                        {"repeat": {"count": 1000}, "template": {"name": "Cell"}}]}}])");
      },
      {"scenes/Bad.json", "objects[0]", "expands to more than 250000 objects"}},
@@ -328,9 +352,7 @@ const LimitCase kLimits[] = {
      [](ContentLimitErrors& t) { t.scene("Bad", R"([{"prefab": "/etc/passwd"}])"); },
      {"scenes/Bad.json", "'/etc/passwd' is not a prefab name"}},
     {"SceneIsAFifo",
-     [](ContentLimitErrors& t) {
-       ASSERT_EQ(::mkfifo((t.folder() + "/scenes/Bad.json").c_str(), 0600), 0);
-     },
+     [](ContentLimitErrors& t) { ASSERT_EQ(::mkfifo((t.folder() + "/scenes/Bad.json").c_str(), 0600), 0); },
      {"scenes/Bad.json", "not a regular file"}},
     {"PrefabIsAFolder",
      [](ContentLimitErrors& c) {
@@ -339,9 +361,7 @@ const LimitCase kLimits[] = {
      },
      {"prefabs/Dir.json", "not a regular file"}},
     {"SceneIsASymlinkLoop",
-     [](ContentLimitErrors& t) {
-       std::filesystem::create_symlink("Bad.json", t.folder() + "/scenes/Bad.json");
-     },
+     [](ContentLimitErrors& t) { std::filesystem::create_symlink("Bad.json", t.folder() + "/scenes/Bad.json"); },
      {"scenes/Bad.json", "cannot be read", "symbolic links"}},
     {"IntFieldBeyondInt32",
      [](ContentLimitErrors& t) {
@@ -349,9 +369,7 @@ const LimitCase kLimits[] = {
      },
      {"scenes/Bad.json", "Counter).count", "integer out of range"}},
     {"FloatFieldBeyondSinglePrecision",
-     [](ContentLimitErrors& t) {
-       t.scene("Bad", R"([{"name": "A", "components": [{"type": "Counter", "speed": 1e39}]}])");
-     },
+     [](ContentLimitErrors& t) { t.scene("Bad", R"([{"name": "A", "components": [{"type": "Counter", "speed": 1e39}]}])"); },
      {"scenes/Bad.json", "Counter).speed", "too large"}},
     {"VectorBeyondSinglePrecision",
      [](ContentLimitErrors& t) {
@@ -382,7 +400,8 @@ TEST_F(ContentTest, CheckAllNeedsTheFolderAndItsSceneIndex) {
 }
 
 TEST_F(ContentTest, ErrorInsideAPrefabNamesThePrefabFile) {
-  write("prefabs/BadPrefab.json", R"({"name": "P", "children": [{"name": "Q", "components": [{"type": "Counter", "size": 1}]}]})");
+  write("prefabs/BadPrefab.json",
+        R"({"name": "P", "children": [{"name": "Q", "components": [{"type": "Counter", "size": 1}]}]})");
   std::string err = load(R"([{"prefab": "BadPrefab", "name": "X"}])");
   EXPECT_NE(err.find(dir + "/prefabs/BadPrefab.json: "), std::string::npos) << err;
   EXPECT_NE(err.find("children[0](Q)/components[0](Counter)"), std::string::npos) << err;
@@ -408,7 +427,8 @@ TEST_F(ContentTest, DeferredPrefabInstancesAreBuiltWhenAsked) {
       {"prefab": "Room", "name": "RoomA", "position": [1, 0, 0], "active": true, "deferred": true},
       {"prefab": "Room", "name": "RoomB", "deferred": true},
       {"name": "After"}]}
-  ])"), "");
+  ])"),
+            "");
   journal();
   eng::Object& a = at("Hall/RoomA");
   EXPECT_EQ(a.childCount(), 0u);
@@ -419,14 +439,14 @@ TEST_F(ContentTest, DeferredPrefabInstancesAreBuiltWhenAsked) {
   rt->content().buildDeferred(a);
   EXPECT_EQ(journal(), (Lines{"room awake", "room enable", "door awake", "door enable"}));
   EXPECT_EQ(a.name, "RoomA");
-  EXPECT_TRUE(a.activeSelf());                        // the instance's flag
-  EXPECT_EQ(a.localPosition(), eng::Vec3(1, 0, 0));   // the instance's position
-  EXPECT_EQ(a.tag, "Inside");                         // the prefab's tag
+  EXPECT_TRUE(a.activeSelf());                       // the instance's flag
+  EXPECT_EQ(a.localPosition(), eng::Vec3(1, 0, 0));  // the instance's position
+  EXPECT_EQ(a.tag, "Inside");                        // the prefab's tag
   EXPECT_EQ(a.deferredPrefab(), "");
   Counter& c = comp<Counter>("Hall/RoomA");
   EXPECT_EQ(c.count, 4);
   EXPECT_EQ(c.target.raw(), &at("Hall/RoomA/Door"));
-  EXPECT_EQ(c.peer.raw(), &comp<Counter>("Hall"));    // a path from the scene's top
+  EXPECT_EQ(c.peer.raw(), &comp<Counter>("Hall"));  // a path from the scene's top
   EXPECT_EQ(comp<Counter>("Hall/RoomA/Peg").target.raw(), &at("Hall/RoomA/Peg"));
   frames(1);
   EXPECT_EQ(journal(), (Lines{"room start", "door start", "room update", "door update"}));
@@ -482,7 +502,8 @@ TEST_F(ContentTest, InstantiateCopiesComponentsAndRemapsInnerReferences) {
      "children": [{"name": "Kid", "components": [{"type": "Counter", "target": "Outside"}]},
                   {"name": "Off", "active": false, "components": [{"type": "Recorder"}]}]},
     {"name": "Outside", "components": [{"type": "Counter"}]}
-  ])"), "");
+  ])"),
+            "");
   journal();
   eng::Object& holder = rt->createObject("Holder");
   holder.setPosition({0, 10, 0});
@@ -496,13 +517,13 @@ TEST_F(ContentTest, InstantiateCopiesComponentsAndRemapsInnerReferences) {
   EXPECT_NE(&cc, &orig);
   EXPECT_EQ(cc.count, 3);
   EXPECT_EQ(cc.title, "t");
-  EXPECT_EQ(cc.target.raw(), &kid);                        // inside the copy: the copy's
-  EXPECT_EQ(cc.peer.raw(), kid.getComponent<Counter>());   // components too
+  EXPECT_EQ(cc.target.raw(), &kid);                       // inside the copy: the copy's
+  EXPECT_EQ(cc.peer.raw(), kid.getComponent<Counter>());  // components too
   ASSERT_EQ(cc.items.size(), 2u);
   EXPECT_EQ(cc.items[0].raw(), &kid);
-  EXPECT_EQ(cc.items[1].raw(), &at("Outside"));            // outside: unchanged
+  EXPECT_EQ(cc.items[1].raw(), &at("Outside"));  // outside: unchanged
   EXPECT_EQ(kid.getComponent<Counter>()->target.raw(), &at("Outside"));
-  EXPECT_EQ(orig.target.raw(), &at("Tmpl/Kid"));           // the template is untouched
+  EXPECT_EQ(orig.target.raw(), &at("Tmpl/Kid"));  // the template is untouched
   cc.Fire();
   EXPECT_EQ(kid.getComponent<Counter>()->count, 1);
   EXPECT_EQ(at("Tmpl/Kid").getComponent<Counter>()->count, 0);

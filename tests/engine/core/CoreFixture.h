@@ -40,7 +40,7 @@ class Recorder : public eng::Component {
 class Counter : public eng::Component {
  public:
   int count = 0;
-  float speed = 0;           // metres per second
+  float speed = 0;  // metres per second
   bool flag = false;
   std::string title;
   eng::Vec3 offset{0, 0, 0};  // metres

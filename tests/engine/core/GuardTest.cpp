@@ -66,14 +66,15 @@ TEST_F(GuardTest, FaultingEveryFrameCallLogsOncePerFrameAndOthersRun) {
   EXPECT_EQ(bad.updates, 3);
   EXPECT_EQ(good.updates, 3);
   EXPECT_EQ(bad.late, 3);  // the fault stopped only that call
-  EXPECT_EQ(faults(), (Lines{"Ticker.Update: missing object", "Ticker.Update: missing object",
-                             "Ticker.Update: missing object"}));
+  EXPECT_EQ(faults(),
+            (Lines{"Ticker.Update: missing object", "Ticker.Update: missing object", "Ticker.Update: missing object"}));
 }
 
 TEST_F(GuardTest, OtherExceptionsAreGuardedToo) {
   eng::Object& o = rt->createObject("O");
   Counter& c = o.addComponent<Counter>();
-  c.invokeAfter(0, [] { throw std::out_of_range("index 9"); }, eng::TimeKind::Game, "Deal");
+  c.invokeAfter(
+      0, [] { throw std::out_of_range("index 9"); }, eng::TimeKind::Game, "Deal");
   frames(1);
   EXPECT_EQ(faults(), (Lines{"Counter.Deal: index 9"}));
 }

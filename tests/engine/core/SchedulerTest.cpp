@@ -33,8 +33,8 @@ TEST_F(SchedulerTest, TimeScaleZeroStopsGameTimeOnly) {
   Counter& b = comp<Counter>("B");
   Stepper& s2 = at("B").addComponent<Stepper>();
   rt->setTimeScale(0);
-  counter->invoke("Bump", 0.5);                        // game time
-  b.invoke("Bump", 0.5, eng::TimeKind::Real);          // real time
+  counter->invoke("Bump", 0.5);                // game time
+  b.invoke("Bump", 0.5, eng::TimeKind::Real);  // real time
   stepper->startRoutine(Stepper::everySeconds(stepper, 0.25, false));
   s2.startRoutine(Stepper::everySeconds(&s2, 0.25, true));
   EXPECT_EQ(stepper->steps, 1);  // the first step runs inside startRoutine
@@ -145,7 +145,8 @@ TEST_F(SchedulerTest, DelayedCallsSurviveObjectDeactivationButNotDestroy) {
   // What the destroyed components would have done lands in n.
   auto n = std::make_shared<int>(0);
   counter->invokeAfter(0.1, [n] { *n += 100; });
-  counter->invokeAfter(0.1, [n] { *n += 1000; }, eng::TimeKind::Real);
+  counter->invokeAfter(
+      0.1, [n] { *n += 1000; }, eng::TimeKind::Real);
   stepper->startRoutine(bumpEveryFrame(n));
   EXPECT_EQ(*n, 1);
   rt->destroy(*counter);

@@ -49,13 +49,13 @@ TEST_F(TransformTest, AxesAndHeading) {
 }
 
 TEST_F(TransformTest, EulerIsYThenXThenZAndRoundTrips) {
-  const Vec3 cases[] = {{0, 0, 0},     {10, 20, 30},  {-30, 200, 15}, {45, -90, 170}, {80, 359, 1},
-                        {-80, 45, -45}, {0, 720, 0},   {89.5f, 10, 0}, {90, 30, 0},    {-90, 0, 60}};
+  const Vec3 cases[] = {{0, 0, 0},      {10, 20, 30}, {-30, 200, 15}, {45, -90, 170}, {80, 359, 1},
+                        {-80, 45, -45}, {0, 720, 0},  {89.5f, 10, 0}, {90, 30, 0},    {-90, 0, 60}};
   for (const Vec3& e : cases) {
     SCOPED_TRACE(glm::to_string(e));
     Vec3 r = glm::radians(e);
-    Quat byHand = glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
-                  glm::angleAxis(r.z, Vec3(0, 0, 1));
+    Quat byHand =
+        glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
     Quat q = eng::quatFromEuler(e);
     EXPECT_TRUE(sameRotation(q, byHand));
     Vec3 back = eng::eulerFromQuat(q);

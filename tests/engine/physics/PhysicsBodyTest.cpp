@@ -125,7 +125,7 @@ TEST_F(PhysicsBodyTest, BallJointKeepsABodyAtItsAnchor) {
   }
   EXPECT_TRUE(joint.inWorld());
   EXPECT_LT(stretch, 0.08f);  // m, at the bottom of the swing
-  EXPECT_LT(lowest, 3.2f);  // swung down through the bottom
+  EXPECT_LT(lowest, 3.2f);    // swung down through the bottom
   joint.setEnabled(false);
   EXPECT_FALSE(joint.inWorld());
   float y = bob.position().y;

@@ -38,7 +38,7 @@ TEST_F(PhysicsContactTest, TriggerEnterStayExitOnBothSides) {
   scene();
   walkTo(-3, 5);
   EXPECT_TRUE(zoneLog->events.empty());
-  walkTo(3, 60);   // through the zone and out
+  walkTo(3, 60);  // through the zone and out
   frames(3);
   for (auto* log : {zoneLog, walkerLog}) {
     const std::string other = log == zoneLog ? "Walker" : "Zone";

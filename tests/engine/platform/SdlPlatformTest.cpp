@@ -74,8 +74,8 @@ TEST_F(SdlPlatformTest, KeysMapToTheGamesKeys) {
   struct Case {
     SDL_Scancode sc;
     Key key;
-  } cases[] = {{SDL_SCANCODE_ESCAPE, Key::Back}, {SDL_SCANCODE_AC_BACK, Key::Back}, {SDL_SCANCODE_W, Key::W},
-               {SDL_SCANCODE_UP, Key::Up},         {SDL_SCANCODE_SPACE, Key::Space},  {SDL_SCANCODE_RETURN, Key::Enter},
+  } cases[] = {{SDL_SCANCODE_ESCAPE, Key::Back},    {SDL_SCANCODE_AC_BACK, Key::Back}, {SDL_SCANCODE_W, Key::W},
+               {SDL_SCANCODE_UP, Key::Up},          {SDL_SCANCODE_SPACE, Key::Space},  {SDL_SCANCODE_RETURN, Key::Enter},
                {SDL_SCANCODE_KP_ENTER, Key::Enter}, {SDL_SCANCODE_G, Key::G},          {SDL_SCANCODE_P, Key::P}};
   for (auto& c : cases) {
     key(c.sc, true);
@@ -167,7 +167,8 @@ TEST_F(SdlPlatformTest, GameControllerButtonsAndAxes) {
   // The hidden test window never has focus, and SDL drops pad input of unfocused windows by default.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (!start()) return;
-  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  int index =
+      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
   SDL_Joystick* joy = SDL_JoystickOpen(index);
   ASSERT_NE(joy, nullptr) << SDL_GetError();

@@ -371,15 +371,14 @@ void textFile(const std::string& p) { std::ofstream(p) << "TotalScore=5000\nVolu
 void otherSchema(const std::string& p) {
   sqlite3* db = nullptr;
   sqlite3_open(p.c_str(), &db);
-  sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, value TEXT); INSERT INTO prefs VALUES('a','b')",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, value TEXT); INSERT INTO prefs VALUES('a','b')", nullptr, nullptr,
+               nullptr);
   sqlite3_close(db);
 }
 void foreignDatabase(const std::string& p) {
   sqlite3* db = nullptr;
   sqlite3_open(p.c_str(), &db);
-  sqlite3_exec(db, "CREATE TABLE scores(v INTEGER); INSERT INTO scores VALUES(1)", nullptr, nullptr,
-               nullptr);
+  sqlite3_exec(db, "CREATE TABLE scores(v INTEGER); INSERT INTO scores VALUES(1)", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
 void damagedPage(const std::string& p) {
@@ -394,8 +393,7 @@ void damagedPage(const std::string& p) {
 }
 
 const CorruptCase kCorrupt[] = {
-    {"garbage", garbage},         {"text", textFile},
-    {"otherSchema", otherSchema}, {"foreignDatabase", foreignDatabase},
+    {"garbage", garbage},         {"text", textFile}, {"otherSchema", otherSchema}, {"foreignDatabase", foreignDatabase},
     {"damagedPage", damagedPage},
 };
 
@@ -538,7 +536,9 @@ class FullDiskTest : public PrefStoreTest {
  protected:
   void SetUp() override {
     PrefStoreTest::SetUp();
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs; skipped (FullDiskThroughAFaultInjectingFileLayer covers a full disk without it)";
+    if (::geteuid() != 0)
+      GTEST_SKIP() << "needs root to mount a small tmpfs; skipped (FullDiskThroughAFaultInjectingFileLayer covers a full "
+                      "disk without it)";
     mnt_ = dir_ + "/mnt";
     fs::create_directory(mnt_);
     if (std::system(("mount -t tmpfs -o size=512k tmpfs '" + mnt_ + "' 2>/dev/null").c_str()) != 0) {
@@ -596,8 +596,7 @@ TEST_F(FullDiskTest, AtStartProgressIsKeptAndWrittenOnceThereIsRoom) {
   EXPECT_EQ(s->getInt("Env"), 1);
   EXPECT_EQ(s->getInt("lvl_lockstate3"), 1);
   EXPECT_EQ(s->movedAside(), "");
-  for (auto& e : fs::directory_iterator(mnt_))
-    EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
+  for (auto& e : fs::directory_iterator(mnt_)) EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
 }
 
 TEST_F(FullDiskTest, DuringPlaySetsFailUntilThereIsRoom) {
@@ -671,10 +670,25 @@ int xShmUnmap(sqlite3_file* f, int del) { return inner(f)->pMethods->xShmUnmap(i
 int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return inner(f)->pMethods->xFetch(inner(f), o, n, p); }
 int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return inner(f)->pMethods->xUnfetch(inner(f), o, p); }
 
-const sqlite3_io_methods kMethods = {3,         xClose,       xRead,       xWrite,      xTruncate, xSync,
-                                     xFileSize, xLock,        xUnlock,     xCheckReservedLock,
-                                     xFileControl,            xSectorSize, xDeviceCharacteristics,
-                                     xShmMap,   xShmLock,     xShmBarrier, xShmUnmap,   xFetch,    xUnfetch};
+const sqlite3_io_methods kMethods = {3,
+                                     xClose,
+                                     xRead,
+                                     xWrite,
+                                     xTruncate,
+                                     xSync,
+                                     xFileSize,
+                                     xLock,
+                                     xUnlock,
+                                     xCheckReservedLock,
+                                     xFileControl,
+                                     xSectorSize,
+                                     xDeviceCharacteristics,
+                                     xShmMap,
+                                     xShmLock,
+                                     xShmBarrier,
+                                     xShmUnmap,
+                                     xFetch,
+                                     xUnfetch};
 
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
   File* file = reinterpret_cast<File*>(f);
@@ -801,17 +815,14 @@ TEST_F(PrefStoreTest, FailedWritesAreLoggedOnceAndRetried) {
       s.setFloat("Volume", 0.5f);
       check(s.getInt("TotalScore") == 2 && s.getFloat("Volume") == 0.5f, 1);
       check(s.writes() == 1, 2);
-      check(log.all().size() == 1 && log.all()[0].find("could not be saved") != std::string::npos,
-            4);
+      check(log.all().size() == 1 && log.all()[0].find("could not be saved") != std::string::npos, 4);
       ::setrlimit(RLIMIT_FSIZE, &old);
       s.setInt("Env", 1);  // succeeds and brings the two unsaved values with it
       check(s.writes() == 4, 8);
       check(log.all().size() == 2 && log.all()[1].find("again") != std::string::npos, 16);
     }
     PrefStore again(path_);
-    check(again.getInt("TotalScore") == 2 && again.getFloat("Volume") == 0.5f &&
-              again.getInt("Env") == 1,
-          32);
+    check(again.getInt("TotalScore") == 2 && again.getFloat("Volume") == 0.5f && again.getInt("Env") == 1, 32);
     ::_exit(code);
   }
   int status = 0;

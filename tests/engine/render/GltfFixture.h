@@ -14,7 +14,8 @@ inline std::string base64(const std::vector<uint8_t>& in) {
   static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t v = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? uint32_t(in[i + 1]) << 8 : 0) | (i + 2 < in.size() ? in[i + 2] : 0);
+    uint32_t v =
+        uint32_t(in[i]) << 16 | (i + 1 < in.size() ? uint32_t(in[i + 1]) << 8 : 0) | (i + 2 < in.size() ? in[i + 2] : 0);
     out += k[(v >> 18) & 63];
     out += k[(v >> 12) & 63];
     out += i + 1 < in.size() ? k[(v >> 6) & 63] : '=';
@@ -24,9 +25,9 @@ inline std::string base64(const std::vector<uint8_t>& in) {
 }
 
 struct GltfPanel {
-  std::string material;       // its name ("paint", "lamp", "glass", ...)
-  std::string color;          // baseColorFactor as JSON, "[1, 0, 0, 1]"
-  std::string node = "{}";    // node members besides "mesh", e.g. "\"translation\": [1, 0, 0]"
+  std::string material;     // its name ("paint", "lamp", "glass", ...)
+  std::string color;        // baseColorFactor as JSON, "[1, 0, 0, 1]"
+  std::string node = "{}";  // node members besides "mesh", e.g. "\"translation\": [1, 0, 0]"
 };
 
 // One panel mesh (a 1 m square in XY, facing -Z) used by every node.
@@ -45,13 +46,15 @@ inline std::string gltfWithPanels(const std::vector<GltfPanel>& panels) {
     std::string extra = panels[i].node.substr(1, panels[i].node.size() - 2);
     nodes += sep + R"({"mesh": )" + n + (extra.empty() ? "" : ", " + extra) + "}";
     materials += sep + R"({"name": ")" + panels[i].material + R"(", "pbrMetallicRoughness": {"baseColorFactor": )" +
-                 panels[i].color + "}" + (panels[i].material.rfind("glass", 0) == 0 ? R"(, "alphaMode": "BLEND")" : "") + "}";
+                 panels[i].color + "}" + (panels[i].material.rfind("glass", 0) == 0 ? R"(, "alphaMode": "BLEND")" : "") +
+                 "}";
     sceneNodes += sep + n;
   }
   return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)" + sceneNodes + R"(]}],
-    "nodes": [)" + nodes + R"(], "meshes": [)" + meshes + R"(], "materials": [)" + materials + R"(],
-    "buffers": [{"byteLength": )" + std::to_string(buf.size()) + R"(, "uri": "data:application/octet-stream;base64,)" +
-         base64(buf) + R"("}],
+    "nodes": [)" +
+         nodes + R"(], "meshes": [)" + meshes + R"(], "materials": [)" + materials + R"(],
+    "buffers": [{"byteLength": )" +
+         std::to_string(buf.size()) + R"(, "uri": "data:application/octet-stream;base64,)" + base64(buf) + R"("}],
     "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 48}, {"buffer": 0, "byteOffset": 48, "byteLength": 48},
                     {"buffer": 0, "byteOffset": 96, "byteLength": 12}],
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3", "min": [-0.5, -0.5, 0], "max": [0.5, 0.5, 0]},

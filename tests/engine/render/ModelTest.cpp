@@ -42,9 +42,15 @@ TEST(ModelNames, OnlyPlainPathsInsideTheContentFolder) {
   struct Case {
     const char* name;
     bool ok;
-  } cases[] = {{"models/tractor_sprout", true}, {"models/sub/Wheel-2", true}, {"", false},
-               {"/etc/passwd", false},          {"models/../../x", false},     {"models//x", false},
-               {"models/", false},              {"models/a.b", false},         {"models\\x", false},
+  } cases[] = {{"models/tractor_sprout", true},
+               {"models/sub/Wheel-2", true},
+               {"", false},
+               {"/etc/passwd", false},
+               {"models/../../x", false},
+               {"models//x", false},
+               {"models/", false},
+               {"models/a.b", false},
+               {"models\\x", false},
                {"models/x y", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(eng::isValidModelName(c.name), c.ok) << c.name;
@@ -130,7 +136,7 @@ TEST(GameModels, TractorsAndWheelsFitTheirPlaces) {
     }
     EXPECT_TRUE(paint && glass && lamp) << t;
     EXPECT_GT(m.lo.z, -2.3f) << t;  // the hitch's pin at about -2.1
-    EXPECT_LT(m.hi.z, 2.4f) << t;  // the prefab's collider ends at 2.2 to 2.4
+    EXPECT_LT(m.hi.z, 2.4f) << t;   // the prefab's collider ends at 2.2 to 2.4
     EXPECT_LT(m.hi.x, 1.7f) << t;   // mirrors included
     EXPECT_GT(m.lo.y, 0.2f) << t;   // clear of the ground
     EXPECT_LT(m.hi.y, 3.1f) << t;

@@ -51,9 +51,8 @@ TEST_F(RenderTest, HiddenBoxShowsSky) {
   } cases[] = {
       {"disabled renderer", boxScene(kFrontCamera, "", R"(, "enabled": false)")},
       {"inactive object", boxScene(kFrontCamera, R"("active": false,)")},
-      {"deeper camera looks away",
-       boxScene(std::string(kFrontCamera) +
-                        R"(, {"name": "Away", "position": [0, 0, -5], "rotation": [0, 180, 0],
+      {"deeper camera looks away", boxScene(std::string(kFrontCamera) +
+                                            R"(, {"name": "Away", "position": [0, 0, -5], "rotation": [0, 180, 0],
                               "components": [{"type": "Camera", "depth": 2}]})")},
   };
   if (!start()) return;
@@ -99,7 +98,8 @@ TEST_F(RenderTest, ProgramsKeptInTheCacheFolderDrawTheSameFrame) {
   struct Unset {
     ~Unset() { eng::GlShader::setBinaryCacheDir(""); }
   } unset;  // whichever way the test ends
-  const std::string scene = R"([{"name": "Cam", "position": [0, 2, -5], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
+  const std::string scene =
+      R"([{"name": "Cam", "position": [0, 2, -5], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
       {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "kind": "directional"}]},
       {"name": "Box", "components": [{"type": "MeshRenderer", "material": {"color": "#cc3322", "texture": "metal"}}]}])";
   std::vector<uint8_t> first;
@@ -341,7 +341,9 @@ TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame) {
   std::vector<uint8_t> png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   ASSERT_GT(png.size(), 33u);
   EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
-  auto be32 = [&](size_t o) { return uint32_t(png[o]) << 24 | uint32_t(png[o + 1]) << 16 | uint32_t(png[o + 2]) << 8 | png[o + 3]; };
+  auto be32 = [&](size_t o) {
+    return uint32_t(png[o]) << 24 | uint32_t(png[o + 1]) << 16 | uint32_t(png[o + 2]) << 8 | png[o + 3];
+  };
   EXPECT_EQ(be32(16), uint32_t(width));
   EXPECT_EQ(be32(20), uint32_t(height));
   // Inflate the image data with zlib and compare with the frame read back.
@@ -473,7 +475,8 @@ Change compare(const std::vector<uint8_t>& before, const std::vector<uint8_t>& a
 // a renderer can be left out of the map.
 TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
   if (!start()) return;
-  const std::string ground = R"({"name": "Cam", "position": [0, 9, -9], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
+  const std::string ground =
+      R"({"name": "Cam", "position": [0, 9, -9], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
       {"name": "Ground", "scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#a0a0a0"}]})";
   struct Case {
     const char* what;
@@ -487,7 +490,8 @@ TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
   for (const Case& c : cases) {
     load(std::string("[") + ground +
          (c.post ? std::string(R"(, {"name": "Post", "position": [0, 1.5, 0], "scale": [0.6, 3, 0.6],
-            "components": [{"type": "MeshRenderer", "material": "#a0a0a0", "castShadows": )") + c.casts + "}]}]"
+            "components": [{"type": "MeshRenderer", "material": "#a0a0a0", "castShadows": )") +
+                       c.casts + "}]}]"
                  : std::string("]")));
     settings->setSkybox(c.night ? eng::Skybox::night() : eng::Skybox::day());
     renderer->sceneRenderer().setShadows(false);
@@ -512,7 +516,8 @@ TEST_F(RenderTest, LocalLightsLightOnlyWhatTheyReach) {
       return std::string(R"(, {"name": ")") + name + R"(", "position": [)" + std::to_string(x) +
              R"(, 2, 0], "components": [{"type": "Light", "kind": "point", "intensity": 3, "range": 5}]})";
     };
-    return std::string(R"([{"name": "Cam", "position": [0, 30, -0.01], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+    return std::string(
+               R"([{"name": "Cam", "position": [0, 30, -0.01], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
         {"name": "Ground", "scale": [80, 1, 80], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#808080"}]})") +
            lamp("A", -gap / 2) + lamp("B", gap / 2) + "]";
   };

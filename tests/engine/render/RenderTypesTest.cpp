@@ -45,12 +45,9 @@ TEST(MaterialCodec, RejectsWhatItCannotRead) {
     const char* json;
     const char* message;  // part of the error
   } cases[] = {
-      {R"({"color": "#aa885"})", "colour"},
-      {R"({"texture": "marble"})", "unknown texture \"marble\""},
-      {R"({"texture": 3})", "texture name"},
-      {R"({"tiling": "big"})", "tiling"},
-      {R"({"colour": "#aa8855"})", "unknown key"},
-      {R"(12)", "expected a material"},
+      {R"({"color": "#aa885"})", "colour"},        {R"({"texture": "marble"})", "unknown texture \"marble\""},
+      {R"({"texture": 3})", "texture name"},       {R"({"tiling": "big"})", "tiling"},
+      {R"({"colour": "#aa8855"})", "unknown key"}, {R"(12)", "expected a material"},
   };
   for (auto& c : cases) {
     try {
@@ -262,7 +259,9 @@ TEST(Png, EncodesWhatZlibAndTheChecksumsAgreeOn) {
   ASSERT_GT(png.size(), px.size());
   EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
   EXPECT_EQ(png[25], 6);  // colour type RGBA
-  auto be32 = [&](size_t o) { return uint32_t(png[o]) << 24 | uint32_t(png[o + 1]) << 16 | uint32_t(png[o + 2]) << 8 | png[o + 3]; };
+  auto be32 = [&](size_t o) {
+    return uint32_t(png[o]) << 24 | uint32_t(png[o + 1]) << 16 | uint32_t(png[o + 2]) << 8 | png[o + 3];
+  };
   // Each chunk's CRC covers its type and data.
   for (size_t o = 8; o < png.size();) {
     uint32_t len = be32(o);

@@ -140,7 +140,7 @@ TEST_F(ScrollbarTest, HandleFollowsTheValueAndDraggingMovesIt) {
   // Grab the handle 10 units right of its centre (centre at 180) and drag.
   pointer(eng::PointerEvent::Down, 190, 120);
   frame();
-  EXPECT_NEAR(gear().value(), 0.1f, 1e-4);  // grabbing does not jump
+  EXPECT_NEAR(gear().value(), 0.1f, 1e-4);     // grabbing does not jump
   pointer(eng::PointerEvent::Move, 220, 120);  // centre 210: value 0.2
   frame();
   EXPECT_NEAR(gear().value(), 0.2f, 1e-4);

@@ -16,7 +16,8 @@ using eng::Vec2;
 // A fixed rect from its top-left corner, in reference units.
 std::string rect(float x, float y, float w, float h) {
   return R"({"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "offset": [)" +
-         std::to_string(x) + ", " + std::to_string(y) + R"(], "size": [)" + std::to_string(w) + ", " + std::to_string(h) + "]}";
+         std::to_string(x) + ", " + std::to_string(y) + R"(], "size": [)" + std::to_string(w) + ", " + std::to_string(h) +
+         "]}";
 }
 std::string button(int n, bool interactable = true) {
   return R"({"type": "Image"}, {"type": "Button", "interactable": )" + std::string(interactable ? "true" : "false") +
@@ -35,7 +36,8 @@ TEST_F(UiFixture, AnchorsPivotsOffsetsAndScaleLayOutInReferenceUnits) {
        {"name": "Plain"}]},
     {"name": "Scaled", "scale": [0.5, 0.5, 1], "components": [{"type": "RectTransform", "size": [200, 100]}], "children": [
        {"name": "Fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}]},
-       {"name": "Dot", "components": [)" + rect(0, 0, 20, 20) + R"(]}]},
+       {"name": "Dot", "components": [)" +
+       rect(0, 0, 20, 20) + R"(]}]},
     {"name": "Centre", "components": [{"type": "RectTransform"}]}]}])");
   struct Case {
     const char* path;
@@ -47,10 +49,10 @@ TEST_F(UiFixture, AnchorsPivotsOffsetsAndScaleLayOutInReferenceUnits) {
       {"Canvas/Panel/Corner", {850, 370}, {100, 50}},
       {"Canvas/Panel/Inset", {330, 370}, {620, 340}},
       {"Canvas/Panel/Plain", {320, 360}, {640, 360}},  // no rect: the parent's
-      {"Canvas/Scaled", {590, 335}, {100, 50}},         // halved about its pivot
+      {"Canvas/Scaled", {590, 335}, {100, 50}},        // halved about its pivot
       {"Canvas/Scaled/Fill", {590, 335}, {100, 50}},
-      {"Canvas/Scaled/Dot", {590, 335}, {10, 10}},      // children scale with it
-      {"Canvas/Centre", {590, 310}, {100, 100}},        // the defaults: 100x100, centred
+      {"Canvas/Scaled/Dot", {590, 335}, {10, 10}},  // children scale with it
+      {"Canvas/Centre", {590, 310}, {100, 100}},    // the defaults: 100x100, centred
   };
   ui.layout(rt);
   for (auto& c : cases) {
@@ -81,24 +83,35 @@ class HitTest : public UiFixture {
     // Overlay is declared first but sorts on top; Later shares Base's order and wins by coming later.
     load(R"([{"name": "Log", "components": [{"type": "Recorder"}]},
       {"name": "Overlay", "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
-        {"name": "Top", "components": [)" + rect(0, 0, 100, 100) + ", " + button(10) + R"(]}]},
+        {"name": "Top", "components": [)" +
+         rect(0, 0, 100, 100) + ", " + button(10) + R"(]}]},
       {"name": "Base", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Wide", "components": [)" + rect(0, 0, 700, 100) + ", " + button(1) + R"(], "children": [
+        {"name": "Wide", "components": [)" +
+         rect(0, 0, 700, 100) + ", " + button(1) + R"(], "children": [
           {"name": "Label", "components": [{"type": "Text", "text": "Play"}]},
-          {"name": "Icon", "components": [)" + rect(200, 0, 100, 100) + R"(, {"type": "Image", "icon": "Play"}]}]},
-        {"name": "Hidden", "active": false, "components": [)" + rect(100, 0, 100, 100) + ", " + button(2) + R"(]},
-        {"name": "Grey", "components": [)" + rect(300, 0, 100, 100) + ", " + button(3, false) + R"(]},
-        {"name": "Glass", "components": [)" + rect(400, 0, 100, 100) + R"(, {"type": "Image", "raycastTarget": false}]},
-        {"name": "Cover", "components": [)" + rect(500, 0, 100, 100) + R"(, {"type": "Image"}]},
-        {"name": "Ghost", "components": [)" + rect(600, 0, 100, 100) + R"(, {"type": "CanvasGroup", "blocksRaycasts": false}],
+          {"name": "Icon", "components": [)" +
+         rect(200, 0, 100, 100) + R"(, {"type": "Image", "icon": "Play"}]}]},
+        {"name": "Hidden", "active": false, "components": [)" +
+         rect(100, 0, 100, 100) + ", " + button(2) + R"(]},
+        {"name": "Grey", "components": [)" +
+         rect(300, 0, 100, 100) + ", " + button(3, false) + R"(]},
+        {"name": "Glass", "components": [)" +
+         rect(400, 0, 100, 100) + R"(, {"type": "Image", "raycastTarget": false}]},
+        {"name": "Cover", "components": [)" +
+         rect(500, 0, 100, 100) + R"(, {"type": "Image"}]},
+        {"name": "Ghost", "components": [)" +
+         rect(600, 0, 100, 100) + R"(, {"type": "CanvasGroup", "blocksRaycasts": false}],
          "children": [{"name": "B", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, )" +
          button(4) + R"(]}]},
-        {"name": "Low", "components": [)" + rect(0, 200, 100, 100) + ", " + button(5) + R"(]},
-        {"name": "Brake", "components": [)" + rect(0, 400, 100, 100) + R"(, {"type": "Image"}, {"type": "PointerEvents",
+        {"name": "Low", "components": [)" +
+         rect(0, 200, 100, 100) + ", " + button(5) + R"(]},
+        {"name": "Brake", "components": [)" +
+         rect(0, 400, 100, 100) + R"(, {"type": "Image"}, {"type": "PointerEvents",
           "onPointerDown": [{"target": "Log", "component": "Recorder", "op": "Hit", "arg": 100}],
           "onPointerUp": [{"target": "Log", "component": "Recorder", "op": "Hit", "arg": 101}]}]}]},
       {"name": "Later", "components": [{"type": "Canvas"}], "children": [
-        {"name": "High", "components": [)" + rect(0, 200, 100, 100) + ", " + button(6) + R"(]}]}])");
+        {"name": "High", "components": [)" +
+         rect(0, 200, 100, 100) + ", " + button(6) + R"(]}]}])");
   }
 };
 
@@ -198,7 +211,8 @@ TEST_F(HitTest, DrawListIsBackToFrontWithPressedAndDisabledLooks) {
   EXPECT_LT(wide, grey);  // later siblings drawn after
   EXPECT_LT(grey, top);   // the higher sortOrder last
   bool label = false;
-  for (auto& it : items) label = label || (it.kind == eng::DrawItem::Kind::Text && it.text.text == "Play" && it.text.size == Vec2(700, 100));
+  for (auto& it : items)
+    label = label || (it.kind == eng::DrawItem::Kind::Text && it.text.text == "Play" && it.text.size == Vec2(700, 100));
   EXPECT_TRUE(label);
   pointer(PointerEvent::Up, 250, 50);
   frame();
@@ -360,7 +374,8 @@ std::vector<std::string> layers(const eng::UiSystem& ui) {
 TEST_F(UiFixture, CanvasesAreLaidOutExactlyWhileActive) {
   load(R"([
     {"name": "Back", "active": false, "components": [{"type": "Canvas"}],
-     "children": [{"name": "Inner", "active": false, "components": [{"type": "Canvas", "sortOrder": 9}, )" + rect(0, 0, 10, 10) + R"(]}]},
+     "children": [{"name": "Inner", "active": false, "components": [{"type": "Canvas", "sortOrder": 9}, )" +
+       rect(0, 0, 10, 10) + R"(]}]},
     {"name": "Holder", "active": false, "children": [{"name": "Front", "components": [{"type": "Canvas"}]}]},
     {"name": "Top", "components": [{"type": "Canvas", "sortOrder": 2}]}])");
   auto& driver = rt.createObject("Driver").addComponent<DuringFrame>();
@@ -379,9 +394,19 @@ TEST_F(UiFixture, CanvasesAreLaidOutExactlyWhileActive) {
       {"enabled again", [&] { comp<eng::Canvas>("Holder/Front").setEnabled(true); }, {"Back", "Front", "Top"}},
       {"switched off", [&] { at("Back").setActive(false); }, {"Front", "Top"}},
       {"its parent switched off", [&] { at("Holder").setActive(false); }, {"Top"}},
-      {"on and off in one frame", [&] { at("Holder").setActive(true); at("Holder/Front").setActive(false); }, {"Top"}},
+      {"on and off in one frame",
+       [&] {
+         at("Holder").setActive(true);
+         at("Holder/Front").setActive(false);
+       },
+       {"Top"}},
       {"destroyed", [&] { rt.destroy(at("Top")); }, {}},
-      {"its canvas destroyed, the object kept", [&] { at("Holder/Front").setActive(true); rt.destroy(comp<eng::Canvas>("Holder/Front")); }, {}},
+      {"its canvas destroyed, the object kept",
+       [&] {
+         at("Holder/Front").setActive(true);
+         rt.destroy(comp<eng::Canvas>("Holder/Front"));
+       },
+       {}},
       {"created in a frame", [&] { rt.createObject("New").addComponent<eng::Canvas>(); }, {"New"}},
   };
   for (auto& s : steps) {

@@ -26,7 +26,7 @@ class FrontendTest : public ::testing::Test {
   // A console line; fails the test unless it answers ok.
   std::string cmd(const std::string& line);
   void click(const std::string& path) { cmd("click " + path); }
-  void back();  // the back key, seen by the next frame
+  void back();               // the back key, seen by the next frame
   void loadMenu(int panel);  // menuPanelNum = panel, then "Menu" loaded now
 
   eng::Object& at(const std::string& path);

@@ -33,9 +33,7 @@ class GarageTest : public FrontendTest {
       if (active(std::string(GA) + "/TractorsFolder/Tractor" + std::to_string(i))) shown = shown == -1 ? i : -2;
     return shown;  // -1 none, -2 more than one
   }
-  bool rewardShown(int k) {
-    return active(std::string(GA) + "/Reward" + std::to_string(k));
-  }
+  bool rewardShown(int k) { return active(std::string(GA) + "/Reward" + std::to_string(k)); }
 };
 
 TEST_F(GarageTest, FreshInstallShowsTractorZeroOwnedAndThePricesOfTheOthers) {

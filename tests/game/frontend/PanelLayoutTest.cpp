@@ -37,7 +37,8 @@ bool coversScreen(const eng::UiNode& n) {
 
 bool spansParent(const eng::Object& o) {
   auto* r = o.getComponent<eng::RectTransform>();
-  return r && r->anchorMin == eng::Vec2(0) && r->anchorMax == eng::Vec2(1) && r->size == eng::Vec2(0) && r->offset == eng::Vec2(0);
+  return r && r->anchorMin == eng::Vec2(0) && r->anchorMax == eng::Vec2(1) && r->size == eng::Vec2(0) &&
+         r->offset == eng::Vec2(0);
 }
 
 bool under(const eng::Object* o, const eng::Object& root) {
@@ -123,10 +124,11 @@ class PanelLayout : public FrontendTest {
           const float w = n.size.x * scale, h = n.size.y * scale;
           std::string tooWide;
           const int lines = wrappedLines(fonts, n.text->text, px, n.text->bold, w, tooWide);
-          EXPECT_TRUE(tooWide.empty()) << path << ": \"" << tooWide << "\" is wider than its box (" << n.size.x << " wide) at x" << scale;
+          EXPECT_TRUE(tooWide.empty()) << path << ": \"" << tooWide << "\" is wider than its box (" << n.size.x
+                                       << " wide) at x" << scale;
           const float tall = static_cast<float>(lines * fonts.lineHeight(px, n.text->bold));
-          EXPECT_LE(tall, h * 1.15f) << path << ": \"" << n.text->text << "\" takes " << lines << " lines, taller than its box ("
-                                     << n.size.y << " high) at x" << scale;
+          EXPECT_LE(tall, h * 1.15f) << path << ": \"" << n.text->text << "\" takes " << lines
+                                     << " lines, taller than its box (" << n.size.y << " high) at x" << scale;
         }
       }
       const bool label = n.text && n.text->enabled() && !n.text->text.empty();

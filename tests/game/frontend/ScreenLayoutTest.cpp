@@ -45,8 +45,9 @@ TEST_F(ScreenLayout, ScreensUnderTheTopBannerKeepTitlesAndButtonsClearOfIt) {
       {"day or night", {"click Canvas/MissionSelection/StartButton"}},
       {"farm or city", {"click Canvas/MissionSelection/DayNightPanel/Card/Day"}},
       {"off-road levels", {"click Canvas/MissionSelection/ChallengePanel/Card/Offroad", "frames 2"}},
-      {"city levels", {"click Canvas/MissionSelection/OffroadLevels/Card/Close",
-                       "click Canvas/MissionSelection/ChallengePanel/Card/City", "frames 2"}},
+      {"city levels",
+       {"click Canvas/MissionSelection/OffroadLevels/Card/Close", "click Canvas/MissionSelection/ChallengePanel/Card/City",
+        "frames 2"}},
   };
   auto& ui = *rt->system<eng::UiSystem>();
   for (const auto& [screen, way] : screens) {
@@ -69,7 +70,8 @@ TEST_F(ScreenLayout, ScreensUnderTheTopBannerKeepTitlesAndButtonsClearOfIt) {
       if (!label && !button) continue;
       ++checked;
       const Rect r{n.pos.x, n.pos.y, n.pos.x + n.size.x, n.pos.y + n.size.y};
-      EXPECT_FALSE(r.overlaps(band)) << n.object->path() << " " << describe(r) << " lies under the banner " << describe(band);
+      EXPECT_FALSE(r.overlaps(band)) << n.object->path() << " " << describe(r) << " lies under the banner "
+                                     << describe(band);
     }
     EXPECT_GT(checked, 3) << "the screen's labels and buttons were laid out";
   }

@@ -53,13 +53,15 @@ TEST(Analytics, StoreIsOwnerOnlyAndSurvivesARestart) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     Analytics::logEvent("Mode Selection", "Home", int64_t{1});
     Analytics::logEvent("Star_btn_click", "Home", std::string("Start_Button"));
-    EXPECT_EQ(p.analytics(), (std::vector<std::string>{"\"Mode Selection\" \"Home\"=1", "\"Star_btn_click\" \"Home\"=\"Start_Button\""}));
+    EXPECT_EQ(p.analytics(),
+              (std::vector<std::string>{"\"Mode Selection\" \"Home\"=1", "\"Star_btn_click\" \"Home\"=\"Start_Button\""}));
   }
   EXPECT_TRUE(Analytics::storePath().empty()) << "the store goes with its runtime";
 }
 
 TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
-  std::string dir = (std::filesystem::temp_directory_path() / ("furrow-analytics-bad-" + std::to_string(::getpid()))).string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("furrow-analytics-bad-" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();
@@ -88,7 +90,8 @@ TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
 // stays where it is with its side files, and the events of the session are
 // stored once the lock is gone.
 TEST(Analytics, ALockedStoreIsKeptAndTakesTheEventsLater) {
-  std::string dir = (std::filesystem::temp_directory_path() / ("furrow-analytics-locked-" + std::to_string(::getpid()))).string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("furrow-analytics-locked-" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();

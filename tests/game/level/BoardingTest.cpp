@@ -64,7 +64,7 @@ TEST(Boarding, FarmerGoesAQuarterSecondOfGameTimeAfterThePress) {
   p.run("timescale 1");
   p.frames(14);  // 0.233 s
   EXPECT_TRUE(p.active("Farmer"));
-  p.frames(1);   // 0.25 s
+  p.frames(1);  // 0.25 s
   EXPECT_FALSE(p.active("Farmer"));
   EXPECT_FALSE(p.active("FarmerCamera"));
   EXPECT_TRUE(p.active("GameCanvas/FarmerControls"));  // shrunk, not hidden

@@ -24,10 +24,7 @@ eng::Object& find(PlayScript& p, const std::string& path) {
   return *o;
 }
 
-
-std::string at(eng::Vec3 v) {
-  return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
-}
+std::string at(eng::Vec3 v) { return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z); }
 
 // The shown distance in metres, or -1 when none is shown.
 int shownMetres(PlayScript& p) {
@@ -133,8 +130,10 @@ TEST(Guidance, TheFarmersCameraStaysOutsideTheTractor) {
     float facing;     // his heading relative to the tractor's, degrees
   };
   const Case cases[] = {
-      {"right door", {-2.2f, 0, -0.5f}, -90}, {"left door", {2.2f, 0, -0.5f}, 90},
-      {"in front", {0, 0, 3.4f}, 0},          {"behind", {0, 0, -3.4f}, 180},
+      {"right door", {-2.2f, 0, -0.5f}, -90},
+      {"left door", {2.2f, 0, -0.5f}, 90},
+      {"in front", {0, 0, 3.4f}, 0},
+      {"behind", {0, 0, -3.4f}, 180},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

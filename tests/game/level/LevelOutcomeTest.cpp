@@ -112,14 +112,11 @@ TEST(LevelOutcome, NextLevelAcrossBothEnvironments) {
 // The progress counter of the next-level button, as sequences of presses.
 TEST(LevelOutcome, UnlockedLevelsSequences) {
   struct Case {
-    int start;          // "UnlockedLevels" before, -1 for a fresh install
+    int start;                // "UnlockedLevels" before, -1 for a fresh install
     std::vector<int> levels;  // next pressed on each, in order
     int expected;
   } cases[] = {
-      {-1, {0}, 1},
-      {-1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15},
-      {-1, {17}, 15},
-      {15, {21}, 15},
+      {-1, {0}, 1},  {-1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 15}, {-1, {17}, 15}, {15, {21}, 15},
       {10, {3}, 10},
   };
   for (auto& c : cases) {
@@ -147,7 +144,7 @@ TEST(LevelOutcome, RatingPromptAfterEvenLevelsUntilRatedOnce) {
     p.frames(60);  // the success step, 1 s after the report
     p.frames(73);  // 1.22 s of real time later, with the game stopped
     EXPECT_FALSE(p.active(kRate));
-    p.frames(2);   // 1.25 s
+    p.frames(2);  // 1.25 s
     EXPECT_EQ(p.active(kRate), c.shown) << "level " << c.level << " rated " << c.rated;
   }
 }

@@ -26,7 +26,7 @@ TEST(LevelSetup, BannerCountsEachEnvironmentFromOneAndHidesAfterOnePointTwoSecon
     EXPECT_TRUE(p.active(kBanner));
     p.frames(68);  // 1.15 s after the scene started
     EXPECT_TRUE(p.active(kBanner)) << "level " << c.level;
-    p.frames(4);   // 1.22 s
+    p.frames(4);  // 1.22 s
     EXPECT_FALSE(p.active(kBanner)) << "level " << c.level;
   }
 }
@@ -89,7 +89,8 @@ TEST(LevelSetup, LevelsThreeThirteenAndTwentyThreeShareTrolleyVariantThree) {
           << "level " << level << " variant " << i;
     }
     EXPECT_EQ(p.value("get Tractors/Tractor1/AttachedTrolley active"), "false");  // the group waits for hitching
-    EXPECT_EQ(p.value("get LevelsParent/Level" + std::string(level < 10 ? "0" : "") + std::to_string(level) + " active"), "true");
+    EXPECT_EQ(p.value("get LevelsParent/Level" + std::string(level < 10 ? "0" : "") + std::to_string(level) + " active"),
+              "true");
   }
 }
 
@@ -202,8 +203,7 @@ TEST(LevelSetup, EveryLevelBuildsAndOnlyItsOwnObjects) {
   for (int level = 0; level < 25; ++level) {
     p.loadGamePlay(level, level % 4);
     p.frames(2);
-    for (auto& line : p.log())
-      EXPECT_EQ(line.find("UIScript."), std::string::npos) << "level " << level << ": " << line;
+    for (auto& line : p.log()) EXPECT_EQ(line.find("UIScript."), std::string::npos) << "level " << level << ": " << line;
     EXPECT_EQ(p.getStatic("UIScript.instance"), "Controller (UIScript)");
     EXPECT_TRUE(p.active("LevelsParent/Level" + std::string(level < 10 ? "0" : "") + std::to_string(level)));
     EXPECT_TRUE(p.active("Tractors/Tractor" + std::to_string(level % 4)));

@@ -21,11 +21,14 @@ class GearLever : public MechFixture {
   void SetUp() override {
     kit::VehicleInput::reset();
     json bind = {{{"target", "Lever"}, {"component", "GearSlider"}, {"op", "ValueChanged"}}};
-    load(json{node("Lever", {{"components", {{{"type", "Scrollbar"}, {"value", 0.1}, {"onValueChanged", bind}},
-                                             {{"type", "GearSlider"}, {"sb", "Lever"}, {"D", "Lever/D"}, {"R", "Lever/R"}, {"P", "Lever/P"}}}},
-                             {"children", {node("D", {{"active", false}, {"components", {{{"type", "GearIndicator"}, {"gear", 1}}}}}),
-                                           node("R", {{"active", false}, {"components", {{{"type", "GearIndicator"}, {"gear", -1}}}}}),
-                                           node("P")}}})});
+    load(json{
+        node("Lever",
+             {{"components",
+               {{{"type", "Scrollbar"}, {"value", 0.1}, {"onValueChanged", bind}},
+                {{"type", "GearSlider"}, {"sb", "Lever"}, {"D", "Lever/D"}, {"R", "Lever/R"}, {"P", "Lever/P"}}}},
+              {"children",
+               {node("D", {{"active", false}, {"components", {{{"type", "GearIndicator"}, {"gear", 1}}}}}),
+                node("R", {{"active", false}, {"components", {{{"type", "GearIndicator"}, {"gear", -1}}}}}), node("P")}}})});
     frames(1);
   }
   void set(float v) { comp<eng::Scrollbar>("Lever").setValue(v); }
@@ -78,7 +81,10 @@ TEST_F(GearLever, EnablingAgainResynchronisesTheIndicators) {
 class ControlScheme : public MechFixture {
  protected:
   void scene() {
-    json changer = {{"type", "ChangeControls"}, {"controlChanger", "HUD/Change"}, {"arrows", "ArrowLeft"}, {"steering", "SteeringWheel"}};
+    json changer = {{"type", "ChangeControls"},
+                    {"controlChanger", "HUD/Change"},
+                    {"arrows", "ArrowLeft"},
+                    {"steering", "SteeringWheel"}};
     load(json{node("HUD", {{"components", {{{"type", "Canvas"}}, changer}},
                            {"children", {node("Change", {{"components", {{{"type", "Image"}}, {{"type", "Button"}}}}})}}})});
     frames(1);

@@ -19,15 +19,18 @@ namespace furrow::test {
 namespace {
 
 json hud() {
-  return node("HUD", {{"components", {{{"type", "Canvas"}}}},
-                      {"children", {node("FieldPanel", {{"active", false},
-                                                        {"children", {node("Bar", {{"components", {{{"type", "Image"}}}}})}}})}}});
+  return node(
+      "HUD",
+      {{"components", {{{"type", "Canvas"}}}},
+       {"children",
+        {node("FieldPanel", {{"active", false}, {"children", {node("Bar", {{"components", {{{"type", "Image"}}}}})}}})}}});
 }
 
 // A patch as the level content builds it: trigger, hidden renderer, and
 // four growing plants with scale tweens that wait to be enabled.
 json patchTemplate() {
-  json plant = node("Plant{i}", {{"components", {{{"type", "ScaleTween"}, {"enabled", false}, {"to", {1, 1, 1}}, {"duration", 0.3}}}}});
+  json plant = node("Plant{i}",
+                    {{"components", {{{"type", "ScaleTween"}, {"enabled", false}, {"to", {1, 1, 1}}, {"duration", 0.3}}}}});
   json plants = json::array();
   for (int i = 0; i < 4; ++i) {
     json p = plant;
@@ -42,14 +45,17 @@ json patchTemplate() {
 }
 
 json field(int patches, int columns = 10) {
-  return node("Field", {{"components", {{{"type", "Manager"}, {"pBar", "HUD/FieldPanel/Bar"}, {"SeederMat", "#30a030"}}}},
-                        {"children", {{{"repeat", {{"count", patches}, {"columns", columns}, {"step", {1.5, 0, 0}}, {"rowStep", {0, 0, 1.5}}}},
-                                       {"template", patchTemplate()}}}}});
+  return node("Field",
+              {{"components", {{{"type", "Manager"}, {"pBar", "HUD/FieldPanel/Bar"}, {"SeederMat", "#30a030"}}}},
+               {"children",
+                {{{"repeat", {{"count", patches}, {"columns", columns}, {"step", {1.5, 0, 0}}, {"rowStep", {0, 0, 1.5}}}},
+                  {"template", patchTemplate()}}}}});
 }
 
 // An implement: a kinematic body with a trigger, tagged with its kind.
 json implement(const std::string& tag, float x, float z) {
-  return node(tag, {{"tag", tag}, {"position", {x, 0, z}},
+  return node(tag, {{"tag", tag},
+                    {"position", {x, 0, z}},
                     {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}}, box(0.4f, 0.4f, 0.4f, true)}}});
 }
 
@@ -102,9 +108,11 @@ TEST_F(FieldWork, EmptyFieldCompletesOnItsFirstFrameAndSuccessIsReportedOnce) {
 }
 
 TEST_F(FieldWork, PatchCountsOnceWhateverTouchesItAndOthersDoNothing) {
-  load(json{hud(), field(3), implement("Plougher", -20, 0), implement("Harvester", -20, 5),
-            node("Wheel", {{"tag", "tractor"}, {"position", {-20, 0, 10}},
-                           {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}}, box(0.4f, 0.4f, 0.4f, false)}}})});
+  load(
+      json{hud(), field(3), implement("Plougher", -20, 0), implement("Harvester", -20, 5),
+           node("Wheel", {{"tag", "tractor"},
+                          {"position", {-20, 0, 10}},
+                          {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}}, box(0.4f, 0.4f, 0.4f, false)}}})});
   frames(1);
   // Something without an implement tag leaves the patch as it was.
   driveOnto("Wheel", 0);
@@ -173,8 +181,12 @@ class CropAreas : public MechFixture {
     load(json{hud(), field(1), node("Areas", {{"children", areas}}), node("Tractor", {{"tag", "Player"}})});
     frames(1);
   }
-  void enter(const std::string& area) { rt->sendContact(obj("Areas/" + area), obj("Tractor"), eng::Runtime::Contact::TriggerEnter); }
-  void leave(const std::string& area) { rt->sendContact(obj("Areas/" + area), obj("Tractor"), eng::Runtime::Contact::TriggerExit); }
+  void enter(const std::string& area) {
+    rt->sendContact(obj("Areas/" + area), obj("Tractor"), eng::Runtime::Contact::TriggerEnter);
+  }
+  void leave(const std::string& area) {
+    rt->sendContact(obj("Areas/" + area), obj("Tractor"), eng::Runtime::Contact::TriggerExit);
+  }
   bool panel() { return obj("HUD/FieldPanel").activeSelf(); }
 };
 
@@ -213,16 +225,18 @@ class ImplementButtons : public MechFixture {
     for (int i = 0; i < effects; ++i) fx.push_back(node("Effect" + std::to_string(i), {{"active", false}}));
     json machines = json::array();
     for (int v = 0; v < 4; ++v) machines.push_back(node("Machine" + std::to_string(v), {{"tag", tag}, {"children", fx}}));
-    json ctl = {{"type", "BtnsController"}, {"btnUp", "Buttons/Up"}, {"btnDown", "Buttons/Down"},
-                {"machines", "Machines/*"}};
+    json ctl = {
+        {"type", "BtnsController"}, {"btnUp", "Buttons/Up"}, {"btnDown", "Buttons/Down"}, {"machines", "Machines/*"}};
     load(json{node("Machines", {{"children", machines}}),
               node("Buttons", {{"components", {ctl}}, {"children", {node("Up", {{"active", false}}), node("Down")}}})});
     frames(1);
   }
   BtnsController& buttons() { return comp<BtnsController>("Buttons"); }
   std::string state(int machine, int effects) {
-    std::string s = std::string(obj("Buttons/Up").activeSelf() ? "up" : "-") + (obj("Buttons/Down").activeSelf() ? "down" : "-") + ":";
-    for (int i = 0; i < effects; ++i) s += obj("Machines/Machine" + std::to_string(machine) + "/Effect" + std::to_string(i)).activeSelf() ? "1" : "0";
+    std::string s =
+        std::string(obj("Buttons/Up").activeSelf() ? "up" : "-") + (obj("Buttons/Down").activeSelf() ? "down" : "-") + ":";
+    for (int i = 0; i < effects; ++i)
+      s += obj("Machines/Machine" + std::to_string(machine) + "/Effect" + std::to_string(i)).activeSelf() ? "1" : "0";
     return s;
   }
 };

@@ -26,9 +26,10 @@ eng::Object& find(eng::Runtime& rt, const std::string& path) {
 
 // A fault logged by one of the level objects ("Class.operation: what").
 bool faulted(PlayScript& p) {
-  static const char* kClasses[] = {"Manager.", "PatchTrigger.", "FieldAreaProgress.", "BtnsController.", "TrailerAttachScr.",
-                                   "DirectionArrow.", "Parking.", "LevelFail.", "destroy_me.", "Traffic.", "GearSlider.",
-                                   "GearIndicator.", "HANDBREAK.", "ChangeControls.", "LevelMount.", "TrolleyCoupling.", "UIScript."};
+  static const char* kClasses[] = {
+      "Manager.",   "PatchTrigger.",   "FieldAreaProgress.", "BtnsController.",  "TrailerAttachScr.", "DirectionArrow.",
+      "Parking.",   "LevelFail.",      "destroy_me.",        "Traffic.",         "GearSlider.",       "GearIndicator.",
+      "HANDBREAK.", "ChangeControls.", "LevelMount.",        "TrolleyCoupling.", "UIScript."};
   for (auto& l : p.rt().log().all())
     if (std::any_of(std::begin(kClasses), std::end(kClasses), [&](const char* c) { return l.rfind(c, 0) == 0; })) {
       ADD_FAILURE() << l;
@@ -54,7 +55,8 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
       ASSERT_NE(zone, nullptr) << level;
       EXPECT_GT(zone->parkTime, 0) << level;
       // The hitch volume rides on the selected tractor, the hitch point on the standing trolley.
-      EXPECT_TRUE(find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4) + "/HitchVolume" + std::to_string(level % 4)).activeInHierarchy());
+      EXPECT_TRUE(find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4) + "/HitchVolume" + std::to_string(level % 4))
+                      .activeInHierarchy());
       EXPECT_EQ(p.rt().findWithTag("AttachTrigger")->parent()->tag, "static_trolly");
     } else {
       Manager* m = Manager::instance.raw();
@@ -63,7 +65,8 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
       EXPECT_GE(n, lastFieldSize[env]) << "fields grow through an environment, level " << level;
       lastFieldSize[env] = n;
       std::string crop(FieldAreaProgress::cropAreaOf(level));
-      EXPECT_NE(find(p.rt(), std::string("LevelsParent/") + name + "/" + crop).getComponent<FieldAreaProgress>(), nullptr) << level;
+      EXPECT_NE(find(p.rt(), std::string("LevelsParent/") + name + "/" + crop).getComponent<FieldAreaProgress>(), nullptr)
+          << level;
       // The selected tractor carries its implement.
       bool carried = false;
       for (auto& c : find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4)).children())

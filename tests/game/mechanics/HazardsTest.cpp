@@ -16,8 +16,9 @@ namespace {
 class LoadContacts : public MechFixture {
  protected:
   void scene() {
-    load(json{surface("Road", "road"), surface("Field", "ground"), surface("Slope", "mountains"), surface("Track", "offroad_area"),
-              surface("Kerb", "Untagged"), node("Bale", {{"tag", "TransportItem"}}), node("Stone", {{"tag", "Untagged"}})});
+    load(json{surface("Road", "road"), surface("Field", "ground"), surface("Slope", "mountains"),
+              surface("Track", "offroad_area"), surface("Kerb", "Untagged"), node("Bale", {{"tag", "TransportItem"}}),
+              node("Stone", {{"tag", "Untagged"}})});
     frames(1);
   }
   static json surface(const std::string& name, const std::string& tag) {
@@ -60,9 +61,13 @@ TEST_F(LoadContacts, SurfacesCountApartAndOnlyLoadsOnGroundTagsCount) {
 }
 
 TEST_F(LoadContacts, ABouncingLoadCountsEveryTouchThroughThePhysics) {
-  load(json{node("Floor", {{"tag", "road"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "LevelFail"}}, box(50, 1, 50, false)}}}),
-            node("Crate", {{"tag", "TransportItem"}, {"position", {0, 3, 0}},
-                           {"components", {{{"type", "Rigidbody"}, {"mass", 20}}, {{"type", "BoxCollider"}, {"restitution", 0.0}}}}})});
+  load(json{
+      node("Floor",
+           {{"tag", "road"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "LevelFail"}}, box(50, 1, 50, false)}}}),
+      node("Crate",
+           {{"tag", "TransportItem"},
+            {"position", {0, 3, 0}},
+            {"components", {{{"type", "Rigidbody"}, {"mass", 20}}, {{"type", "BoxCollider"}, {"restitution", 0.0}}}}})});
   for (int drop = 1; drop <= 3; ++drop) {
     seconds(1.5);
     EXPECT_EQ(countLog("Item"), drop);
@@ -73,11 +78,15 @@ TEST_F(LoadContacts, ABouncingLoadCountsEveryTouchThroughThePhysics) {
 
 TEST_F(LoadContacts, FatalObstacleFailsAtEveryHitOfThePlayerObject) {
   // The tractor's colliders sit on a child; its root carries the tag and the body.
-  json tractor = node("Tractor", {{"tag", "Player"}, {"position", {0, 3, 0}},
-                                  {"components", {{{"type", "Rigidbody"}, {"mass", 1000}}}},
-                                  {"children", {node("Body", {{"tag", "tractor"}, {"components", {box(1, 1, 1, false)}}})}}});
-  json cart = node("Cart", {{"position", {10, 3, 0}}, {"components", {{{"type", "Rigidbody"}, {"mass", 100}}, box(1, 1, 1, false)}}});
-  load(json{node("Rock", {{"position", {0, -0.5, 0}}, {"components", {{{"type", "destroy_me"}}, box(50, 1, 50, false)}}}), tractor, cart});
+  json tractor =
+      node("Tractor", {{"tag", "Player"},
+                       {"position", {0, 3, 0}},
+                       {"components", {{{"type", "Rigidbody"}, {"mass", 1000}}}},
+                       {"children", {node("Body", {{"tag", "tractor"}, {"components", {box(1, 1, 1, false)}}})}}});
+  json cart = node(
+      "Cart", {{"position", {10, 3, 0}}, {"components", {{{"type", "Rigidbody"}, {"mass", 100}}, box(1, 1, 1, false)}}});
+  load(json{node("Rock", {{"position", {0, -0.5, 0}}, {"components", {{{"type", "destroy_me"}}, box(50, 1, 50, false)}}}),
+            tractor, cart});
   for (int drop = 1; drop <= 2; ++drop) {
     seconds(1.5);
     EXPECT_EQ(failures(), drop);
@@ -89,8 +98,10 @@ TEST_F(LoadContacts, FatalObstacleFailsAtEveryHitOfThePlayerObject) {
 
 TEST_F(LoadContacts, TrafficStopsAndGoesAndIgnoresCubes) {
   json car = node("Car", {{"position", {0, 0, 0}},
-                          {"components", {{{"type", "PathFollower"}, {"points", {{0, 0, 0}, {100, 0, 0}}}, {"speed", 10}, {"loop", false}},
-                                          {{"type", "Traffic"}}, box(3, 2, 5, true)}}});
+                          {"components",
+                           {{{"type", "PathFollower"}, {"points", {{0, 0, 0}, {100, 0, 0}}}, {"speed", 10}, {"loop", false}},
+                            {{"type", "Traffic"}},
+                            box(3, 2, 5, true)}}});
   load(json{car, node("Tractor", {{"tag", "Player"}}), node("Cube"), node("Farmer")});
   frames(1);
   auto& path = comp<kit::PathFollower>("Car");
@@ -114,14 +125,18 @@ TEST_F(LoadContacts, TrafficStopsAndGoesAndIgnoresCubes) {
 TEST_F(LoadContacts, TwoCarsMeetingAtACrossingDoNotWaitForEachOtherForGood) {
   auto car = [](const std::string& name, json from, json to) {
     return node(name, {{"position", from},
-                       {"components", {{{"type", "PathFollower"}, {"points", {from, to}}, {"speed", 10}, {"loop", false}},
-                                       {{"type", "Traffic"}}, box(3, 2, 5, true)}}});
+                       {"components",
+                        {{{"type", "PathFollower"}, {"points", {from, to}}, {"speed", 10}, {"loop", false}},
+                         {{"type", "Traffic"}},
+                         box(3, 2, 5, true)}}});
   };
   load(json{car("East", {-50, 0, 0}, {50, 0, 0}), car("North", {0, 0, -50}, {0, 0, 50}), node("Farmer")});
   frames(1);
   auto& east = comp<kit::PathFollower>("East");
   auto& north = comp<kit::PathFollower>("North");
-  auto send = [&](const std::string& car, const std::string& who, eng::Runtime::Contact c) { rt->sendContact(obj(car), obj(who), c); };
+  auto send = [&](const std::string& car, const std::string& who, eng::Runtime::Contact c) {
+    rt->sendContact(obj(car), obj(who), c);
+  };
   // North comes into East's volume: East waits. Then East is in North's: North does not wait for a car waiting for it.
   send("East", "North", eng::Runtime::Contact::TriggerEnter);
   EXPECT_TRUE(east.paused());

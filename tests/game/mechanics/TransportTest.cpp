@@ -30,27 +30,37 @@ json tractor(const std::string& name, float x) {
       node("Wheels"),
       node("Lights"),
       node("Hitch", {{"active", false}}),
-      node("Body(Clone)", {{"active", false}, {"position", {0, 0.8, -4.4}},
-                           {"components", {{{"type", "Rigidbody"}, {"mass", 300}, {"isKinematic", true}},
-                                           box(2.0f, 0.6f, 3.4f, false),
-                                           {{"type", "BallJoint"}, {"connectedBody", name == "" ? "" : "Tractors/" + name}, {"anchor", {0, 0, 2.3}}}}}}),
+      node("Body(Clone)",
+           {{"active", false},
+            {"position", {0, 0.8, -4.4}},
+            {"components",
+             {{{"type", "Rigidbody"}, {"mass", 300}, {"isKinematic", true}},
+              box(2.0f, 0.6f, 3.4f, false),
+              {{"type", "BallJoint"}, {"connectedBody", name == "" ? "" : "Tractors/" + name}, {"anchor", {0, 0, 2.3}}}}}}),
       node("AttachedTrolley", {{"active", false}}),
-      node("HitchVolume", {{"position", {0, 0.8, -2.4}}, {"components", {{{"type", "TrailerAttachScr"}}, box(1.0f, 1.0f, 1.0f, true)}}}),
+      node("HitchVolume",
+           {{"position", {0, 0.8, -2.4}}, {"components", {{{"type", "TrailerAttachScr"}}, box(1.0f, 1.0f, 1.0f, true)}}}),
   });
-  return node(name, {{"tag", "Player"}, {"position", {x, 0.2, 0}},
-                     {"components", {{{"type", "Rigidbody"}, {"mass", 2000}}}}, {"children", kids}});
+  return node(name, {{"tag", "Player"},
+                     {"position", {x, 0.2, 0}},
+                     {"components", {{{"type", "Rigidbody"}, {"mass", 2000}}}},
+                     {"children", kids}});
 }
 
 class Hitching : public MechFixture {
  protected:
   void scene() {
-    load(json{ground(), node("Tractors", {{"children", {tractor("Tractor0", 0)}}}),
-              node("Farmer", {{"components", {{{"type", "TractorEntry"}, {"tractorArr", {"Tractors/Tractor0"}}}}}}),
-              node("StandingTrolley", {{"tag", "static_trolly"}, {"position", {30, 0, 0}},
-                                       {"children", {node("AttachTrigger", {{"tag", "AttachTrigger"}, {"position", {0, 0.8, 0}},
-                                                                            {"components", {box(0.6f, 0.6f, 0.6f, true)}}})}}}),
-              node("Stranger", {{"tag", "Untagged"}, {"position", {-30, 0.8, 0}}, {"components", {box(0.6f, 0.6f, 0.6f, true)}}}),
-              node("Handbrake", {{"components", {{{"type", "HANDBREAK"}}}}})});
+    load(json{
+        ground(), node("Tractors", {{"children", {tractor("Tractor0", 0)}}}),
+        node("Farmer", {{"components", {{{"type", "TractorEntry"}, {"tractorArr", {"Tractors/Tractor0"}}}}}}),
+        node("StandingTrolley", {{"tag", "static_trolly"},
+                                 {"position", {30, 0, 0}},
+                                 {"children",
+                                  {node("AttachTrigger", {{"tag", "AttachTrigger"},
+                                                          {"position", {0, 0.8, 0}},
+                                                          {"components", {box(0.6f, 0.6f, 0.6f, true)}}})}}}),
+        node("Stranger", {{"tag", "Untagged"}, {"position", {-30, 0.8, 0}}, {"components", {box(0.6f, 0.6f, 0.6f, true)}}}),
+        node("Handbrake", {{"components", {{{"type", "HANDBREAK"}}}}})});
     General::isLookTrolly = true;
     frames(30);  // settles on the ground
   }
@@ -128,10 +138,14 @@ class Destination : public MechFixture {
     for (int i = 0; i < 10; ++i) city.push_back(node("C" + std::to_string(i), {{"position", {-50, 0, float(i) * 10}}}));
     json cityRefs = json::array();
     for (int i = 0; i < cityCount; ++i) cityRefs.push_back("DestCity/C" + std::to_string(i));
-    load(json{node("DestOff", {{"children", off}}), node("DestCity", {{"children", city}}), node("SceneTarget", {{"position", {0, 0, -40}}}),
+    load(json{node("DestOff", {{"children", off}}), node("DestCity", {{"children", city}}),
+              node("SceneTarget", {{"position", {0, 0, -40}}}),
               node("Arrow", {{"position", {0, 0, 0}},
-                             {"components", {{{"type", "DirectionArrow"}, {"target", "SceneTarget"}, {"finalDest_OffRoad", "DestOff/*"},
-                                              {"finalDest_City", cityRefs}}}}})});
+                             {"components",
+                              {{{"type", "DirectionArrow"},
+                                {"target", "SceneTarget"},
+                                {"finalDest_OffRoad", "DestOff/*"},
+                                {"finalDest_City", cityRefs}}}}})});
     frames(1);
   }
   void pointsAt(const std::string& path) {
@@ -152,20 +166,24 @@ TEST_F(Destination, ElementForTheLevelAndEnvironment) {
 class ParkingZone : public MechFixture {
  protected:
   void scene(float parkTime) {
-    load(json{node("HUD", {{"components", {{{"type", "Canvas"}}}},
-                           {"children", {node("ParkPanel", {{"active", false}, {"children", {node("Bar", {{"components", {{{"type", "Image"}}}}})}}})}}}),
-              node("Zone", {{"position", {0, 1, 0}},
-                            {"components", {{{"type", "Parking"}, {"parkingBar", "HUD/ParkPanel/Bar"}, {"parkTime", parkTime}}, box(6, 2, 6, true)}}}),
-              mover("Car", "tractor", 20), mover("Body(Clone)", "Untagged", 30), mover("Cart", "Untagged", 40)});
+    load(json{
+        node("HUD", {{"components", {{{"type", "Canvas"}}}},
+                     {"children",
+                      {node("ParkPanel",
+                            {{"active", false}, {"children", {node("Bar", {{"components", {{{"type", "Image"}}}}})}}})}}}),
+        node("Zone",
+             {{"position", {0, 1, 0}},
+              {"components",
+               {{{"type", "Parking"}, {"parkingBar", "HUD/ParkPanel/Bar"}, {"parkTime", parkTime}}, box(6, 2, 6, true)}}}),
+        mover("Car", "tractor", 20), mover("Body(Clone)", "Untagged", 30), mover("Cart", "Untagged", 40)});
     frames(1);
   }
   static json mover(const std::string& name, const std::string& tag, float x) {
-    return node(name, {{"tag", tag}, {"position", {x, 1, 0}},
+    return node(name, {{"tag", tag},
+                       {"position", {x, 1, 0}},
                        {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}}, box(1, 1, 1, false)}}});
   }
-  void place(const std::string& who, float x) {
-    obj(who).setPosition(eng::Vec3(x, 1, 0));
-  }
+  void place(const std::string& who, float x) { obj(who).setPosition(eng::Vec3(x, 1, 0)); }
   Parking& zone() { return comp<Parking>("Zone"); }
   float bar() { return comp<eng::Image>("HUD/ParkPanel/Bar").fillAmount; }
   bool panel() { return obj("HUD/ParkPanel").activeSelf(); }

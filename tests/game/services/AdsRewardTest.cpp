@@ -94,7 +94,7 @@ TEST_F(AdsFixture, CompletionReportedTwiceGrantsOnce) {
     ok("ads fill on secondary");
     run(1.5);
     mgr().ShowRewardedAds();
-    run(4.1);  // played to its end (the primary reports its reward now)
+    run(4.1);                   // played to its end (the primary reports its reward now)
     ok("ads finish complete");  // and ended as complete once more
     std::string again = cmd("ads finish complete");
     EXPECT_NE(again.find("error: no ad on screen"), std::string::npos) << again;

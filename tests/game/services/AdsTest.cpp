@@ -38,7 +38,8 @@ TEST_F(AdsFixture, MissingOrMalformedAssetMeansNoAdsAtAllAndOneLine) {
       {"not JSON", "{\"TestAds\": tru", "Ad ids.json"},
       {"unknown field", withField("kelvoBanerID", "x"), "unknown field 'kelvoBanerID'"},
       {"wrong type", withField("TestAds", "yes"), "TestAds must be true or false"},
-      {"close after more than 5 s", withHouse("interstitialCloseAfter", 6), "interstitialCloseAfter must be between 0 and 5"},
+      {"close after more than 5 s", withHouse("interstitialCloseAfter", 6),
+       "interstitialCloseAfter must be between 0 and 5"},
       {"fill rate above 1", withHouse("fillRate", 1.5), "fillRate must be between 0 and 1"},
   };
   for (const Case& c : cases) {
@@ -157,7 +158,8 @@ TEST_F(AdsFixture, InterstitialClosesWithinFiveSecondsAndComesAtMostOnceEvery120
   // The secondary service, asked straight, answers that it is not ready.
   svc().secondary().Show("Interstitial_Android", &mgr());
   frame();
-  EXPECT_TRUE(logHas("Error showing Ad Unit Interstitial_Android: NOT_READY - an interstitial was shown less than 120 s ago"));
+  EXPECT_TRUE(
+      logHas("Error showing Ad Unit Interstitial_Android: NOT_READY - an interstitial was shown less than 120 s ago"));
 
   ok("ads clock +120");
   mgr().ShowInterstialAds();

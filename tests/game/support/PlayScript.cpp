@@ -13,7 +13,6 @@
 #include "game/services/Analytics.h"
 #include "tests/support/GameRuntime.h"
 
-
 namespace fs = std::filesystem;
 
 namespace furrow::test {

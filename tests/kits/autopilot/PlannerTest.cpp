@@ -14,7 +14,8 @@ namespace {
 // Runs a kinematic bicycle (rear-axle reference) along the path with pure
 // pursuit; calls probe(pose) every step. Returns the steps taken.
 template <class Probe>
-int drive(const Path& path, Pose2 pose, float wheelbase, float maxSteerDeg, float speed, Probe probe, int maxSteps = 200000) {
+int drive(const Path& path, Pose2 pose, float wheelbase, float maxSteerDeg, float speed, Probe probe,
+          int maxSteps = 200000) {
   PurePursuit pp;
   const float dt = 1.0f / 60.0f;
   float maxDelta = maxSteerDeg * 3.14159265f / 180.0f;
@@ -44,8 +45,10 @@ TEST(CoveragePlanner, PassesCoverTheWholeRectangleWithTheImplement) {
   // circle (omega turns and plain U-turns), an implement behind the axle,
   // fields turned on the ground.
   const Case cases[] = {
-      {40, 30, 3.0f, 5.0f, -2.5f, 0},  {60, 12, 4.0f, 3.0f, -3.0f, 30},
-      {20, 25, 6.0f, 2.5f, 0.0f, 90},  {30, 2, 3.0f, 4.0f, -1.0f, 135},
+      {40, 30, 3.0f, 5.0f, -2.5f, 0},
+      {60, 12, 4.0f, 3.0f, -3.0f, 30},
+      {20, 25, 6.0f, 2.5f, 0.0f, 90},
+      {30, 2, 3.0f, 4.0f, -1.0f, 135},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.length << " x " << c.width << " swath " << c.swath);

@@ -145,7 +145,7 @@ TEST_F(FarmerTest, MovesRelativeToAStillCameraAndRunsWithShift) {
   struct Case {
     Key key;
     bool shift;
-    Vec3 way;     // world direction he should go (the camera looks along +Z)
+    Vec3 way;      // world direction he should go (the camera looks along +Z)
     float metres;  // in 2 s
   };
   const Case cases[] = {{Key::S, false, Vec3(0, 0, -1), 3.0f},

@@ -115,7 +115,8 @@ TEST_F(PathFollowerTest, AMissingWaypointIsLoggedAndTheGameGoesOn) {
   rt.destroy(*corners[1]);
   seconds(1);
   bool logged = false;
-  for (auto& l : rt.log().all()) logged |= l.find("PathFollower") != std::string::npos && l.find("missing") != std::string::npos;
+  for (auto& l : rt.log().all())
+    logged |= l.find("PathFollower") != std::string::npos && l.find("missing") != std::string::npos;
   EXPECT_TRUE(logged);
   EXPECT_EQ(f.object().position(), Vec3(0, 0, 0));
 }

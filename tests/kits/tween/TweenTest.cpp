@@ -70,14 +70,16 @@ TEST_F(TweenTest, ScaleTweenPlaysWhenEnabledAfterItsDelay) {
 }
 
 TEST_F(TweenTest, StylesAndTimeScale) {
-  load(R"([{"name": "Ping", "components": [{"type": "PositionTween", "from": [0, 0, 0], "to": [10, 0, 0], "duration": 1, "style": "pingpong"}]},
+  load(
+      R"([{"name": "Ping", "components": [{"type": "PositionTween", "from": [0, 0, 0], "to": [10, 0, 0], "duration": 1, "style": "pingpong"}]},
            {"name": "Loop", "components": [{"type": "PositionTween", "from": [0, 0, 0], "to": [10, 0, 0], "duration": 1, "style": "loop"}]},
            {"name": "Real", "components": [{"type": "ScaleTween", "to": [2, 2, 2], "duration": 1, "ignoreTimeScale": true}]}])");
   struct Sample {
     double at;  // seconds since the start
     float ping, loop;
   };
-  const std::vector<Sample> samples = {{0.25, 2.5f, 2.5f}, {0.75, 7.5f, 7.5f}, {1.25, 7.5f, 2.5f}, {1.75, 2.5f, 7.5f}, {2.5, 5.0f, 5.0f}};
+  const std::vector<Sample> samples = {
+      {0.25, 2.5f, 2.5f}, {0.75, 7.5f, 7.5f}, {1.25, 7.5f, 2.5f}, {1.75, 2.5f, 7.5f}, {2.5, 5.0f, 5.0f}};
   double now = 0;
   for (auto& s : samples) {
     seconds(s.at - now);
@@ -118,7 +120,8 @@ TEST_F(TweenTest, DestroyingThePositionTweenStopsItAndKeepsTheObject) {
 }
 
 TEST_F(TweenTest, ZeroDurationJumpsToTheEnd) {
-  load(R"([{"name": "Pop", "components": [{"type": "ScaleTween", "from": [0, 0, 0], "to": [3, 3, 3], "duration": 0, "style": "loop"}]}])");
+  load(
+      R"([{"name": "Pop", "components": [{"type": "ScaleTween", "from": [0, 0, 0], "to": [3, 3, 3], "duration": 0, "style": "loop"}]}])");
   seconds(0.1);
   EXPECT_EQ(at("Pop").localScale(), Vec3(3));
 }

@@ -37,8 +37,8 @@ inline std::unique_ptr<eng::Runtime> makeRuntime() {
 }
 
 // A static box; a slope when tilted about X (degrees).
-inline Object& ground(eng::Runtime& rt, Vec3 size = Vec3(2000, 1, 2000), Vec3 center = Vec3(0, -0.5f, 0),
-                      float tiltDeg = 0, const std::string& name = "Ground") {
+inline Object& ground(eng::Runtime& rt, Vec3 size = Vec3(2000, 1, 2000), Vec3 center = Vec3(0, -0.5f, 0), float tiltDeg = 0,
+                      const std::string& name = "Ground") {
   Object& g = rt.createObject(name);
   g.tag = "ground";
   g.setPosition(center);
