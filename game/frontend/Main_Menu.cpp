@@ -11,6 +11,7 @@
 #include "game/progress/SceneObjects.h"
 #include "game/services/AdsManager.h"
 #include "game/services/Analytics.h"
+#include "game/services/BrowserNotice.h"
 
 using namespace furrow;
 
@@ -103,15 +104,15 @@ void Main_Menu::Quit_No() {
 
 void Main_Menu::More() {
   playClick(rt());
-  rt().platform().openAddress(links::kDeveloperPage);
+  openOutsideAddress(rt(), links::kDeveloperPage);
 }
 
 void Main_Menu::Privacy() {
   playClick(rt());
-  rt().platform().openAddress(links::kPrivacyPage);
+  openOutsideAddress(rt(), links::kPrivacyPage);
 }
 
 void Main_Menu::RateUs() {
   playClick(rt());
-  rt().platform().openAddress(links::kStorePage);
+  openOutsideAddress(rt(), links::kStorePage);
 }

@@ -6,6 +6,7 @@
 #include "game/frontend/Links.h"
 #include "game/progress/PrefKeys.h"
 #include "game/progress/SceneObjects.h"
+#include "game/services/BrowserNotice.h"
 
 using namespace furrow;
 
@@ -37,5 +38,5 @@ void Splash::LoadMenu() { rt().loadScene("Menu"); }
 
 void Splash::OpenPrivacyPolicy() {
   playClick(rt());
-  rt().platform().openAddress(links::kPrivacyPage);
+  openOutsideAddress(rt(), links::kPrivacyPage);
 }

@@ -19,6 +19,7 @@
 #include "game/services/AdsManager.h"
 #include "game/services/Analytics.h"
 #include "game/services/StorePage.h"
+#include "game/services/BrowserNotice.h"
 
 eng::Ref<UIScript> UIScript::instance;
 
@@ -240,7 +241,7 @@ void UIScript::Stars(int num) {
   }
 }
 
-void UIScript::RateUs() { rt().platform().openAddress(furrow::storePageAddress()); }
+void UIScript::RateUs() { furrow::openOutsideAddress(rt(), furrow::storePageAddress()); }
 
 void UIScript::NoThanks() { rateUsPopup->setActive(false); }
 

@@ -1,6 +1,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/GameTypes.h"
 #include "game/services/AdsManager.h"
+#include "game/services/BrowserNotice.h"
 #include "game/services/KelvoBigBannerAd.h"
 #include "game/services/KelvoScript.h"
 #include "game/services/RewardedAdsButton.h"
@@ -10,6 +11,11 @@
 namespace furrow {
 
 void registerServicesTypes(eng::TypeRegistry& t) {
+  t.add<BrowserNotice>("BrowserNotice")
+      .field("time", &BrowserNotice::time)
+      .op("Show", &BrowserNotice::Show)
+      .op("Hide", &BrowserNotice::Hide);
+
   t.add<glimwortSetup>("glimwortSetup")
       .field("app", &glimwortSetup::app)
       .op("OnDependencyStatus", &glimwortSetup::OnDependencyStatus);

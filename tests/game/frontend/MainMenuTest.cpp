@@ -159,6 +159,27 @@ TEST_F(MainMenuTest, OutboundLinksOpenTheirAddresses) {
   EXPECT_TRUE(active(MM));  // the menu stays as it was
 }
 
+// Each outside address says so on screen for a couple of seconds; a second
+// open while the notice shows starts its time again.
+TEST_F(MainMenuTest, OpeningAnAddressShowsTheBrowserNoticeForItsTime) {
+  const std::string notice = "Canvas/BrowserNotice";
+  loadMenu(0);
+  frames(1);
+  EXPECT_FALSE(active(notice));
+  cmd("call " + std::string(MM) + " Main_Menu Privacy");
+  EXPECT_EQ(rt->platform().lastOpened(), links::kPrivacyPage);
+  EXPECT_TRUE(active(notice));
+  EXPECT_EQ(cmd("get " + notice + " Text.text"), "Opening your browser\nok\n");
+  seconds(1.5);
+  EXPECT_TRUE(active(notice));
+  click(std::string(MM) + "/BottomBar/RateButton");
+  seconds(1.5);
+  EXPECT_TRUE(active(notice));  // 3 s after the first open, 1.5 s after the second
+  seconds(1.0);
+  EXPECT_FALSE(active(notice));
+  EXPECT_TRUE(active(MM));
+}
+
 TEST_F(MainMenuTest, PlayLeavesForTheGarageAndReturnAsksAgain) {
   loadMenu(0);
   frames(1);
