@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/ContentLocation.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using app::ContentSearch;
@@ -21,8 +22,6 @@ namespace {
 class ContentLocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("furrow-content-" + std::to_string(::getpid()));
-    fs::remove_all(root);
     for (const char* d : {"prefix/share/furrow/content", "src/content", "option", "env"}) makeContent(root / d);
     fs::create_directories(root / "prefix/bin");
     fs::create_directories(root / "bare/bin");
@@ -32,13 +31,13 @@ class ContentLocationTest : public ::testing::Test {
     std::ofstream(root / "emptyindex/scenes/index.json");
     std::ofstream(root / "afile") << "x";
   }
-  void TearDown() override { fs::remove_all(root); }
   static void makeContent(const fs::path& dir) {
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": []})";
   }
   std::string p(const char* rel) const { return (root / rel).string(); }
-  fs::path root;
+  furrow::test::TempDir tmp{"content"};
+  const fs::path root = tmp.path();
 };
 
 TEST_F(ContentLocationTest, FirstPlaceThatIsSetWins) {

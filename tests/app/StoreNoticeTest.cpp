@@ -2,7 +2,6 @@
 // on it (not elsewhere), shown again when what it says changes, and gone
 // once saving works.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,13 +10,13 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 TEST(StoreNotice, ShownWhileSavingFailsAndDismissedByAPressOnIt) {
-  char tmpl[] = "/tmp/furrow-notice-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const furrow::test::TempDir tmp("notice");
+  const std::string& dir = tmp.path();
   // A folder where the store file should be: it cannot be opened at all.
   std::filesystem::create_directory(dir + "/prefs.sqlite");
   {
@@ -49,7 +48,6 @@ TEST(StoreNotice, ShownWhileSavingFailsAndDismissedByAPressOnIt) {
     EXPECT_FALSE(notice.shown());
     EXPECT_EQ(notice.text(), "");
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

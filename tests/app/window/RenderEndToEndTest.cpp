@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/window/PngRead.h"
+#include "tests/support/TempDir.h"
 
 #ifndef FURROW_BIN
 #error "FURROW_BIN: the game binary"
@@ -25,13 +26,6 @@ namespace fs = std::filesystem;
 
 class RenderEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/furrow-render-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Runs the game for a screenshot of `scene` after `after` seconds with the
   // console commands; returns its standard output, fills img.
   std::string shoot(const std::string& scene, double after, const std::vector<std::string>& commands, Image& img) {
@@ -55,7 +49,8 @@ class RenderEndToEnd : public ::testing::Test {
     EXPECT_EQ(err, "") << cmd << "\n" << out;
     return out;
   }
-  std::string dir;
+  furrow::test::TempDir tmp{"render"};
+  const std::string dir = tmp.path();
 };
 
 bool orange(Image::Rgb c) { return c.r > 200 && c.g > 110 && c.g < 180 && c.b < 90; }
