@@ -11,6 +11,7 @@
 
 #include "engine/audio/ClipSynth.h"
 #include "engine/audio/NullBackend.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -69,8 +70,8 @@ TEST(ClipSynth, IsDeterministic) {
 // and written anew, never played as it is.
 TEST(ClipSynth, ClipsKeptInTheCacheFolderComeBackExactly) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("furrow-clip-cache-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const furrow::test::TempDir tmp("clip-cache");
+  const fs::path dir = tmp / "cache";  // made by the first clip kept
   const AudioClip want = ClipSynth::tick();
   auto first = ClipSynth::shared("tick", dir.string());
   ASSERT_TRUE(first);
@@ -96,15 +97,14 @@ TEST(ClipSynth, ClipsKeptInTheCacheFolderComeBackExactly) {
     EXPECT_EQ(fs::file_size(file), goodSize) << what;  // written again
   }
   EXPECT_EQ(ClipSynth::shared("nope", dir.string()), nullptr);
-  fs::remove_all(dir);
 }
 
 // The backend's clips are known by name from the start and made when first
 // played.
 TEST(ClipSynth, BackendMakesItsClipsWhenFirstPlayed) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("furrow-clip-lazy-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const furrow::test::TempDir tmp("clip-lazy");
+  const fs::path dir = tmp / "cache";
   NullBackend b(dir.string());
   EXPECT_EQ(b.mixer().clipNames(), ClipSynth::names());
   EXPECT_TRUE(b.mixer().hasClip("coin"));
@@ -114,7 +114,6 @@ TEST(ClipSynth, BackendMakesItsClipsWhenFirstPlayed) {
   EXPECT_TRUE(fs::exists(dir / "coin.clip"));
   EXPECT_DOUBLE_EQ(b.mixer().clipSeconds("coin"), ClipSynth::coin().seconds());
   EXPECT_FALSE(fs::exists(dir / "music.clip"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,23 +10,15 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/SdlPlatform.h"
+#include "tests/support/TempDir.h"
 
 using eng::Key;
 using eng::PointerEvent;
 
 class SdlPlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-platform-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override {
-    rt.reset();
-    std::filesystem::remove_all(dir);
-  }
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+  void TearDown() override { rt.reset(); }
   bool start(int w = 400, int h = 300) {
     eng::SdlPlatformOptions o;
     o.width = w;
@@ -64,7 +56,8 @@ class SdlPlatformTest : public ::testing::Test {
     return platform->pollEvents(*rt);
   }
 
-  std::string dir;
+  furrow::test::TempDir tmp{"platform"};
+  const std::string dir = tmp.path();
   std::unique_ptr<eng::Runtime> rt;
   eng::SdlPlatform* platform = nullptr;
 };

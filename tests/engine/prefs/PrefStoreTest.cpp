@@ -20,6 +20,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::Log;
@@ -29,14 +30,7 @@ namespace {
 
 class PrefStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-prefs-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    path_ = dir_ + "/prefs.db";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { path_ = dir_ + "/prefs.db"; }
 
   std::unique_ptr<PrefStore> open() { return std::make_unique<PrefStore>(path_, &log_); }
 
@@ -57,7 +51,8 @@ class PrefStoreTest : public ::testing::Test {
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 0777;
   }
-  std::string dir_;
+  furrow::test::TempDir tmp_{"prefs"};
+  std::string dir_ = tmp_.path();
   std::string path_;
   Log log_;
 };

@@ -8,6 +8,7 @@
 
 #include "GltfFixture.h"
 #include "engine/render/Model.h"
+#include "tests/support/TempDir.h"
 
 using eng::ModelData;
 using eng::Vec3;
@@ -16,19 +17,13 @@ namespace {
 
 class ModelFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-model-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   std::string write(const std::string& name, const std::string& text) {
     std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  std::string dir;
+  furrow::test::TempDir tmp{"model"};
+  const std::string dir = tmp.path();
 };
 
 Vec3 vertex(const ModelData& m, size_t part, uint32_t index) {

@@ -18,6 +18,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/SceneSky.h"
+#include "tests/support/TempDir.h"
 
 using eng::FieldError;
 using eng::Material;
@@ -77,10 +78,6 @@ TEST(SkyboxCodec, PresetsAndChanges) {
 class RenderContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-rtypes-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir = templ;
     std::filesystem::create_directories(dir + "/scenes");
     eng::RuntimeConfig cfg;
     cfg.contentDir = dir;
@@ -88,15 +85,13 @@ class RenderContentTest : public ::testing::Test {
     eng::registerRenderTypes(rt->types());
     settings = &rt->addSystem(std::make_unique<eng::RenderSettings>());
   }
-  void TearDown() override {
-    rt.reset();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { rt.reset(); }
   std::string load(const std::string& name, const std::string& objects) {
     std::ofstream(dir + "/scenes/" + name + ".json") << "{\"objects\": " << objects << "}";
     return rt->loadSceneNow(name);
   }
-  std::string dir;
+  furrow::test::TempDir tmp{"rtypes"};
+  const std::string dir = tmp.path();
   std::unique_ptr<eng::Runtime> rt;
   eng::RenderSettings* settings = nullptr;
 };
