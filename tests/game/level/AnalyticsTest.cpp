@@ -13,6 +13,7 @@
 #include "app/Game.h"
 #include "game/services/Analytics.h"
 #include "tests/game/support/PlayScript.h"
+#include "tests/support/TempDir.h"
 
 namespace furrow::test {
 namespace {
@@ -60,10 +61,8 @@ TEST(Analytics, StoreIsOwnerOnlyAndSurvivesARestart) {
 }
 
 TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
-  std::string dir =
-      (std::filesystem::temp_directory_path() / ("furrow-analytics-bad-" + std::to_string(::getpid()))).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const TempDir tmp("analytics-bad");
+  const std::string& dir = tmp.path();
   std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();
   std::ofstream(file) << "this is not a database, it is forty bytes or more of text";
   app::Options o;
@@ -83,17 +82,14 @@ TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
   Analytics::logEvent("Level_Failed", "Level_No ", int64_t{4});
   ASSERT_EQ(Analytics::readStore().size(), 1u);
   rt.reset();
-  std::filesystem::remove_all(dir);
 }
 
 // A store another process holds locked at start is not a damaged one: it
 // stays where it is with its side files, and the events of the session are
 // stored once the lock is gone.
 TEST(Analytics, ALockedStoreIsKeptAndTakesTheEventsLater) {
-  std::string dir =
-      (std::filesystem::temp_directory_path() / ("furrow-analytics-locked-" + std::to_string(::getpid()))).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const TempDir tmp("analytics-locked");
+  const std::string& dir = tmp.path();
   std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
@@ -128,7 +124,6 @@ TEST(Analytics, ALockedStoreIsKeptAndTakesTheEventsLater) {
     EXPECT_EQ(rows[2].name, "Level_Failed");
   }
   sqlite3_close(holder);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Analytics, GlimwortSetupStoresTheDefaultApp) {

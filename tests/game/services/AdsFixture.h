@@ -56,8 +56,8 @@ class AdsFixture : public ::testing::Test {
  protected:
   // asset: the "Ad ids" file's text; empty writes no file.
   void boot(const std::string& asset, const char* scene = kAdsScene) {
-    dir = fs::temp_directory_path() / ("furrow-ads-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()));
-    fs::remove_all(dir);
+    content_ = std::make_unique<furrow::test::TempDir>("ads");
+    dir = content_->path();
     fs::create_directories(dir / "assets");
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": []})";
@@ -73,12 +73,7 @@ class AdsFixture : public ::testing::Test {
     if (rt) furrow::test::resetStatics(*rt);
     rt.reset();
     data_.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static int& counter() {
-    static int n = 0;
-    return n;
+    content_.reset();
   }
 
   void frame() { rt->frame(1.0 / 60); }
@@ -115,7 +110,8 @@ class AdsFixture : public ::testing::Test {
   int coins() { return rt->prefs().getInt("TotalScore"); }
   std::optional<furrow::house::HouseAds::FullScreenKind> onScreen() { return svc().fullScreenKind(); }
 
-  fs::path dir;
-  std::unique_ptr<furrow::test::TempDir> data_;  // removed after the runtime
+  fs::path dir;                                     // the content folder
+  std::unique_ptr<furrow::test::TempDir> content_;  // removed after the runtime
+  std::unique_ptr<furrow::test::TempDir> data_;     // removed after the runtime
   std::unique_ptr<eng::Runtime> rt;
 };
