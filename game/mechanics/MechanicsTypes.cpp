@@ -14,6 +14,7 @@
 #include "game/mechanics/GearSlider.h"
 #include "game/mechanics/HANDBREAK.h"
 #include "game/mechanics/LevelFail.h"
+#include "game/mechanics/DrivingOnly.h"
 #include "game/mechanics/LevelMount.h"
 #include "game/mechanics/Manager.h"
 #include "game/mechanics/Parking.h"
@@ -103,6 +104,8 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
   t.add<DrawGimzo>("DrawGimzo").field("size", &DrawGimzo::size).field("colors", &DrawGimzo::colors);
 
   // Level parts brought onto the tractor, the standing trolley or a canvas.
+  t.add<DrivingOnly>("DrivingOnly").field("controls", &DrivingOnly::controls);
+
   t.add<LevelMount>("LevelMount")
       .field("vehicle", &LevelMount::vehicle)
       .field("selectedVehicle", &LevelMount::selectedVehicle)

@@ -299,7 +299,8 @@ def farming_level(level):
     machines = ["./Implements/%s%d" % (kind, v) for v in range(4)]
     # Sort order 0: the level's HUD draws under GameCanvas (later in the scene), so its panels and shades cover it.
     hud = node("LevelHUD", components=[comp("Canvas", sortOrder=0),
-                                      comp("BtnsController", btnUp="./LevelHUD/BtnUp", btnDown="./LevelHUD/BtnDown", machineDownStatus=False, machines=machines)],
+                                      comp("BtnsController", btnUp="./LevelHUD/BtnUp", btnDown="./LevelHUD/BtnDown", machineDownStatus=False, machines=machines),
+                                      comp("DrivingOnly")],
                children=[
                    field_hud("field"),
                    implement_button("BtnDown", True, "#2d6db5dd", "ArrowDown", "LOWER"),

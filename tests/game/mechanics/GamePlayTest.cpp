@@ -82,6 +82,27 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
   }
 }
 
+// The implement buttons belong to driving: on foot they are neither drawn
+// nor reached by their key, and they show once the farmer is aboard.
+TEST(LevelContent, ImplementButtonsShowOnlyWhileDriving) {
+  PlayScript p;
+  p.loadGamePlay(0, 1);
+  p.frames(2);
+  const std::string hud = "LevelsParent/Level00/LevelHUD";
+  EXPECT_TRUE(p.active(hud + "/BtnDown"));                        // the buttons keep their state ...
+  EXPECT_EQ(p.value("get " + hud + " Canvas.enabled"), "false");  // ... but their canvas is off
+  p.run("key q");
+  p.frames(2);
+  EXPECT_FALSE(p.active("Tractors/Tractor1/Plougher1/Effect0")) << "Q on foot must not lower the plough";
+  p.board();
+  p.pressOk();
+  p.frames(2);
+  EXPECT_EQ(p.value("get " + hud + " Canvas.enabled"), "true");
+  p.run("key q");
+  p.frames(2);
+  EXPECT_TRUE(p.active("Tractors/Tractor1/Plougher1/Effect0")) << "Q at the wheel lowers it";
+}
+
 TEST(LevelContent, ThePloughWorksTheWholeFieldAndWinsTheLevel) {
   PlayScript p;
   p.loadGamePlay(0, 1);
