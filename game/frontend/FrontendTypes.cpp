@@ -12,6 +12,7 @@
 #include "game/frontend/Sensitivity.h"
 #include "game/frontend/Sound.h"
 #include "game/frontend/Splash.h"
+#include "game/frontend/Turntable.h"
 #include "game/frontend/auto_disable.h"
 #include "game/services/RewardHook.h"
 
@@ -79,6 +80,7 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
 
   t.add<KeyShortcut>("KeyShortcut").field("keys", &KeyShortcut::keys).op("Trigger", &KeyShortcut::Trigger);
 
+  t.add<Turntable>("Turntable").field("degreesPerSecond", &Turntable::degreesPerSecond);
   t.add<auto_disable>("auto_disable").field("time", &auto_disable::time).op("disable_panel", &auto_disable::disable_panel);
 
   auto ms = t.add<MissionSelection>("MissionSelection");

@@ -2,9 +2,14 @@
 // the reward buttons, next and back, the back key, and the tween hook.
 #include "FrontendFixture.h"
 
+#include <cmath>
+#include <fstream>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/PrefStore.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/frontend/Garrage.h"
 #include "game/frontend/Main_Menu.h"
@@ -68,6 +73,58 @@ TEST_F(GarageTest, FreshInstallShowsTractorZeroOwnedAndThePricesOfTheOthers) {
   frame();
   EXPECT_EQ(shownModel(), 2);
   EXPECT_EQ(label(), "27000");
+}
+
+// Each tractor on the stand is built from the same model files, at the same
+// sizes, as the tractor the levels drive; it turns while it is on show and is
+// hidden with its display (the dialog hides them all).
+TEST_F(GarageTest, StandShowsTheLevelsTractorModelsTurning) {
+  open();
+  const char* parts[] = {"Shell", "RearL", "RearR", "FrontL", "FrontR"};
+  for (int i = 0; i < 4; ++i) {
+    std::string display = std::string(GA) + "/TractorsFolder/Tractor" + std::to_string(i);
+    std::ifstream in(rt->config().contentDir + "/prefabs/tractors/Tractor" + std::to_string(i) + ".json");
+    ASSERT_TRUE(in) << i;
+    nlohmann::json level = nlohmann::json::parse(in);
+    auto child = [](const nlohmann::json& node, const std::string& name) {
+      for (auto& c : node["children"])
+        if (c.value("name", "") == name) return c;
+      return nlohmann::json();
+    };
+    for (const char* part : parts) {
+      nlohmann::json src =
+          std::string(part) == "Shell" ? child(child(level, "Body"), part) : child(child(level, "Wheels"), part);
+      ASSERT_TRUE(src.is_object()) << i << " " << part;
+      std::string model;
+      for (auto& c : src["components"])
+        if (c["type"] == "MeshRenderer") model = c.value("model", "");
+      eng::Object& o = at(display + "/Model/" + part);
+      ASSERT_FALSE(model.empty()) << i << " " << part;
+      EXPECT_EQ(comp<eng::MeshRenderer>(display + "/Model/" + part).model, model) << i << " " << part;
+      eng::Vec3 scale = src.contains("scale") ? eng::Vec3(src["scale"][0], src["scale"][1], src["scale"][2]) : eng::Vec3(1);
+      eng::Vec3 pos =
+          src.contains("position") ? eng::Vec3(src["position"][0], src["position"][1], src["position"][2]) : eng::Vec3(0);
+      EXPECT_LT(glm::length(o.localScale() - scale), 1e-3f) << i << " " << part;
+      EXPECT_LT(glm::length(o.localPosition() - pos), 1e-3f) << i << " " << part;
+    }
+    cmd("call " + std::string(GA) + " Garrage Select_Sniper " + std::to_string(i));
+    frame();
+    eng::Object& stand = at(display + "/Model");
+    EXPECT_TRUE(stand.activeInHierarchy()) << i;
+    eng::Vec3 before = stand.rotation() * eng::Vec3(0, 0, 1);
+    frames(30);
+    eng::Vec3 after = stand.rotation() * eng::Vec3(0, 0, 1);
+    EXPECT_GT(glm::length(after - before), 0.05f) << "tractor " << i << " stands still";
+    EXPECT_NEAR(after.y, 0.0f, 1e-4f) << "tractor " << i << " tips over";
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(at(std::string(GA) + "/TractorsFolder/Tractor" + std::to_string(j) + "/Model").activeInHierarchy(), j == i);
+  }
+  cmd("call " + std::string(GA) + " Garrage Select_Sniper 1");
+  frame();
+  click(std::string(GA) + "/BuyButton");
+  ASSERT_TRUE(active(std::string(GA) + "/CashDialog"));
+  for (int j = 0; j < 4; ++j)
+    EXPECT_FALSE(at(std::string(GA) + "/TractorsFolder/Tractor" + std::to_string(j) + "/Model").activeInHierarchy()) << j;
 }
 
 TEST_F(GarageTest, BuyingWithExactlyThePriceAndWithOneCoinLess) {
