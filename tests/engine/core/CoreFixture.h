@@ -19,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "tests/support/TempDir.h"
 
 namespace coretest {
@@ -162,9 +163,7 @@ class CoreTest : public ::testing::Test {
   // The runtime over the content folder written so far (the build order is
   // read when it starts).
   eng::Runtime& start() {
-    eng::RuntimeConfig cfg;
-    cfg.contentDir = dir;
-    rt = std::make_unique<eng::Runtime>(cfg, std::make_unique<eng::HeadlessPlatform>());
+    rt = furrow::test::makeEngineRuntime(dir);
     registerTestTypes(rt->types());
     return *rt;
   }

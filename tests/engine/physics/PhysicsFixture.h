@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 
 namespace eng {
 
@@ -42,7 +44,7 @@ class ContactRecorder : public Component {
 class PhysicsFixture : public ::testing::Test {
  protected:
   static constexpr double kStep = 1.0 / 60.0;
-  PhysicsFixture() : rt(RuntimeConfig{"", ""}, std::make_unique<HeadlessPlatform>()) {
+  PhysicsFixture() {
     registerPhysicsTypes(rt.types());
     addPhysicsConsoleCommands(rt.console());
     physics = &rt.addSystem(std::make_unique<PhysicsSystem>());
@@ -72,7 +74,8 @@ class PhysicsFixture : public ::testing::Test {
     o.setActive(true);
     return o;
   }
-  Runtime rt;
+  std::unique_ptr<Runtime> rtp = furrow::test::makeEngineRuntime();
+  Runtime& rt = *rtp;
   PhysicsSystem* physics = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/SceneSky.h"
+#include "tests/support/EngineRuntime.h"
 #include "tests/support/TempDir.h"
 
 using eng::FieldError;
@@ -79,9 +80,7 @@ class RenderContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(dir + "/scenes");
-    eng::RuntimeConfig cfg;
-    cfg.contentDir = dir;
-    rt = std::make_unique<eng::Runtime>(cfg, std::make_unique<eng::HeadlessPlatform>());
+    rt = furrow::test::makeEngineRuntime(dir);
     eng::registerRenderTypes(rt->types());
     settings = &rt->addSystem(std::make_unique<eng::RenderSettings>());
   }

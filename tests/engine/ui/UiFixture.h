@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/support/EngineRuntime.h"
 
 // Records the operations that bindings call on it.
 class Recorder : public eng::Component {
@@ -32,9 +33,7 @@ class Recorder : public eng::Component {
 
 class UiFixture : public ::testing::Test {
  protected:
-  UiFixture() : rt(eng::RuntimeConfig{}, std::make_unique<eng::HeadlessPlatform>()), ui(eng::installUi(rt)) {
-    rt.types().add<Recorder>("Recorder").op("Hit", &Recorder::Hit);
-  }
+  UiFixture() : ui(eng::installUi(rt)) { rt.types().add<Recorder>("Recorder").op("Hit", &Recorder::Hit); }
   void load(const std::string& objectsJson) {
     auto d = rt.content().parseScene("test", "test.json", "{\"objects\": " + objectsJson + "}");
     rt.instantiateScene(*d);
@@ -60,6 +59,7 @@ class UiFixture : public ::testing::Test {
   std::string cmd(const std::string& line) { return rt.console().run(line); }
   std::vector<int>& hits(const std::string& path = "Log") { return comp<Recorder>(path).hits; }
 
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> rtp = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *rtp;
   eng::UiSystem& ui;
 };
