@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "kits/character/CharacterTypes.h"
 #include "kits/character/FarmerController.h"
 #include "kits/character/FollowCamera.h"
@@ -32,7 +33,7 @@ struct DoorLog : eng::Component {
 
 class FarmerTest : public ::testing::Test {
  protected:
-  FarmerTest() : rt(eng::RuntimeConfig{"", ""}, std::make_unique<eng::HeadlessPlatform>()) {
+  FarmerTest() {
     eng::registerPhysicsTypes(rt.types());
     registerCharacterTypes(rt.types());
     rt.addSystem(std::make_unique<eng::PhysicsSystem>());
@@ -59,7 +60,8 @@ class FarmerTest : public ::testing::Test {
   void seconds(double s) {
     for (int i = 0, n = static_cast<int>(std::lround(s / kFrame)); i < n; ++i) rt.frame(kFrame);
   }
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> rtp = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *rtp;
   FarmerController* farmer = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -25,7 +26,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class MinimapTest : public ::testing::Test {
  protected:
-  MinimapTest() : rt(eng::RuntimeConfig{"", ""}, std::make_unique<eng::HeadlessPlatform>()) {
+  MinimapTest() {
     ui = &eng::installUi(rt);
     eng::registerPhysicsTypes(rt.types());
     registerMinimapTypes(rt.types());
@@ -62,7 +63,8 @@ class MinimapTest : public ::testing::Test {
       }
     return false;
   }
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> rtp = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *rtp;
   eng::UiSystem* ui = nullptr;
   std::vector<eng::Ref<eng::Object>> tractors;
 };

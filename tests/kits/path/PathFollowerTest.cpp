@@ -7,6 +7,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "kits/path/PathFollower.h"
 #include "kits/path/PathTypes.h"
 
@@ -18,9 +19,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class PathFollowerTest : public ::testing::Test {
  protected:
-  PathFollowerTest() : rt(eng::RuntimeConfig{"", ""}, std::make_unique<eng::HeadlessPlatform>()) {
-    registerPathTypes(rt.types());
-  }
+  PathFollowerTest() { registerPathTypes(rt.types()); }
   // A square of 10 m sides, corners as waypoint objects; the car starts at the first corner.
   PathFollower& car(bool loop = true) {
     for (Vec3 p : {Vec3(0, 0, 0), Vec3(10, 0, 0), Vec3(10, 0, 10), Vec3(0, 0, 10)}) {
@@ -38,7 +37,8 @@ class PathFollowerTest : public ::testing::Test {
   void seconds(double s) {
     for (int i = 0, n = static_cast<int>(std::lround(s / kFrame)); i < n; ++i) rt.frame(kFrame);
   }
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> rtp = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *rtp;
   std::vector<eng::Ref<eng::Object>> corners;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
 #include "kits/tween/PositionTween.h"
@@ -21,7 +22,7 @@ using eng::Vec3;
 
 class TweenTest : public ::testing::Test {
  protected:
-  TweenTest() : rt(eng::RuntimeConfig{}, std::make_unique<eng::HeadlessPlatform>()) {
+  TweenTest() {
     eng::registerUiTypes(rt.types());
     kit::registerTweenTypes(rt.types());
   }
@@ -37,7 +38,8 @@ class TweenTest : public ::testing::Test {
   void seconds(double s) {
     for (int n = static_cast<int>(s * 60 + 0.5); n > 0; --n) rt.frame(1.0 / 60);
   }
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> rtp = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *rtp;
 };
 
 TEST_F(TweenTest, ScaleTweenPlaysWhenEnabledAfterItsDelay) {

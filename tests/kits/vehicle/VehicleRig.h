@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "kits/vehicle/VehicleController.h"
 #include "kits/vehicle/VehicleInput.h"
 #include "kits/vehicle/VehicleTypes.h"
@@ -26,7 +27,7 @@ using eng::Object;
 using eng::Vec3;
 
 inline std::unique_ptr<eng::Runtime> makeRuntime() {
-  auto rt = std::make_unique<eng::Runtime>(eng::RuntimeConfig{"", ""}, std::make_unique<eng::HeadlessPlatform>());
+  auto rt = furrow::test::makeEngineRuntime();
   eng::registerPhysicsTypes(rt->types());
   eng::addPhysicsConsoleCommands(rt->console());
   kit::registerVehicleTypes(rt->types());
