@@ -136,6 +136,16 @@ bool SceneRenderer::loadModel(int id) {
   return true;
 }
 
+void SceneRenderer::bindInstances(const GpuMesh& m, size_t first) {
+  // Each instance is five vec4s in instanceVbo_ (the world matrix's columns, then the colour).
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  const size_t base = first * kInstanceFloats * sizeof(float);
+  for (GLuint a = 0; a < 5; ++a)
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+}
+
 void SceneRenderer::bindTexture(TextureKind kind) {
   const size_t k = static_cast<size_t>(kind);
   glBindTexture(GL_TEXTURE_2D, textures_[k]);
@@ -574,12 +584,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       prog.shader.use();
       current = &prog;
     }
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const GLsizei stride = kInstanceFloats * sizeof(float);
-    size_t base = start * kInstanceFloats * sizeof(float);
-    for (GLuint a = 0; a < 5; ++a)
-      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    bindInstances(m, start);
     if (textured) bindTexture(k.texture);
     glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
     glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
@@ -757,13 +762,8 @@ void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewPro
         prog.shader.use();
         current = &prog;
       }
-      glBindVertexArray(m.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      const GLsizei stride = kInstanceFloats * sizeof(float);
-      size_t base = start * kInstanceFloats * sizeof(float);
-      for (GLuint a = 0; a < 5; ++a)
-        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
-      if (textured) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(k.texture)]);
+      bindInstances(m, start);
+      if (textured) bindTexture(k.texture);
       glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
       glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
       glFrontFace(k.mirrored ? GL_CW : GL_CCW);
@@ -856,12 +856,7 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
            (k.part >= 0 || keys_[casters_[end]].mesh == k.mesh))
       ++end;
     const GpuMesh& m = *items_[casters_[start]].mesh;
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const GLsizei stride = kInstanceFloats * sizeof(float);
-    size_t base = start * kInstanceFloats * sizeof(float);
-    for (GLuint a = 0; a < 5; ++a)
-      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    bindInstances(m, start);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
     ++stats_.shadowDraws;
     stats_.shadowTriangles += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start);

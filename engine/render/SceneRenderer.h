@@ -143,6 +143,8 @@ class SceneRenderer {
   // Procedural textures are made the first time a draw uses them.
   std::array<bool, static_cast<size_t>(TextureKind::Count)> textureMade_{};
   void bindTexture(TextureKind kind);
+  // Points the instance attributes of m's vertex array at instance `first` onwards.
+  void bindInstances(const GpuMesh& m, size_t first);
   GLuint instanceVbo_ = 0;
   GLuint skyVao_ = 0;
   GLuint particleVao_ = 0, particleQuad_ = 0, particleVbo_ = 0;
