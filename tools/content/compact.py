@@ -34,7 +34,13 @@ import contentjson  # noqa: E402
 # their generators.
 FILES = [
     "scenes/Menu.json",
+    "scenes/Splash.json",
     "prefabs/ui/GameCanvas.json",
+    "prefabs/ui/BrowserNotice.json",
+    "prefabs/tractors/Tractor0.json",
+    "prefabs/tractors/Tractor1.json",
+    "prefabs/tractors/Tractor2.json",
+    "prefabs/tractors/Tractor3.json",
 ]
 
 # (file, path of the panel inside it by child names, prefab the panel lives in).
