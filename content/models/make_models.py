@@ -105,11 +105,13 @@ def sphere(radius, pos, m, scale=(1, 1, 1), segs=12):
     return _finish(o, m, 0, True)
 
 
-def export(name):
+def export(name, texcoords=True):
+    """Writes the scene as <name>.glb; texcoords=False leaves out the texture
+    coordinates, which the renderer does not use on models (a quarter smaller)."""
     path = os.path.join(HERE, name + '.glb')
     bpy.ops.object.select_all(action='SELECT')
     bpy.ops.export_scene.gltf(filepath=path, export_format='GLB', export_apply=True, export_materials='EXPORT',
-                              export_texcoords=True, export_normals=True, export_yup=True,
+                              export_texcoords=texcoords, export_normals=True, export_yup=True,
                               export_extras=False, export_cameras=False, export_lights=False)
     print('wrote', path)
 
@@ -434,8 +436,530 @@ def make_wheat_tuft():
     export('wheat_tuft')
 
 
+
+# ------------------------------------------------------------------ shapes
+
+def poly(verts, faces, m, smooth=False, name='poly'):
+    """A mesh from game-space vertices and faces (counter-clockwise seen from outside)."""
+    me = bpy.data.meshes.new(name)
+    me.from_pydata([G(*v) for v in verts], [], faces)
+    me.update()
+    o = bpy.data.objects.new(name, me)
+    bpy.context.collection.objects.link(o)
+    o.data.materials.append(m)
+    if smooth:
+        for p in me.polygons:
+            p.use_smooth = True
+    return o
+
+
+def prism(profile, z0, z1, m, name='prism'):
+    """A polygon in the x-y plane (counter-clockwise seen from +z) drawn out from z0 to z1."""
+    n = len(profile)
+    verts = [(x, y, z1) for x, y in profile] + [(x, y, z0) for x, y in profile]
+    faces = [list(range(n)), list(range(2 * n - 1, n - 1, -1))]
+    for k in range(n):
+        a, b = k, (k + 1) % n
+        faces.append([b, a, n + a, n + b])
+    return poly(verts, faces, m, name=name)
+
+
+def ico(radius, pos, m, scale=(1, 1, 1), subdiv=1, jitter=0.0, seed=1):
+    """A low sphere of triangles, its points pushed in and out a little (leaves, rocks)."""
+    bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=subdiv, radius=radius, location=G(*pos))
+    o = bpy.context.active_object
+    if jitter > 0:
+        import random
+        rng = random.Random(seed)
+        for v in o.data.vertices:
+            v.co *= 1.0 + rng.uniform(-jitter, jitter)
+    o.scale = (scale[0], scale[2], scale[1])
+    return _finish(o, m, 0, False)
+
+
+def slab(a, b, thick, z0, z1, m, out=1.0):
+    """A board from (x, y) a to b in the x-y plane, `thick` deep on its outer side, from z0 to z1 (roofs)."""
+    (ax, ay), (bx, by) = a, b
+    length = math.hypot(bx - ax, by - ay)
+    ang = math.degrees(math.atan2(by - ay, bx - ax))
+    nx, ny = -(by - ay) / length * out, (bx - ax) / length * out
+    c = ((ax + bx) / 2 + nx * thick / 2, (ay + by) / 2 + ny * thick / 2, (z0 + z1) / 2)
+    return box((length, thick, z1 - z0), c, m, rot=(0, 0, ang))
+
+
+def window(pos, w, h, face, glass, frame, depth=0.08):
+    """A window on a wall facing +x, -x, +z or -z (face), with frame and sill."""
+    x, y, z = pos
+    if face in ('+x', '-x'):
+        s = 1 if face == '+x' else -1
+        box((0.04, h, w), (x + s * 0.01, y, z), glass)
+        box((depth, 0.08, w + 0.16), (x + s * depth / 2, y + h / 2 + 0.04, z), frame)
+        box((depth + 0.06, 0.08, w + 0.24), (x + s * (depth + 0.06) / 2, y - h / 2 - 0.04, z), frame)
+        for dz in (-w / 2 - 0.04, w / 2 + 0.04):
+            box((depth, h, 0.08), (x + s * depth / 2, y, z + dz), frame)
+        box((depth * 0.6, h, 0.05), (x + s * depth * 0.3, y, z), frame)
+    else:
+        s = 1 if face == '+z' else -1
+        box((w, h, 0.04), (x, y, z + s * 0.01), glass)
+        box((w + 0.16, 0.08, depth), (x, y + h / 2 + 0.04, z + s * depth / 2), frame)
+        box((w + 0.24, 0.08, depth + 0.06), (x, y - h / 2 - 0.04, z + s * (depth + 0.06) / 2), frame)
+        for dx in (-w / 2 - 0.04, w / 2 + 0.04):
+            box((0.08, h, depth), (x + dx, y, z + s * depth / 2), frame)
+        box((0.05, h, depth * 0.6), (x, y, z + s * depth * 0.3), frame)
+
+
+# ------------------------------------------------------------------ people
+# One figure, 1.85 m to the top of the head, in parts that swing: the
+# person_* parts are placed by the prefab's rig (kits/character WalkCycle):
+#   leg   pivot at the hip, hanging down to the sole (0.92 m)
+#   arm   pivot at the shoulder, hanging down to the hand (0.6 m)
+#   torso from the hips (0) up to the neck (0.64 m); shoulders at 0.52
+#   head  from the neck up
+# paint is the clothes' colour (trousers, sleeves, shirt) or the hair.
+
+SKIN = '#e0b48a'
+
+
+def leg_at(o, paint, boot, rot_x=0.0):
+    """A leg hanging from the hip at o (or turned rot_x degrees about x: -90 points it forward)."""
+    a = math.radians(rot_x)
+    d = (0.0, -math.cos(a), -math.sin(a))
+
+    def at(t):
+        return (o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t)
+    cyl(0.062, 0.82, at(0.41), paint, verts=8, radius2=0.088, rot=(rot_x, 0, 0))
+    return at
+
+
+def make_person_leg(name='person_leg', trousers='#ffffff', boots='#3a2a1e'):
+    reset()
+    paint = mat('paint_trousers', trousers, rough=0.9)
+    boot = mat('boot', boots, rough=0.7)
+    leg_at((0, 0, 0), paint, boot)
+    box((0.13, 0.1, 0.27), (0, -0.87, 0.04), boot, bevel=0.025)
+    export(name, texcoords=False)
+
+
+def arm_at(o, paint, skin, rot_x=0.0):
+    a = math.radians(rot_x)
+    d = (0.0, -math.cos(a), -math.sin(a))
+
+    def at(t):
+        return (o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t)
+    cyl(0.045, 0.5, at(0.25), paint, verts=8, radius2=0.062, rot=(rot_x, 0, 0))
+    sphere(0.058, at(0.56), skin, scale=(0.8, 1.1, 1.0), segs=8)
+
+
+def make_person_arm():
+    reset()
+    arm_at((0, 0, 0), mat('paint_sleeve', '#ffffff', rough=0.9), mat('skin', SKIN))
+    export('person_arm', texcoords=False)
+
+
+def torso_at(o, shirt, hips, bib=None, strap=None):
+    x, y, z = o
+    box((0.34, 0.2, 0.22), (x, y + 0.02, z), hips, bevel=0.05)                     # hips
+    box((0.4, 0.44, 0.24), (x, y + 0.3, z), shirt, bevel=0.07)                     # chest
+    cyl(0.075, 0.48, (x, y + 0.5, z), shirt, axis='x', verts=8)                    # shoulders
+    cyl(0.05, 0.12, (x, y + 0.6, z), mat('skin', SKIN), verts=8)                   # neck
+    if bib is not None:
+        box((0.3, 0.3, 0.03), (x, y + 0.22, z + 0.12), bib, bevel=0.01)            # overalls' bib
+        for sx in (-1, 1):
+            box((0.05, 0.3, 0.03), (x + sx * 0.11, y + 0.42, z + 0.12), strap, rot=(-8, 0, 0))
+            box((0.05, 0.34, 0.03), (x + sx * 0.11, y + 0.38, z - 0.125), strap)
+            cyl(0.02, 0.015, (x + sx * 0.11, y + 0.35, z + 0.14), mat('button', '#d9c27a', metallic=0.6), axis='z', verts=6)
+        box((0.14, 0.1, 0.02), (x, y + 0.28, z + 0.14), strap)                     # pocket
+    else:
+        box((0.36, 0.05, 0.24), (x, y + 0.11, z), mat('belt', '#2a1f18'))          # belt
+
+
+def make_person_torso(name, farmer):
+    reset()
+    shirt = mat('paint_shirt', '#ffffff', rough=0.9)
+    if farmer:
+        denim = mat('denim', '#3b5a8c', rough=0.9)
+        torso_at((0, 0, 0), shirt, denim, bib=denim, strap=mat('denim_dark', '#2c4670', rough=0.9))
+    else:
+        torso_at((0, 0, 0), shirt, mat('trousers', '#2b3a55', rough=0.9))
+    export(name, texcoords=False)
+
+
+def head_at(o, farmer, hair=None):
+    x, y, z = o
+    skin = mat('skin', SKIN)
+    sphere(0.12, (x, y + 0.13, z), skin, scale=(0.92, 1.08, 1.0), segs=12)
+    box((0.035, 0.05, 0.04), (x, y + 0.11, z + 0.12), skin)                        # nose
+    eye = mat('eye', '#2a2018')
+    for sx in (-1, 1):
+        box((0.025, 0.025, 0.01), (x + sx * 0.045, y + 0.15, z + 0.113), eye)
+        sphere(0.03, (x + sx * 0.115, y + 0.12, z), skin, segs=6)                  # ears
+    if farmer:
+        straw = mat('straw_hat', '#d8b868', rough=0.9)
+        cyl(0.25, 0.025, (x, y + 0.23, z), straw, verts=16)                        # brim
+        cyl(0.135, 0.13, (x, y + 0.3, z), straw, verts=12, radius2=0.115)          # crown
+        cyl(0.137, 0.04, (x, y + 0.255, z), mat('hat_band', '#6b3a22'), verts=12)
+    else:
+        sphere(0.127, (x, y + 0.16, z - 0.015), hair, scale=(0.98, 0.85, 1.0), segs=12)
+
+
+def make_person_head(name, farmer):
+    reset()
+    head_at((0, 0, 0), farmer, mat('paint_hair', '#ffffff', rough=0.9))
+    export(name, texcoords=False)
+
+
+def make_farmer_seated():
+    """The farmer on the tractor's seat, for the cab: origin on the seat,
+    facing +z, hands on a wheel about 0.6 m ahead and 0.4 m up."""
+    reset()
+    shirt = mat('shirt', '#c44b3a', rough=0.9)
+    denim = mat('denim', '#3b5a8c', rough=0.9)
+    boot = mat('boot', '#3a2a1e', rough=0.7)
+    torso_at((0, 0.06, -0.02), shirt, denim, bib=denim, strap=mat('denim_dark', '#2c4670', rough=0.9))
+    head_at((0, 0.06 + 0.64, -0.02), True)
+    for sx in (-1, 1):
+        knee = leg_at_thigh = None
+        # Thigh forward along the seat, shin down to the floor, the boot on it.
+        cyl(0.075, 0.44, (sx * 0.1, 0.08, 0.2), denim, verts=8, rot=(-90, 0, 0))
+        cyl(0.062, 0.42, (sx * 0.1, -0.14, 0.42), denim, verts=8, rot=(-8, 0, 0))
+        box((0.13, 0.1, 0.27), (sx * 0.1, -0.37, 0.47), boot, bevel=0.025)
+        arm_at((sx * 0.23, 0.58, -0.02), shirt, mat('skin', SKIN), rot_x=-62)
+    export('farmer_seated', texcoords=False)
+
+
+# ------------------------------------------------------------------ trees
+# Trunk collider about 0.8 m across; crowns are a few low spheres of
+# triangles (a hundred trees share one model, so every triangle counts).
+
+def make_oak():
+    reset()
+    bark = mat('bark', '#6b4a2b', rough=0.9)
+    leaf = mat('leaf_oak', '#4f8f3a', rough=0.9)
+    leaf2 = mat('leaf_oak_dark', '#3f7a30', rough=0.9)
+    cyl(0.34, 3.4, (0, 1.7, 0), bark, verts=7, radius2=0.22)
+    box((0.14, 1.3, 0.14), (0.45, 3.2, 0.1), bark, rot=(0, 0, -40))
+    box((0.12, 1.2, 0.12), (-0.4, 3.3, -0.2), bark, rot=(15, 0, 35))
+    ico(1.7, (0, 4.9, 0), leaf, scale=(1.15, 0.9, 1.15), subdiv=2, jitter=0.1, seed=3)
+    ico(1.3, (1.2, 4.3, 0.5), leaf2, jitter=0.12, seed=4)
+    ico(1.25, (-1.1, 4.5, -0.6), leaf2, jitter=0.12, seed=5)
+    ico(1.1, (0.2, 4.2, -1.3), leaf, jitter=0.12, seed=6)
+    export('tree_oak', texcoords=False)
+
+
+def make_pine():
+    reset()
+    bark = mat('bark', '#5a3d24', rough=0.9)
+    needles = mat('leaf_pine', '#2f6b33', rough=0.9)
+    cyl(0.22, 2.6, (0, 1.3, 0), bark, verts=6, radius2=0.14)
+    for k, (y, r, h) in enumerate(((2.4, 1.8, 2.4), (3.7, 1.45, 2.2), (4.9, 1.1, 2.0), (6.0, 0.7, 1.7))):
+        cyl(r, h, (0, y + h / 2, 0), needles, verts=8, radius2=0.05, rot=(0, k * 22, 0))
+    export('tree_pine', texcoords=False)
+
+
+def make_birch():
+    reset()
+    bark = mat('bark_birch', '#e8e4da', rough=0.8)
+    marks = mat('bark_marks', '#2a2a28')
+    leaf = mat('leaf_birch', '#8ab84f', rough=0.9)
+    cyl(0.17, 4.4, (0, 2.2, 0), bark, verts=6, radius2=0.1)
+    for k, (y, a) in enumerate(((0.8, 0), (1.5, 120), (2.3, 240), (3.1, 60))):
+        box((0.16, 0.06, 0.08), (0.14 * math.sin(math.radians(a)), y, 0.14 * math.cos(math.radians(a))), marks, rot=(0, a, 0))
+    ico(1.15, (0, 4.6, 0), leaf, scale=(1.0, 1.35, 1.0), subdiv=2, jitter=0.12, seed=7)
+    ico(0.8, (0.7, 3.9, 0.2), leaf, jitter=0.15, seed=8)
+    ico(0.75, (-0.6, 4.1, -0.3), leaf, jitter=0.15, seed=9)
+    export('tree_birch', texcoords=False)
+
+
+def make_poplar():
+    reset()
+    bark = mat('bark', '#6b4a2b', rough=0.9)
+    leaf = mat('leaf_poplar', '#4a8a3c', rough=0.9)
+    cyl(0.26, 2.2, (0, 1.1, 0), bark, verts=6, radius2=0.18)
+    ico(1.2, (0, 5.2, 0), leaf, scale=(1.0, 3.0, 1.0), subdiv=2, jitter=0.08, seed=10)
+    export('tree_poplar', texcoords=False)
+
+
+def make_apple():
+    reset()
+    bark = mat('bark', '#6b4a2b', rough=0.9)
+    leaf = mat('leaf_apple', '#5c9a3e', rough=0.9)
+    fruit = mat('apple', '#c8321f', rough=0.5)
+    cyl(0.2, 1.8, (0, 0.9, 0), bark, verts=6, radius2=0.14)
+    ico(1.5, (0, 2.9, 0), leaf, scale=(1.2, 0.85, 1.2), subdiv=2, jitter=0.12, seed=11)
+    import random
+    rng = random.Random(12)
+    for k in range(9):
+        a = 2 * math.pi * k / 9
+        y = 2.5 + rng.uniform(0, 0.9)
+        r = 1.75 * math.sqrt(max(0.2, 1 - ((y - 2.9) / 1.3) ** 2))
+        box((0.16, 0.16, 0.16), (r * math.cos(a), y, r * math.sin(a)), fruit, rot=(0, k * 40, 45))
+    export('tree_apple', texcoords=False)
+
+
+# ------------------------------------------------------------------ farm buildings
+
+def make_barn():
+    """A red barn 16 x 22 m (x by z) with a gambrel roof along z, its big door on +x;
+    ridge 15.6 m up; what stands is inside 16 x 12 x 22 m but the roof."""
+    reset()
+    red = mat('barn_red', '#a8322b', rough=0.8)
+    white = mat('barn_white', '#ece6d6', rough=0.7)
+    roof = mat('barn_roof', '#4a3a33', rough=0.8)
+    door = mat('barn_door', '#7a2420', rough=0.8)
+    dark = mat('barn_dark', '#2a2220')
+    glass = mat('window_dark', '#2e3a44', rough=0.2)
+    H = 7.5
+    box((16, H, 22), (0, H / 2, 0), red)
+    profile = [(8, H), (6.2, 11.8), (0, 14.8), (-6.2, 11.8), (-8, H)]
+    prism(profile, -11, 11, red)
+    # The roof's four boards, overhanging at the eaves and the gables.
+    pts = [(8.6, H - 0.45), (6.2, 11.8), (0, 14.8), (-6.2, 11.8), (-8.6, H - 0.45)]
+    for k in range(4):
+        slab(pts[k + 1], pts[k], 0.28, -11.5, 11.5, roof)
+    box((0.4, 0.4, 23.2), (0, 14.95, 0), roof)                                         # ridge cap
+    # Trim: corners, eaves line, the gable edges.
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            box((0.32, H, 0.32), (sx * 8.02, H / 2, sz * 11.02), white)
+    for sz in (-1, 1):
+        box((16.2, 0.3, 0.2), (0, H, sz * 11.05), white)
+    # The big door on +x in its frame, with the X braces; a loft door above.
+    box((0.14, 6, 7), (8.06, 3, 0), door)
+    for dz in (-3.65, 3.65):
+        box((0.16, 6.3, 0.35), (8.12, 3.1, dz), white)
+    box((0.16, 0.35, 7.65), (8.12, 6.1, 0), white)
+    box((0.16, 0.25, 7.0), (8.13, 3.0, 0), white)
+    for a in (40.6, -40.6):
+        box((0.12, 0.28, 9.0), (8.14, 3, 0), white, rot=(a, 0, 0))
+    box((0.12, 0.12, 0.9), (8.16, 3.2, 0.0), dark)                                     # the latch bar
+    box((0.14, 2.4, 2.6), (8.06, 9.8, 0), door)
+    box((0.16, 0.22, 3.0), (8.12, 11.1, 0), white)
+    box((0.16, 0.22, 3.0), (8.12, 8.5, 0), white)
+    for dz in (-1.4, 1.4):
+        box((0.16, 2.8, 0.22), (8.12, 9.8, dz), white)
+    box((0.8, 0.25, 0.25), (8.5, 11.6, 0), dark)                                      # hay hoist beam
+    # Small windows along the door side and the back.
+    for sx in (1, -1):
+        for z in (-7.5, 7.5):
+            window((sx * 8.0, 4.2, z), 1.4, 1.1, '+x' if sx > 0 else '-x', glass, white)
+    # A gable end door and a round vent on each end.
+    for sz in (-1, 1):
+        cyl(0.7, 0.1, (0, 11.5, sz * 11.02), white, axis='z', verts=12)
+        cyl(0.55, 0.12, (0, 11.5, sz * 11.03), dark, axis='z', verts=12)
+    # Cupola on the ridge.
+    box((1.6, 1.4, 1.6), (0, 15.5, 0), white)
+    cyl(1.25, 1.0, (0, 16.7, 0), roof, verts=4, radius2=0.05, rot=(0, 45, 0))
+    export('barn', texcoords=False)
+
+
+def make_silo():
+    """A silo 6 m across and 16 m high, a dome on top, a caged ladder on +z."""
+    reset()
+    metal = mat('silo_metal', '#c9c9c9', metallic=0.6, rough=0.45)
+    ring = mat('silo_ring', '#9a9a9a', metallic=0.6, rough=0.45)
+    dark = mat('silo_dark', '#5a5f66', metallic=0.4)
+    cyl(3.0, 16, (0, 8, 0), metal, verts=20)
+    for y in (0.25, 4, 8, 12, 15.8):
+        cyl(3.06, 0.22, (0, y, 0), ring, verts=20)
+    bpy.ops.mesh.primitive_uv_sphere_add(segments=20, ring_count=6, radius=3.0, location=G(0, 16, 0))
+    o = bpy.context.active_object
+    o.scale = (1, 1, 0.5)
+    _finish(o, metal, 0, True)
+    cyl(0.35, 0.6, (0, 17.6, 0), dark, verts=8)
+    cyl(0.55, 0.2, (0, 18.0, 0), dark, verts=8, radius2=0.1)
+    for sx in (-1, 1):
+        box((0.07, 16.5, 0.07), (sx * 0.25, 8.4, 3.18), dark)
+    for k in range(16):
+        box((0.5, 0.05, 0.05), (0, 0.7 + k * 1.0, 3.18), dark)
+    for k in range(6):
+        bpy.ops.mesh.primitive_torus_add(major_segments=10, minor_segments=3, major_radius=0.45, minor_radius=0.03,
+                                         location=G(0, 4 + k * 2.2, 3.42))
+        _finish(bpy.context.active_object, dark, 0, False)
+    export('silo', texcoords=False)
+
+
+def make_farmhouse():
+    """A two-storey farmhouse 10 x 9 m (x by z), walls 7 m, a gable roof along z
+    (ridge 10.3 m), chimney, door and porch on +x, windows all round."""
+    reset()
+    wall = mat('house_wall', '#e8dcc0', rough=0.8)
+    roof = mat('house_roof', '#7a3a2a', rough=0.8)
+    brick = mat('brick', '#8a4a3a', rough=0.9)
+    trim = mat('house_trim', '#f6f2e8', rough=0.7)
+    door = mat('house_door', '#5b3b24', rough=0.7)
+    glass = mat('lamp_window', '#e6d49a')
+    base = mat('house_base', '#8c8478', rough=0.9)
+    box((10, 7, 9), (0, 3.5, 0), wall)
+    box((10.1, 0.5, 9.1), (0, 0.25, 0), base)
+    prism([(5, 7), (0, 10.0), (-5, 7)], -4.5, 4.5, wall)
+    for a, b in (((5.6, 6.6), (0, 10.0)), ((0, 10.0), (-5.6, 6.6))):
+        slab(b, a, 0.25, -4.9, 4.9, roof)
+    box((0.3, 0.3, 9.9), (0, 10.15, 0), roof)
+    box((0.9, 3.2, 0.9), (-2, 9.6, 2.5), brick)
+    box((1.05, 0.18, 1.05), (-2, 11.2, 2.5), base)
+    for sz in (-1, 1):
+        box((10.1, 0.22, 0.12), (0, 7.0, sz * 4.52), trim)
+    # Door with its frame and a small roof on brackets, a step.
+    box((0.1, 2.3, 1.1), (5.03, 1.15 + 0.45, 0), door)
+    box((0.12, 0.12, 1.4), (5.07, 2.9 + 0.1, 0), trim)
+    for dz in (-0.62, 0.62):
+        box((0.12, 2.5, 0.12), (5.07, 1.75, dz), trim)
+    box((1.0, 0.12, 2.0), (5.5, 3.35, 0), roof, rot=(0, 0, -12))
+    for dz in (-0.9, 0.9):
+        box((0.6, 0.08, 0.08), (5.3, 3.05, dz), trim, rot=(0, 0, 35))
+    box((1.4, 0.25, 2.2), (5.7, 0.125, 0), base)
+    # Windows on every side, two storeys.
+    for y in (2.4, 5.2):
+        for z in (-2.8, 2.8):
+            window((5.0, y, z), 1.2, 1.2, '+x', glass, trim)
+            window((-5.0, y, z), 1.2, 1.2, '-x', glass, trim)
+        for sz in (-1, 1):
+            window((0, y, sz * 4.5), 1.2, 1.2, '+z' if sz > 0 else '-z', glass, trim)
+    window((0, 8.1, 4.5), 0.8, 0.8, '+z', glass, trim)
+    window((0, 8.1, -4.5), 0.8, 0.8, '-z', glass, trim)
+    # Shutters beside the front windows.
+    shutter = mat('shutter', '#3f6b4a', rough=0.8)
+    for y in (2.4, 5.2):
+        for z in (-2.8, 2.8):
+            for dz in (-0.95, 0.95):
+                box((0.06, 1.3, 0.5), (5.05, y, z + dz), shutter)
+    export('farmhouse', texcoords=False)
+
+
+def make_fence_post():
+    reset()
+    wood = mat('fence_wood', '#8b6a45', rough=0.9)
+    cyl(0.1, 1.22, (0, 0.61, 0), wood, verts=4, radius2=0.09, rot=(0, 45, 0))
+    cyl(0.09, 0.14, (0, 1.29, 0), wood, verts=4, radius2=0.0, rot=(0, 45, 0))
+    export('fence_post', texcoords=False)
+
+
+def make_hay_bale():
+    """A round bale lying on its side: 1.5 m across, 1.2 m long along x."""
+    reset()
+    straw = mat('straw', '#e2c368', rough=0.95)
+    end = mat('straw_end', '#cdb058', rough=0.95)
+    cyl(0.75, 1.2, (0, 0.75, 0), straw, axis='x', verts=16, bevel=0.08)
+    for sx in (-1, 1):
+        cyl(0.5, 0.02, (sx * 0.6, 0.75, 0), end, axis='x', verts=12)
+    for x in (-0.3, 0.3):
+        bpy.ops.mesh.primitive_torus_add(major_segments=16, minor_segments=3, major_radius=0.755, minor_radius=0.012,
+                                         location=G(x, 0.75, 0))
+        o = bpy.context.active_object
+        o.rotation_euler = (0, math.radians(90), 0)
+        _finish(o, mat('twine', '#c9c2a8'), 0, False)
+    export('hay_bale', texcoords=False)
+
+
+# ------------------------------------------------------------------ the city
+
+def make_car():
+    """A small car 4.2 m long facing +z, 1.9 m wide, 1.5 m high; paint takes the car's colour."""
+    reset()
+    paint = mat('paint_car', '#ffffff', metallic=0.4, rough=0.35)
+    glass = mat('car_glass', '#263238', metallic=0.2, rough=0.1)
+    dark = mat('car_dark', '#1d1d1d', rough=0.8)
+    chrome = mat('chrome', '#c9c9c9', metallic=0.9, rough=0.2)
+    lamp = mat('lamp', '#fff3c4')
+    red = mat('lamp_red', '#d01a12')
+    box((1.86, 0.62, 4.1), (0, 0.68, 0), paint, bevel=0.14)
+    # Cabin: narrower at the roof, glass all round, the pillars in paint.
+    verts = []
+    for z, hw_top, hw_bot in ((-1.55, 0.72, 0.88), (0.55, 0.72, 0.88)):
+        pass
+    prof = [(0.88, 0.98), (0.7, 1.5), (-0.7, 1.5), (-0.88, 0.98)]
+    prism(prof, -1.45, 0.45, glass)
+    box((1.44, 0.07, 1.5), (0, 1.52, -0.5), paint, bevel=0.03)
+    for z in (-1.4, 0.4):
+        for sx in (-1, 1):
+            box((0.08, 0.55, 0.12), (sx * 0.8, 1.24, z), paint, rot=(0, 0, -sx * 18))
+    # Bumpers, lamps, grille, plate.
+    for sz in (-1, 1):
+        box((1.9, 0.2, 0.16), (0, 0.46, sz * 2.07), dark, bevel=0.05)
+    for sx in (-1, 1):
+        box((0.36, 0.14, 0.05), (sx * 0.62, 0.78, 2.06), lamp, bevel=0.02)
+        box((0.3, 0.14, 0.05), (sx * 0.66, 0.8, -2.06), red, bevel=0.02)
+        box((0.12, 0.08, 0.16), (sx * 0.98, 1.12, 0.35), dark)                     # mirror
+    box((0.7, 0.14, 0.04), (0, 0.7, 2.07), dark)
+    box((0.5, 0.12, 0.03), (0, 0.48, -2.16), mat('plate', '#f2f2f2'))
+    # Wheels in the arches.
+    for sx in (-1, 1):
+        for z in (1.3, -1.3):
+            cyl(0.34, 0.24, (sx * 0.82, 0.34, z), dark, axis='x', verts=12)
+            cyl(0.2, 0.26, (sx * 0.82, 0.34, z), chrome, axis='x', verts=8)
+    export('car', texcoords=False)
+
+
+def make_street_lamp():
+    """A street lamp 6 m tall whose arm reaches 1.55 m over the road on +z."""
+    reset()
+    metal = mat('lamp_pole', '#5a5f66', metallic=0.5, rough=0.5)
+    cyl(0.22, 0.5, (0, 0.25, 0), metal, verts=8, radius2=0.14)
+    cyl(0.1, 5.6, (0, 3.0, 0), metal, verts=8, radius2=0.07)
+    cyl(0.05, 1.6, (0, 5.95, 0.72), metal, axis='z', verts=6, rot=(-97, 0, 0))
+    box((0.05, 0.5, 0.05), (0, 5.7, 0.3), metal, rot=(40, 0, 0))
+    box((0.42, 0.14, 0.7), (0, 5.88, 1.55), metal, bevel=0.04)
+    box((0.32, 0.04, 0.56), (0, 5.8, 1.55), mat('lamp_street', '#fff4c2'))
+    export('street_lamp', texcoords=False)
+
+
+def make_window_band():
+    """A storey's window frames for a city block: the unit box of its band of
+    glass (the renderer scales it to the block), six panes a side parted by
+    mullions, a sill below and a lintel above."""
+    reset()
+    frame = mat('paint_frame', '#ffffff', rough=0.6)
+    sill = mat('sill', '#d9d6cf', rough=0.7)
+    n = 6
+    for side in ('x', 'z'):
+        for s in (-1, 1):
+            for k in range(n + 1):
+                t = -0.5 + k / n
+                if side == 'x':
+                    box((0.012, 1.0, 0.012), (s * 0.494, 0, t * 0.985), frame)
+                else:
+                    box((0.012, 1.0, 0.012), (t * 0.985, 0, s * 0.494), frame)
+            if side == 'x':
+                box((0.018, 0.05, 1.0), (s * 0.5, -0.5, 0), sill)
+                box((0.01, 0.04, 1.0), (s * 0.495, 0.48, 0), frame)
+            else:
+                box((1.0, 0.05, 0.018), (0, -0.5, s * 0.5), sill)
+                box((1.0, 0.04, 0.01), (0, 0.48, s * 0.495), frame)
+    export('window_band', texcoords=False)
+
+
+def make_shop_door():
+    """A building's entrance 4 m wide (x), 2.8 m high, on a wall facing +z at z 0:
+    glass doors in a frame, a canopy over them, a step."""
+    reset()
+    frame = mat('door_frame', '#3b3b40', metallic=0.4)
+    glass = mat('lamp_lobby', '#d9c98e')
+    canopy = mat('canopy', '#5a5f66', metallic=0.4)
+    box((3.8, 2.5, 0.04), (0, 1.35, 0.02), glass)
+    box((4.0, 0.2, 0.12), (0, 2.7, 0.06), frame)
+    for x in (-1.95, -0.05, 0.05, 1.95):
+        box((0.1, 2.6, 0.12), (x, 1.3, 0.06), frame)
+    for x in (-0.35, 0.35):
+        box((0.05, 0.5, 0.06), (x, 1.25, 0.1), mat('handle', '#c9c9c9', metallic=0.9))
+    box((4.6, 0.14, 1.3), (0, 3.05, 0.65), canopy, bevel=0.03)
+    box((4.4, 0.12, 0.6), (0, 0.06, 0.3), mat('step', '#9a9892'))
+    export('shop_door', texcoords=False)
+
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
+BUILDERS.update({
+    'person_leg': make_person_leg,
+    'person_arm': make_person_arm,
+    'farmer_torso': lambda: make_person_torso('farmer_torso', True),
+    'person_torso': lambda: make_person_torso('person_torso', False),
+    'farmer_head': lambda: make_person_head('farmer_head', True),
+    'person_head': lambda: make_person_head('person_head', False),
+    'farmer_seated': make_farmer_seated,
+    'tree_oak': make_oak, 'tree_pine': make_pine, 'tree_birch': make_birch, 'tree_poplar': make_poplar,
+    'tree_apple': make_apple, 'barn': make_barn, 'silo': make_silo, 'farmhouse': make_farmhouse,
+    'fence_post': make_fence_post, 'hay_bale': make_hay_bale, 'car': make_car, 'street_lamp': make_street_lamp,
+    'window_band': make_window_band, 'shop_door': make_shop_door,
+})
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)
 for _n, (_c, _l, _d) in WHEELS.items():

@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "kits/character/FarmerController.h"
 #include "kits/character/FollowCamera.h"
+#include "kits/character/WalkCycle.h"
 
 namespace kit {
 
@@ -38,6 +39,23 @@ void registerCharacterTypes(eng::TypeRegistry& types) {
       .field("swingSpeed", &FollowCamera::swingSpeed)
       .field("clearance", &FollowCamera::clearance)
       .op("Orbit", &FollowCamera::orbitBy);
+  types.add<WalkCycle>("WalkCycle")
+      .field("figure", &WalkCycle::figure)
+      .field("upper", &WalkCycle::upper)
+      .field("legL", &WalkCycle::legL)
+      .field("legR", &WalkCycle::legR)
+      .field("armL", &WalkCycle::armL)
+      .field("armR", &WalkCycle::armR)
+      .field("stride", &WalkCycle::stride)
+      .field("runStride", &WalkCycle::runStride)
+      .field("walkSpeed", &WalkCycle::walkSpeed)
+      .field("runSpeed", &WalkCycle::runSpeed)
+      .field("idleBelow", &WalkCycle::idleBelow)
+      .field("runAbove", &WalkCycle::runAbove)
+      .field("walkSwing", &WalkCycle::walkSwing)
+      .field("runSwing", &WalkCycle::runSwing)
+      .field("climbTowardsTag", &WalkCycle::climbTowardsTag)
+      .op("ClimbIn", &WalkCycle::ClimbIn);
 }
 
 }  // namespace kit

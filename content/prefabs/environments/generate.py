@@ -52,6 +52,20 @@ def box_collider(size, center, trigger=False):
     return c
 
 
+def model(name, color="#ffffff", **kw):
+    """A mesh renderer drawing content/models/<name>.glb (its paint takes `color`);
+    the box is what shows while the model cannot be loaded."""
+    c = comp("MeshRenderer", mesh="box", model="models/" + name, material={"color": color})
+    c.update(kw)
+    return c
+
+
+def look(name, model_name, color="#ffffff", pos=None, rot=None, scale=None):
+    """A child that draws one model."""
+    return node(name, position=r3(pos) if pos else None, rotation=r3(rot) if rot else None,
+                scale=r3(scale) if scale else None, components=[model(model_name, color)])
+
+
 def spin(duration, axis=2):
     """An animator that turns its object round one local axis for ever."""
     end = [0, 0, 0]
@@ -90,49 +104,19 @@ TYRE = mat("#222222")
 # ------------------------------------------------------------------ props
 
 def barn():
-    """A red barn with a steep gable roof along z, its big door on the +x side.
-    Footprint 16 x 22 m, ridge 16 m up."""
-    kids = [
-        part("Walls", "box", WOOD_RED, (0, 4, 0), (16, 8, 22)),
-        part("Gable", "box", WOOD_RED, (0, 8, 0), (11.3, 11.3, 21.9), rot=(0, 0, 45)),
-        part("RoofL", "box", ROOF_DARK, (4.15, 12.15, 0), (12.4, 0.35, 23.2), rot=(0, 0, -45)),
-        part("RoofR", "box", ROOF_DARK, (-4.15, 12.15, 0), (12.4, 0.35, 23.2), rot=(0, 0, 45)),
-        part("Door", "box", mat("#7a2420", "wood"), (8.06, 3, 0), (0.12, 6, 7)),
-        part("DoorFrameTop", "box", WOOD_WHITE, (8.12, 6.1, 0), (0.12, 0.35, 7.6)),
-        part("DoorFrameL", "box", WOOD_WHITE, (8.12, 3, -3.65), (0.12, 6.2, 0.35)),
-        part("DoorFrameR", "box", WOOD_WHITE, (8.12, 3, 3.65), (0.12, 6.2, 0.35)),
-        part("DoorBraceA", "box", WOOD_WHITE, (8.13, 3, 0), (0.1, 0.3, 9.0), rot=(40.6, 0, 0)),
-        part("DoorBraceB", "box", WOOD_WHITE, (8.13, 3, 0), (0.1, 0.3, 9.0), rot=(-40.6, 0, 0)),
-        part("Loft", "box", WOOD_WHITE, (8.06, 10, 0), (0.12, 2.2, 2.6)),
-        part("CornerA", "box", WOOD_WHITE, (8.02, 4, 11.02), (0.3, 8, 0.3)),
-        part("CornerB", "box", WOOD_WHITE, (8.02, 4, -11.02), (0.3, 8, 0.3)),
-    ]
-    return node("Barn", components=[box_collider((16, 12, 22), (0, 6, 0))], children=kids)
+    """A red barn with a gambrel roof along z, its big door on the +x side.
+    Footprint 16 x 22 m, ridge 15 m up (content/models/make_models.py)."""
+    return node("Barn", components=[box_collider((16, 12, 22), (0, 6, 0))], children=[look("Model", "barn")])
 
 
 def silo():
-    return node("Silo", components=[box_collider((6, 16, 6), (0, 8, 0))], children=[
-        part("Tank", "cylinder", METAL, (0, 8, 0), (6, 16, 6)),
-        part("Dome", "sphere", mat("#b0b0b0", "metal"), (0, 16, 0), (6, 3, 6)),
-        part("Ladder", "box", METAL_DARK, (0, 8.5, 3.05), (0.5, 17, 0.08)),
-    ])
+    return node("Silo", components=[box_collider((6, 16, 6), (0, 8, 0))], children=[look("Model", "silo")])
 
 
 def farmhouse():
-    """Farmhouse 10 x 9 m with a gable roof, door and windows on the +x side."""
-    kids = [
-        part("Walls", "box", mat("#e8dcc0"), (0, 3.5, 0), (10, 7, 9)),
-        part("Gable", "box", mat("#e8dcc0"), (0, 7, 0), (6.36, 6.36, 8.9), rot=(0, 0, 45)),
-        part("RoofL", "box", mat("#7a3a2a", "wood", [1, 3]), (2.45, 9.45, 0), (7.6, 0.3, 10), rot=(0, 0, -45)),
-        part("RoofR", "box", mat("#7a3a2a", "wood", [1, 3]), (-2.45, 9.45, 0), (7.6, 0.3, 10), rot=(0, 0, 45)),
-        part("Chimney", "box", mat("#8a4a3a"), (-2, 10, 2.5), (0.8, 3, 0.8)),
-        part("Door", "box", WOOD_DARK, (5.03, 1.2, 0), (0.1, 2.4, 1.2)),
-        part("Porch", "box", WOOD_DARK, (6, 0.1, 0), (2, 0.2, 3)),
-    ]
-    for i, z in enumerate((-2.8, 2.8)):
-        kids.append(part("Window%d" % i, "box", WINDOW_WARM, (5.03, 2.5, z), (0.1, 1.2, 1.4)))
-        kids.append(part("WindowUp%d" % i, "box", WINDOW_WARM, (5.03, 5.3, z), (0.1, 1.1, 1.3)))
-    return node("Farmhouse", components=[box_collider((10, 8, 9), (0, 4, 0))], children=kids)
+    """Farmhouse 10 x 9 m with a gable roof, door, porch and windows on the +x side."""
+    return node("Farmhouse", components=[box_collider((10, 8, 9), (0, 4, 0)), box_collider((1.4, 0.3, 2.2), (5.7, 0.15, 0))],
+                children=[look("Model", "farmhouse")])
 
 
 def windmill():
@@ -198,34 +182,42 @@ def pond():
     return node("Pond", children=kids)
 
 
+def tree(name, model_name, trunk=0.7):
+    """A tree: the model and a collider round its trunk."""
+    return node(name, components=[box_collider((trunk, 4, trunk), (0, 2, 0))], children=[look("Model", model_name)])
+
+
 def pine():
-    return node("PineTree", components=[box_collider((0.7, 4, 0.7), (0, 2, 0))], children=[
-        part("Trunk", "cylinder", TRUNK, (0, 1.2, 0), (0.45, 2.4, 0.45)),
-        part("Crown", "cone", LEAF_PINE, (0, 4.2, 0), (3.4, 4.4, 3.4)),
-        part("Top", "cone", LEAF_PINE, (0, 6.6, 0), (2.3, 3.0, 2.3)),
-    ])
+    return tree("PineTree", "tree_pine")
 
 
 def oak():
-    # One sphere for the crown: spheres are the heaviest mesh, and there are many trees.
-    return node("OakTree", components=[box_collider((0.8, 4, 0.8), (0, 2, 0))], children=[
-        part("Trunk", "cylinder", TRUNK, (0, 1.5, 0), (0.6, 3.0, 0.6)),
-        part("Crown", "sphere", LEAF_OAK, (0, 4.6, 0), (4.4, 4.0, 4.4)),
-    ])
+    return tree("OakTree", "tree_oak", 0.8)
+
+
+def birch():
+    return tree("BirchTree", "tree_birch", 0.5)
+
+
+def poplar():
+    return tree("PoplarTree", "tree_poplar", 0.6)
+
+
+def apple():
+    return tree("AppleTree", "tree_apple", 0.5)
 
 
 def tree_cluster():
-    """Five trees of two kinds and three sizes, about 14 m across."""
-    spots = [("props/PineTree", (0, 0), 1.2, 0), ("props/OakTree", (4.5, 2), 1.0, 40), ("props/PineTree", (-3.5, 3.5), 0.9, 10),
-             ("props/PineTree", (-2, -4.5), 1.05, 70), ("props/PineTree", (3.5, -3.5), 0.8, 20)]
+    """Five trees of three kinds and three sizes, about 14 m across."""
+    spots = [("props/PineTree", (0, 0), 1.2, 0), ("props/OakTree", (4.5, 2), 1.0, 40), ("props/BirchTree", (-3.5, 3.5), 0.9, 10),
+             ("props/PineTree", (-2, -4.5), 1.05, 70), ("props/BirchTree", (3.5, -3.5), 0.8, 20)]
     return node("TreeCluster", children=[
         inst(p, "Tree%d" % i, (x, 0, z), rot=(0, r, 0), scale=(s, s, s)) for i, (p, (x, z), s, r) in enumerate(spots)])
 
 
 def hay_bale():
     """A round bale lying on its side, 1.5 m across."""
-    return node("HayBale", components=[box_collider((1.2, 1.5, 1.5), (0, 0.75, 0))], children=[
-        part("Roll", "cylinder", STRAW, (0, 0.75, 0), (1.5, 1.2, 1.5), rot=(0, 0, 90))])
+    return node("HayBale", components=[box_collider((1.2, 1.5, 1.5), (0, 0.75, 0))], children=[look("Model", "hay_bale")])
 
 
 def hay_stack():
@@ -241,36 +233,25 @@ def hay_stack():
 
 
 def fence_post():
-    return node("FencePost", children=[part("Post", "box", WOOD_FENCE, (0, 0.65, 0), (0.16, 1.3, 0.16))])
+    return node("FencePost", children=[look("Model", "fence_post")])
 
 
 def street_lamp(lit):
     """A street lamp 6 m tall whose arm reaches over the road on its +z side;
     the lit kind carries a point light that shines at night only."""
-    head = [mesh("sphere", BULB)]
+    kids = [look("Model", "street_lamp")]
     if lit:
-        head.append(comp("Light", kind="point", color="#ffe6a8", intensity=2.2, range=20, nightOnly=True))
-    return node("StreetLampLit" if lit else "StreetLamp", components=[box_collider((0.3, 6, 0.3), (0, 3, 0))], children=[
-        part("Pole", "cylinder", METAL_DARK, (0, 3, 0), (0.18, 6, 0.18)),
-        part("Arm", "box", METAL_DARK, (0, 6.0, 0.8), (0.1, 0.1, 1.7)),
-        node("Lamp", position=[0, 5.85, 1.55], scale=[0.55, 0.3, 0.55], components=head),
-    ])
+        kids.append(node("Lamp", position=[0, 5.7, 1.55],
+                         components=[comp("Light", kind="point", color="#ffe6a8", intensity=2.2, range=20, nightOnly=True)]))
+    return node("StreetLampLit" if lit else "StreetLamp", components=[box_collider((0.3, 6, 0.3), (0, 3, 0))], children=kids)
 
 
 CAR_COLORS = ["#1e88e5", "#f4511e", "#fdd835", "#43a047", "#eeeeee", "#263238", "#8e24aa", "#b71c1c"]
 
 
 def car_body(color):
-    """Shell, cabin, glass and four wheels of a small car 4.2 m long facing +z."""
-    paint = mat(color, "metal")
-    kids = [
-        part("Shell", "box", paint, (0, 0.75, 0), (1.9, 0.8, 4.2)),
-        part("Cabin", "box", paint, (0, 1.45, -0.3), (1.7, 0.65, 2.2)),
-        part("Glass", "box", mat("#263238", emissive=0.05), (0, 1.45, -0.3), (1.74, 0.5, 2.0)),
-    ]
-    for i, (x, z) in enumerate(((0.9, 1.3), (-0.9, 1.3), (0.9, -1.3), (-0.9, -1.3))):
-        kids.append(part("Wheel%d" % i, "wheel", TYRE, (x, 0.36, z), (0.25, 0.72, 0.72)))
-    return kids
+    """A small car 4.2 m long facing +z; the shell's paint takes the car's colour."""
+    return [look("Shell", "car", color)]
 
 
 def parked_car():
@@ -286,23 +267,33 @@ def moving_car():
         comp("BoxCollider", size=[3.0, 2.0, 9.0], center=[0, 1.4, 3.0], isTrigger=True),
         comp("PathFollower", points=[[0, 0, 0], [0, 0, 10]], speed=7.0, loop=True, turnSpeed=120),
         comp("Traffic"),
-    ], children=car_body(CAR_COLORS[1]) + [
-        node("Lights", position=[0, 0.8, 2.12], children=[
-            part("HeadL", "box", BULB, (0.6, 0, 0), (0.35, 0.15, 0.05)),
-            part("HeadR", "box", BULB, (-0.6, 0, 0), (0.35, 0.15, 0.05))])])
+    ], children=car_body(CAR_COLORS[1]))
 
 
 def pedestrian():
     """Someone walking a path on the sidewalk; cars stop for them."""
     return node("Pedestrian", components=[comp("Rigidbody", isKinematic=True), comp("BoxCollider", size=[0.5, 1.8, 0.4], center=[0, 0.9, 0]),
-                                          comp("PathFollower", points=[[0, 0, 0], [0, 0, 10]], speed=1.3, loop=True, turnSpeed=240)],
-                children=[
-                    node("Figure", components=[comp("PositionTween", **{"from": [0, 0, 0], "to": [0, 0.06, 0]}, duration=0.32,
-                                                    style="pingpong", smooth=True)], children=[
-                        part("Legs", "box", mat("#2b3a55"), (0, 0.45, 0), (0.34, 0.9, 0.22)),
-                        part("Torso", "box", mat("#c0392b"), (0, 1.2, 0), (0.46, 0.62, 0.26)),
-                        part("Head", "sphere", SKIN, (0, 1.68, 0), (0.26, 0.28, 0.26)),
-                    ])])
+                                          comp("PathFollower", points=[[0, 0, 0], [0, 0, 10]], speed=1.3, loop=True, turnSpeed=240),
+                                          walk_cycle()],
+                children=[figure("person_torso", "person_head", "#c0392b", "#2b3a55", "#3b2a1e")])
+
+
+def figure(torso, head, shirt, trousers, hair):
+    """A person in parts that swing (kits/character WalkCycle): legs from the
+    hips, arms from the shoulders, the upper body leaning at the hips."""
+    return node("Figure", children=[
+        look("LegL", "person_leg", trousers, pos=(0.1, 0.92, 0)),
+        look("LegR", "person_leg", trousers, pos=(-0.1, 0.92, 0)),
+        node("Upper", position=[0, 0.92, 0], children=[
+            look("Torso", torso, shirt),
+            look("Head", head, hair, pos=(0, 0.64, 0)),
+            look("ArmL", "person_arm", shirt, pos=(0.25, 0.52, 0)),
+            look("ArmR", "person_arm", shirt, pos=(-0.25, 0.52, 0))])])
+
+
+def walk_cycle():
+    return comp("WalkCycle", figure="./Figure", upper="./Figure/Upper", legL="./Figure/LegL", legR="./Figure/LegR",
+                armL="./Figure/Upper/ArmL", armR="./Figure/Upper/ArmR")
 
 
 def building(w, d, floors, color, name="Building", roof_extra=True, warm=False):
@@ -316,17 +307,21 @@ def building(w, d, floors, color, name="Building", roof_extra=True, warm=False):
     # is drawn once): wall from the floor's window top to the next window's
     # sill, then the window band, set back a little.
     kids = []
+    frames = []
     y = 0.0
     for f in range(floors):
         sill = f * 3.2 + 1.0
         kids.append(part("Wall%d" % f, "box", wall, (0, (y + sill) / 2, 0), (w, sill - y, d)))
         kids.append(part("Windows%d" % f, "box", glass, (0, sill + 0.725, 0), (w - 0.3, 1.45, d - 0.3)))
+        frames.append(look("Frames%d" % f, "window_band", "#e8e4dc", pos=(0, sill + 0.725, 0), scale=(w, 1.45, d)))
         y = sill + 1.45
     kids.append(part("WallTop", "box", wall, (0, (y + h) / 2, 0), (w, h - y, d)))
     kids.append(part("Parapet", "box", mat("#6d6a64"), (0, h + 0.3, 0), (w + 0.3, 0.6, d + 0.3)))
     if roof_extra:
         kids.append(part("RoofBox", "box", METAL_DARK, (w * 0.15, h + 1.2, -d * 0.1), (w * 0.3, 1.8, d * 0.25)))
     kids.append(part("Entrance", "box", mat("#3b3b40"), (0, 1.3, d / 2 + 0.05), (min(4, w * 0.4), 2.6, 0.1)))
+    kids.append(look("Door", "shop_door", pos=(0, 0, d / 2), scale=(min(4, w * 0.4) / 4, 1, 1)))
+    kids += frames
     return node(name, components=[box_collider((w, h, d), (0, h / 2, 0))], children=kids)
 
 
@@ -352,7 +347,8 @@ def bench():
 
 def write_props():
     for name, data in (("Barn", barn()), ("Silo", silo()), ("Farmhouse", farmhouse()), ("Windmill", windmill()), ("Pond", pond()),
-                       ("PineTree", pine()), ("OakTree", oak()), ("TreeCluster", tree_cluster()), ("HayBale", hay_bale()),
+                       ("PineTree", pine()), ("OakTree", oak()), ("BirchTree", birch()), ("PoplarTree", poplar()),
+                       ("AppleTree", apple()), ("TreeCluster", tree_cluster()), ("HayBale", hay_bale()),
                        ("HayStack", hay_stack()), ("FencePost", fence_post()), ("StreetLamp", street_lamp(False)),
                        ("StreetLampLit", street_lamp(True)), ("ParkedCar", parked_car()), ("Car", moving_car()),
                        ("Pedestrian", pedestrian()), ("Fountain", fountain()), ("Bench", bench())):
@@ -495,11 +491,11 @@ def offroad():
 
     # Trees: rows on both sides, clusters and woods beyond, an orchard in the north.
     trees = [
-        grid_block("RowWest", "props/OakTree", (-120, 0, -96), 5, 5, (0, 0, 19), (0, 0, 0)),
+        grid_block("RowWest", "props/PoplarTree", (-120, 0, -96), 5, 5, (0, 0, 19), (0, 0, 0)),
         grid_block("RowWestN", "props/OakTree", (-120, 0, 36), 5, 5, (0, 0, 19), (0, 0, 0)),
-        grid_block("RowEast", "props/OakTree", (112, 0, -96), 5, 5, (0, 0, 19), (0, 0, 0)),
+        grid_block("RowEast", "props/PoplarTree", (112, 0, -96), 5, 5, (0, 0, 19), (0, 0, 0)),
         grid_block("RowEastN", "props/OakTree", (112, 0, 36), 4, 4, (0, 0, 19), (0, 0, 0)),
-        grid_block("Orchard", "props/OakTree", (24, 0, 108), 16, 8, (8, 0, 0), (0, 0, 9)),
+        grid_block("Orchard", "props/AppleTree", (24, 0, 108), 16, 8, (8, 0, 0), (0, 0, 9)),
     ]
     for i, (x, z, r) in enumerate(((-140, -60, 0), (-150, -12, 40), (-135, 60, 80), (-160, 120, 20), (140, 95, 60), (165, 60, 10),
                                    (-40, -186, 30), (60, -175, 50), (-110, 175, 70), (120, 160, 15), (175, -120, 35),
@@ -604,13 +600,14 @@ def traffic_loop(name, pts, cars, speed, colors):
     for c in range(cars):
         (x, z), nxt, heading = along(pts, total * c / cars + 3.0)
         order = pts[nxt:] + pts[:nxt]
-        col = mat(colors[c % len(colors)], "metal")
         out.append(inst("props/Car", "Car%d" % c, (x, 0, z), rot=(0, heading, 0), override={
             "": {"components": {"PathFollower": {"points": order, "speed": speed}}},
-            "Shell": {"components": {"MeshRenderer": {"material": col}}},
-            "Cabin": {"components": {"MeshRenderer": {"material": col}}},
+            "Shell": {"components": {"MeshRenderer": {"material": {"color": colors[c % len(colors)]}}}},
         }))
     return node(name, children=out)
+
+
+HAIR = ["#3b2a1e", "#d9b25a", "#1c1a18", "#8a4a2a", "#b8b4ac", "#5a3a22"]
 
 
 def walkers(name, paths, colors):
@@ -619,7 +616,10 @@ def walkers(name, paths, colors):
         pts = [[round(x, 2), 0, round(z, 2)] for x, z in pts]
         out.append(inst("props/Pedestrian", "Walker%d" % i, pts[0], override={
             "": {"components": {"PathFollower": {"points": pts[1:] + pts[:1], "speed": 1.1 + 0.1 * (i % 4)}}},
-            "Figure/Torso": {"components": {"MeshRenderer": {"material": mat(colors[i % len(colors)])}}},
+            "Figure/Upper/Torso": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
+            "Figure/Upper/ArmL": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
+            "Figure/Upper/ArmR": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
+            "Figure/Upper/Head": {"components": {"MeshRenderer": {"material": {"color": HAIR[i % len(HAIR)]}}}},
         }))
     return node(name, children=out)
 
@@ -752,7 +752,7 @@ def city():
         ground_box("PathA", "road", -155, -97, 51, 54, "#c8b89a", "soil", 3, top=0.02, thick=0.02),
         ground_box("PathB", "road", -127.5, -124.5, 37, 68, "#c8b89a", "soil", 3, top=0.02, thick=0.02),
         inst("props/Fountain", "Fountain", (-126, 0, 52.5)),
-        grid_block("ParkTreeN", "props/OakTree", (-150, 0, 62), 6, 6, (10, 0, 0), (0, 0, 0)),
+        grid_block("ParkTreeN", "props/BirchTree", (-150, 0, 62), 6, 6, (10, 0, 0), (0, 0, 0)),
         grid_block("ParkTreeS", "props/OakTree", (-150, 0, 42), 6, 6, (10, 0, 0), (0, 0, 0)),
         inst("props/Bench", "Bench0", (-134, 0, 56), rot=(0, 180, 0)),
         inst("props/Bench", "Bench1", (-118, 0, 56), rot=(0, 180, 0)),
@@ -770,10 +770,8 @@ def city():
         rot = 90
         if True:
             if rng.random() < 0.75:
-                col = mat(rng.choice(CAR_COLORS), "metal")
                 parked.append(inst("props/ParkedCar", "Parked%d" % k, (x, 0, z), rot=(0, rot, 0), override={
-                    "Shell": {"components": {"MeshRenderer": {"material": col}}},
-                    "Cabin": {"components": {"MeshRenderer": {"material": col}}}}))
+                    "Shell": {"components": {"MeshRenderer": {"material": {"color": rng.choice(CAR_COLORS)}}}}}))
                 k += 1
     kids.append(node("ParkedCars", children=parked))
 
