@@ -167,12 +167,19 @@ void main() {
     fall *= mix(1.0, cone, uLightColor[i].w);
     local += uLightColor[i].rgb * fall * sqrt(max(dot(n, l), 0.0));
   }
+  // Lamp light on a surface reads as warm white light, not as the
+  // surface's own colour at full strength: the colour it lights is half
+  // way to its grey, and the added light eases off towards white instead
+  // of clipping one channel (bright grass under headlights went lime).
+  vec3 albedo = vColor * tex;
+  albedo = mix(vec3(dot(albedo, vec3(0.3, 0.59, 0.11))), albedo, 0.5);
+  vec3 added = vec3(1.0) - exp2(-1.4427 * albedo * local);
 #if ADDITIVE
   // A pass of its own over what the lights reach, added to the frame.
-  fragColor = vec4(vColor * tex * local * exp2(uFogK * dot(vView, vView)), 1.0);
+  fragColor = vec4(added * exp2(uFogK * dot(vView, vView)), 1.0);
   return;
 #endif
-  lit += vColor * tex * local;
+  lit += added;
 #endif
 #if VERTEX_FOG
   fragColor = vec4(lit + vFogAdd, vTint.a);
