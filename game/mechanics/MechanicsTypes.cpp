@@ -8,6 +8,7 @@
 #include "game/mechanics/BtnsController.h"
 #include "game/mechanics/ChangeControls.h"
 #include "game/mechanics/DirectionArrow.h"
+#include "game/mechanics/GroundArrow.h"
 #include "game/mechanics/DrawGimzo.h"
 #include "game/mechanics/FieldAreaProgress.h"
 #include "game/mechanics/GearIndicator.h"
@@ -56,6 +57,10 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
       .field("target", &DirectionArrow::target)
       .field("finalDest_OffRoad", &DirectionArrow::finalDest_OffRoad)
       .field("finalDest_City", &DirectionArrow::finalDest_City);
+  t.add<GroundArrow>("GroundArrow")
+      .field("ahead", &GroundArrow::ahead)
+      .field("aside", &GroundArrow::aside)
+      .field("maxTurn", &GroundArrow::maxTurn);
   t.add<Parking>("Parking")
       .field("parkingBar", &Parking::parkingBar)
       .field("time", &Parking::time)

@@ -386,11 +386,13 @@ def transport_level(level):
     ]))
     kids.append(node("ParkingZone", position=[dx, 1.5, dz],
                      components=[box((9, 3, 12), True), comp("Parking", parkingBar="./LevelHUD/ParkPanel/Bar", parkTime=float(park))]))
-    # The arrow lies on the ground 7.5 m from the tractor's middle, towards the destination.
+    # The arrow lies on the ground 7.5 m from the tractor's middle, towards the destination
+    # (closer and beside the tractor when the destination is behind it).
     arrow_look = {"type": "MeshRenderer", "mesh": "box", "model": "models/arrow", "material": {"color": "#39d353", "emissive": 0.45}}
     kids.append(node("DestinationArrow", position=[0, 0.1, 0], components=[
         comp("DirectionArrow", target="./Destination", finalDest_OffRoad=off, finalDest_City=city), comp("LevelMount", selectedVehicle=True)],
-        children=[node("Shaft", position=[0, 0, 7.5], scale=[1.6, 1.6, 1.6], components=[arrow_look]),
+        children=[node("Shaft", position=[0, 0, 7.5], scale=[1.6, 1.6, 1.6],
+                                  components=[arrow_look, comp("GroundArrow", ahead=7.5, aside=5.5)]),
                   node("Tip", position=[0, 0, 1.1], rotation=[90, 0, 0], scale=[0.8, 0.7, 0.14],
                        components=[dict(mesh("cone", "#39d353"), enabled=False)])]))
     obs = []

@@ -163,6 +163,52 @@ TEST_F(Destination, ElementForTheLevelAndEnvironment) {
   pointsAt("SceneTarget");  // too short for level 17: the scene's target stays
 }
 
+// The arrow's visible part on the ground round its carrier: out ahead when
+// the target is ahead, beside the carrier (never behind it, under the chase
+// camera) when the target is behind, flat whatever the target's height.
+TEST_F(MechFixture, GroundArrowLiesBesideTheCarrierAndFlat) {
+  struct Case {
+    float heading;     // the carrier's turn about +Y, degrees
+    eng::Vec3 target;  // world
+    float distance;    // expected distance of the arrow from the carrier, m
+    float minAlong;    // least expected share of it along the carrier's heading
+    const char* what;
+  } cases[] = {
+      {0, {5, 0, 50}, 7.5f, 0.99f, "ahead"},
+      {0, {5, 40, 10}, 7.5f, 0.99f, "ahead and high up"},
+      {0, {50, 0, 0}, 4.5f, -0.05f, "to the side"},
+      {0, {5, 0, -50}, 4.5f, -0.2f, "straight behind"},
+      {90, {-40, 0, 1}, 4.5f, -0.2f, "behind a turned carrier"},
+  };
+  for (const Case& c : cases) {
+    load(json{
+        node("Target", {{"position", {c.target.x, c.target.y, c.target.z}}}),
+        node("Carrier",
+             {{"position", {5, 0.3, 0}},
+              {"rotation", {0, c.heading, 0}},
+              {"children",
+               {node("Arrow",
+                     {{"components", {{{"type", "DirectionArrow"}, {"target", "Target"}}}},
+                      {"children",
+                       {node("Shaft",
+                             {{"position", {0, 0, 7.5}},
+                              {"components",
+                               {{{"type", "GroundArrow"}, {"ahead", 7.5}, {"aside", 4.5}, {"maxTurn", 100}}}}})}}})}}})});
+    frames(2);
+    const eng::Object& carrier = obj("Carrier");
+    const eng::Object& shaft = obj("Carrier/Arrow/Shaft");
+    eng::Vec3 off = shaft.position() - carrier.position();
+    EXPECT_NEAR(off.y, 0.0f, 1e-4) << c.what << ": on the carrier's ground";
+    EXPECT_NEAR(glm::length(off), c.distance, 1e-3) << c.what;
+    EXPECT_GE(glm::dot(glm::normalize(off), carrier.forward()), c.minAlong) << c.what << ": not behind the carrier";
+    eng::Vec3 f = shaft.forward();
+    EXPECT_NEAR(f.y, 0.0f, 1e-4) << c.what << ": flat";
+    eng::Vec3 to = c.target - shaft.position();
+    to.y = 0;
+    EXPECT_GT(glm::dot(f, glm::normalize(to)), 0.85f) << c.what << ": points at the target";
+  }
+}
+
 class ParkingZone : public MechFixture {
  protected:
   void scene(float parkTime) {
