@@ -5,8 +5,8 @@
 
 namespace eng {
 
-static const char* const kTextureNames[] = {"none",    "soil",         "furrows", "cropRows", "grass",
-                                            "asphalt", "roadMarkings", "wood",    "metal"};
+static const char* const kTextureNames[] = {"none", "soil",  "furrows", "cropRows", "grass",    "asphalt", "roadMarkings",
+                                            "wood", "metal", "stubble", "ploughed", "seedRows", "headland"};
 
 const char* textureKindName(TextureKind k) {
   auto i = static_cast<size_t>(k);

@@ -11,7 +11,24 @@
 
 namespace eng {
 
-enum class TextureKind { None, Soil, Furrows, CropRows, Grass, Asphalt, RoadMarkings, Wood, Metal, Count };
+enum class TextureKind {
+  None,
+  Soil,
+  Furrows,
+  CropRows,
+  Grass,
+  Asphalt,
+  RoadMarkings,
+  Wood,
+  Metal,
+  // Field work, in colour (a white material shows them as they are); one
+  // tile is one patch (1.5 m), rows run along v.
+  Stubble,   // cut straw in rows over dry soil: before ploughing, after harvest
+  Ploughed,  // turned furrows, four a tile, with clods
+  SeedRows,  // harrowed soil with eight drilled rows
+  Headland,  // the trodden strip round a field, with tyre tracks along v
+  Count
+};
 
 const char* textureKindName(TextureKind k);
 std::optional<TextureKind> parseTextureKind(std::string_view name);

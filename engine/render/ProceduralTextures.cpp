@@ -43,6 +43,36 @@ struct Rgb {
   float r, g, b;
 };
 
+float smooth(float e0, float e1, float x) {
+  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+Rgb scale(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
+
+// Cut stalks standing in `rows` rows across u, `perRow` places along v:
+// 1 on a stalk, 0 beside; `shadow` (0..1) is the stalk's shadow, a little
+// further along v. Each place holds a stalk or not (hash), jittered.
+float stalks(float u, float v, int rows, int perRow, int seed, float radiusPx, float& shadow) {
+  const float px = kTextureSize;
+  const float ru = u * rows, rv = v * perRow;
+  const int ri = static_cast<int>(std::floor(ru)), ci = static_cast<int>(std::floor(rv));
+  float best = 1e9f, bestShadow = 1e9f;
+  for (int dc = -1; dc <= 1; ++dc) {
+    const int c = ci + dc;
+    const int cw = ((c % perRow) + perRow) % perRow;
+    if (hash(ri % rows, cw, seed) < 0.25f) continue;  // a gap in the row
+    const float cu = (ri + 0.5f + (hash(ri % rows, cw, seed + 1) - 0.5f) * 0.35f) / rows;
+    const float cv = (c + 0.5f + (hash(ri % rows, cw, seed + 2) - 0.5f) * 0.6f) / perRow;
+    const float du = (u - cu) * px, dv = (v - cv) * px;
+    best = std::min(best, std::sqrt(du * du + dv * dv));
+    const float sv = dv - radiusPx * 1.6f;
+    bestShadow = std::min(bestShadow, std::sqrt(du * du * 1.6f + sv * sv * 0.5f));
+  }
+  shadow = 1 - smooth(radiusPx * 0.8f, radiusPx * 2.6f, bestShadow);
+  return 1 - smooth(radiusPx * 0.6f, radiusPx * 1.3f, best);
+}
+
 Rgb grey(float l) { return {l, l, l}; }
 
 Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
@@ -94,6 +124,57 @@ Rgb sample(TextureKind kind, float u, float v) {
     case TextureKind::Metal: {
       float streak = noise(u, v * 0.05f, 128, 15);
       return grey(0.84f + 0.12f * streak + 0.04f * fbm(u, v, 8, 16));
+    }
+    case TextureKind::Stubble: {
+      // Dry soil with straw lying along the rows, and six rows of cut stalks.
+      Rgb soil = mix(Rgb{0.47f, 0.38f, 0.25f}, Rgb{0.60f, 0.50f, 0.34f}, fbm(u, v, 8, 20));
+      float litter = smooth(0.55f, 0.75f, noise(u * 4, v, 8, 21)) * 0.8f;
+      Rgb straw = mix(Rgb{0.80f, 0.68f, 0.42f}, Rgb{0.93f, 0.84f, 0.58f},
+                      hash(static_cast<int>(u * 256), static_cast<int>(v * 64), 22));
+      Rgb c = mix(soil, straw, litter);
+      float shadow = 0;
+      float stalk = stalks(u, v, 6, 40, 23, 2.2f, shadow);
+      c = scale(c, 1 - 0.45f * shadow);
+      return mix(c, Rgb{0.95f, 0.86f, 0.56f}, stalk);
+    }
+    case TextureKind::Ploughed: {
+      // Four furrows a tile: the turned slice lit on one side, dark on the
+      // other, a dark groove between slices, clods on top.
+      float warp = (noise(u, v, 4, 30) - 0.5f) * 0.35f;
+      float x = u * 4 + warp;
+      x -= std::floor(x);
+      float face = 0.62f + 0.38f * std::sin(x * kTau);
+      float groove = std::exp(-((x - 0.78f) * (x - 0.78f)) / 0.004f);
+      float clods = fbm(u, v, 32, 31);
+      float lumps = smooth(0.58f, 0.72f, noise(u, v, 64, 32));
+      Rgb soil = mix(Rgb{0.33f, 0.22f, 0.14f}, Rgb{0.46f, 0.32f, 0.21f}, clods);
+      Rgb c = scale(soil, face * (1 - 0.55f * groove));
+      return mix(c, Rgb{0.55f, 0.41f, 0.28f}, lumps * face * 0.7f);
+    }
+    case TextureKind::SeedRows: {
+      // Fine harrowed soil; eight drilled rows, each a dark groove between
+      // two pressed, lighter edges, with a few seeds showing.
+      Rgb soil = mix(Rgb{0.44f, 0.32f, 0.21f}, Rgb{0.56f, 0.43f, 0.29f}, fbm(u, v, 16, 40));
+      float crumbs = hash(static_cast<int>(u * 256), static_cast<int>(v * 256), 41);
+      soil = scale(soil, 0.92f + 0.16f * crumbs);
+      float x = u * 8;
+      x = x - std::floor(x) - 0.5f;  // -0.5..0.5, 0 on the row
+      float groove = 1 - smooth(0.05f, 0.11f, std::fabs(x));
+      float edge = smooth(0.07f, 0.13f, std::fabs(x)) * (1 - smooth(0.16f, 0.24f, std::fabs(x)));
+      Rgb c = scale(soil, (1 - 0.42f * groove) * (1 + 0.18f * edge));
+      float seed = groove * (hash(static_cast<int>(u * 128), static_cast<int>(v * 96), 42) > 0.86f ? 1.0f : 0.0f);
+      return mix(c, Rgb{0.86f, 0.76f, 0.48f}, seed * 0.8f);
+    }
+    case TextureKind::Headland: {
+      // Trodden soil and worn grass, two tyre tracks along v with a tread.
+      float g = fbm(u, v, 8, 50);
+      Rgb ground = mix(Rgb{0.42f, 0.36f, 0.24f}, Rgb{0.36f, 0.50f, 0.22f}, smooth(0.42f, 0.62f, g));
+      ground = scale(ground, 0.9f + 0.2f * hash(static_cast<int>(u * 256), static_cast<int>(v * 256), 51));
+      float track = 0;
+      for (float centre : {0.3f, 0.7f}) track = std::max(track, 1 - smooth(0.06f, 0.1f, std::fabs(u - centre)));
+      float tread = std::fmod(v * 24 + std::fabs(u - (u < 0.5f ? 0.3f : 0.7f)) * 6, 1.0f) < 0.5f ? 0.85f : 1.0f;
+      Rgb rut = scale(Rgb{0.36f, 0.28f, 0.19f}, tread);
+      return mix(ground, rut, track * 0.9f);
     }
   }
   return grey(1);

@@ -126,12 +126,14 @@ def driving_hud():
 def patch_template(kind, crop):
     """One patch: a trigger, a hidden renderer that shows the worked look, and
     (sprayed and harvested fields) four plants that grow in. The patch is
-    scaled to its look, so its children and collider are sized in its units."""
+    scaled to its look, so its children and collider are sized in its units.
+    The worked look is a flat ground texture (one tile a patch) a little over
+    the unworked ground, never a raised block."""
     looks = {
-        "Plougher": ("#5b3a21", "furrows", 0.06),
-        "Seeder": ("#6b4a2b", "furrows", 0.06),
-        "Sprayer": ("#2f7a3c", "cropRows", 0.05),  # a wet, darker sheen on the rows, not a raised block
-        "Harvester": ("#b89a55", "soil", 0.04),
+        "Plougher": ("#ffffff", "ploughed", 0.06),
+        "Seeder": ("#ffffff", "seedRows", 0.06),
+        "Sprayer": ("#8ccfae", "cropRows", 0.05),  # the rows darker and fresher where they are wet, a sheen
+        "Harvester": ("#ffffff", "stubble", 0.04),
     }
     color, tex, h = looks[kind]
     sx = sz = STEP
@@ -139,16 +141,19 @@ def patch_template(kind, crop):
     p = node("Patch{i}", position=[0, h / 2, 0], scale=[sx, h, sz], components=[
         comp("PatchTrigger"),
         box((1.3 / sx, trig_h / h, 1.3 / sz), True, center=(0, (trig_h / 2 - h / 2) / h, 0)),
-        dict(mesh("box", color, tex), enabled=False),
+        dict(mesh("plane", color, tex), enabled=False),
     ])
+    if kind == "Sprayer":
+        p["components"][2]["material"]["emissive"] = 0.08
     if kind == "Harvester":
         # The standing wheat: four tufts over the patch, cut down to stubble
         # (their tweens shrink them) when the header passes.
-        full, cut = 0.85, 0.12
+        # Cut, a tuft shrinks to a low clump and the patch's stubble shows.
+        full, cut = 0.85, 0.05
         p["children"] = [node("Plant%d" % c, position=[dx / sx, 0.5, dz / sz], scale=[0.8 / sx, full / h, 0.8 / sz], components=[
             {"type": "MeshRenderer", "mesh": "box", "model": "models/wheat_tuft", "material": {"color": "#ffffff"},
              "castShadows": False},
-            comp("ScaleTween", enabled=False, **{"from": [0.8 / sx, full / h, 0.8 / sz]}, to=[0.8 / sx, cut / h, 0.8 / sz],
+            comp("ScaleTween", enabled=False, **{"from": [0.8 / sx, full / h, 0.8 / sz]}, to=[0.35 / sx, cut / h, 0.35 / sz],
                  duration=0.4, delay=0.05 * c, smooth=True),
         ]) for c, (dx, dz) in enumerate(((-0.37, -0.37), (0.37, -0.37), (-0.37, 0.37), (0.37, 0.37)))]
     elif kind == "Sprayer":
@@ -167,16 +172,36 @@ def patch_template(kind, crop):
 
 
 def field_ground(kind, w, d):
-    """What the field looks like before it is worked (drawn under the patches)."""
+    """What the field looks like before it is worked (drawn under the patches,
+    one texture tile a patch so the rows line up with the worked ones)."""
     look = {
-        "Plougher": ("#7d9a4e", "grass"),
-        "Seeder": ("#5b3a21", "furrows"),
-        "Sprayer": ("#6b8f3a", "cropRows"),
-        "Harvester": ("#d8b84a", "cropRows"),
+        "Plougher": ("#e8dcc0", "stubble"),  # last year's stubble, to be ploughed
+        "Seeder": ("#ffffff", "ploughed"),
+        "Sprayer": ("#e6e8c0", "cropRows"),  # the young crop, a little dry
+        "Harvester": ("#d8b84a", "cropRows"),  # ripe: the wheat's feet between the tufts
     }[kind]
-    h = 0.03  # flat: what stands on the field is on its patches
-    return node("FieldLook", position=[0, h / 2 - 0.01, 0], scale=[w + 1, h - 0.02, d + 1],
-                components=[mesh("box", look[0], look[1], [w / 3, d / 3])])
+    return node("FieldLook", position=[0, 0.01, 0], scale=[w, 1, d],
+                components=[mesh("plane", look[0], look[1], [w / STEP, d / STEP])])
+
+
+def field_edge(w, d):
+    """The field's edge as seen from the driving seat: a trodden headland
+    strip round it (tyre tracks along it) and a marker post at each corner."""
+    band = 2.5  # m of headland
+    strips = []
+    for name, pos, rot, length in (
+            ("HeadlandN", (0, d / 2 + band / 2), 90, w + 2 * band), ("HeadlandS", (0, -d / 2 - band / 2), 90, w + 2 * band),
+            ("HeadlandE", (w / 2 + band / 2, 0), 0, d), ("HeadlandW", (-w / 2 - band / 2, 0), 0, d)):
+        strips.append(node(name, position=[round(pos[0], 3), 0.012, round(pos[1], 3)], rotation=[0, rot, 0] if rot else None,
+                           scale=[band, 1, round(length, 3)],
+                           components=[mesh("plane", "#ffffff", "headland", [1, round(length / band, 2)])]))
+    posts = []
+    for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
+        x, z = sx * (w / 2 + band), sz * (d / 2 + band)
+        posts.append(node("Post%d" % i, position=[round(x, 3), 0.55, round(z, 3)], scale=[0.1, 1.1, 0.1], children=[
+            node("Top", position=[0, 0.4, 0], scale=[1.6, 0.2, 1.6], components=[dict(mesh("cylinder", "#e63b2e"), castShadows=False)]),
+        ], components=[dict(mesh("cylinder", "#f2efe6", "wood"), castShadows=False)]))
+    return node("FieldEdge", children=strips + posts)
 
 
 def implement(kind, v):
@@ -289,11 +314,13 @@ def farming_level(level):
     x0, z0 = -w / 2 + STEP / 2, -d / 2 + STEP / 2
     tmpl = patch_template(kind, crop)
     tmpl["position"] = [x0, tmpl["position"][1], z0]
-    seeded = {"color": "#4f7f2f", "texture": "cropRows", "tiling": [1, 1]}
+    seeded = {"color": "#ffffff", "texture": "seedRows", "tiling": [1, 1]}
     field = node("Field", position=[cx, 0, cz], components=[comp("Manager", pBar="./LevelHUD/FieldPanel/Bar", SeederMat=seeded)],
                  children=[{"repeat": {"count": cols * rows, "columns": cols, "step": [STEP, 0, 0], "rowStep": [0, 0, STEP]}, "template": tmpl}])
     look = field_ground(kind, w, d)
     look["position"] = [cx, look["position"][1], cz]
+    edge = field_edge(w, d)
+    edge["position"] = [cx, 0, cz]
     area = node(crop, position=[cx, 1.5, cz], components=[box((w + 6, 3, d + 6), True), comp("FieldAreaProgress")])
     marker = node("FieldMarker", position=[cx, 0, cz], components=[comp("DrawGimzo", size=2.0, colors=[0.3, 0.9, 0.3, 1])])
     machines = ["./Implements/%s%d" % (kind, v) for v in range(4)]
@@ -308,7 +335,7 @@ def farming_level(level):
                ])
     return node("Level%02d" % level, comment="Farming level %d: %s with the %s (%d patches)." % (level, crop, kind, cols * rows),
                 children=[ground_surfaces(env, False), look, field, area, marker,
-                          node("Implements", children=[implement(kind, v) for v in range(4)]), hud, {"prefab": "mechanics/DrivingHud"}])
+                          node("Implements", children=[implement(kind, v) for v in range(4)]), hud, {"prefab": "mechanics/DrivingHud"}, edge])
 
 
 TRANSPORT = {
