@@ -10,7 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/ShapeRay.h"
+#include "engine/physics/RayProbe.h"
 
 namespace eng {
 
@@ -108,56 +108,6 @@ struct World {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
-};
-
-// Ray tests are exact for our shapes: Bullet's general convex ray cast loses
-// centimetres (and misses) against large boxes such as the ground, which
-// makes wheel rays jitter. The broadphase finds the candidates; each shape is
-// then tested analytically in its own frame (ShapeRay.cpp).
-struct RayProbe : btBroadphaseRayCallback {
-  RayProbe(const btVector3& from, const btVector3& to, int mask, const btCollisionObject* ignore)
-      : from(from), mask(mask), ignore(ignore) {
-    btVector3 d = to - from;
-    length = d.length();
-    dir = d / length;
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = length;
-    best = length;
-  }
-  bool process(const btBroadphaseProxy* p) override {
-    if (!(p->m_collisionFilterGroup & mask)) return true;
-    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    if (ignore && ownerOf(o) == ignore) return true;
-    testShape(o, o->getCollisionShape(), o->getWorldTransform(), -1);
-    return true;
-  }
-  void testShape(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& t, int child) {
-    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-      auto* c = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < c->getNumChildShapes(); ++i) testShape(o, c->getChildShape(i), t * c->getChildTransform(i), i);
-      return;
-    }
-    // Into the shape's frame.
-    btVector3 p = t.invXform(from);
-    btVector3 d = t.getBasis().transpose() * dir;
-    float hitT = 0;
-    btVector3 n;
-    if (!rayHitsShape(shape, p, d, hitT, n) || hitT >= best) return;
-    best = hitT;
-    hitObject = o;
-    childIndex = child;
-    normal = t.getBasis() * n;
-  }
-  btVector3 from, dir;
-  float length = 0, best = 0;
-  int mask;
-  const btCollisionObject* ignore;
-  const btCollisionObject* hitObject = nullptr;
-  int childIndex = -1;
-  btVector3 normal{0, 1, 0};
 };
 
 }  // namespace physics_detail
@@ -863,7 +813,7 @@ bool PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float max
   Vec3 dir = direction / len;
   btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
   const btCollisionObject* ign = ignore ? bulletBody(*ignore) : nullptr;
-  RayProbe probe(from, to, kRaySolids | (hitTriggers ? kRayTriggers : 0), ign);
+  RayProbe probe(from, to, kRaySolids | (hitTriggers ? kRayTriggers : 0), ign, ownerOf);
   w_->broadphase.rayTest(from, to, probe);
   if (!probe.hitObject) return false;
   if (hit) {

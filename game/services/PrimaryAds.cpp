@@ -55,18 +55,24 @@ float BannerView::GetHeightInPixels() const { return static_cast<float>(size_.he
 float BannerView::GetWidthInPixels() const { return static_cast<float>(size_.width); }
 bool BannerView::onScreen() const { return view_.alive(); }
 
-void InterstitialAd::LoadAd() {
+void FullScreenAd::LoadAd() {
   if (loading_ || shown_) return;
   loading_ = true;
-  s_->later(s_->settings.loadDelay, HouseAds::always(), "house ads: interstitial loaded", [this, self = shared_from_this()] {
-    loading_ = false;
-    if (unit_.empty() || !s_->drawFill(HouseAds::Service::Primary)) {
-      OnAdFailedToLoad.raise(unit_.empty() ? "Ad unit id is empty" : "No fill");
-      return;
-    }
-    loaded_ = true;
-    OnAdLoaded.raise();
-  });
+  s_->later(s_->settings.loadDelay, HouseAds::always(), "house ads: " + kind_ + " loaded",
+            [this, self = shared_from_this()] {
+              loading_ = false;
+              if (unit_.empty() || !s_->drawFill(HouseAds::Service::Primary)) {
+                OnAdFailedToLoad.raise(unit_.empty() ? "Ad unit id is empty" : "No fill");
+                return;
+              }
+              loaded_ = true;
+              OnAdLoaded.raise();
+            });
+}
+
+void FullScreenAd::announceOpening() {
+  s_->later(0, HouseAds::always(), "house ads: " + kind_ + " opening",
+            [this, self = shared_from_this()] { OnAdOpening.raise(); });
 }
 
 bool InterstitialAd::IsLoaded() const { return loaded_ && !shown_ && s_->interstitialAllowed(); }
@@ -78,22 +84,7 @@ void InterstitialAd::Show() {
   f.kind = HouseAds::FullScreenKind::Interstitial;
   f.onEnd = [this, self = shared_from_this()](ShowCompletionState) { OnAdClosed.raise(); };
   s_->present(std::move(f));
-  s_->later(0, HouseAds::always(), "house ads: interstitial opening",
-            [this, self = shared_from_this()] { OnAdOpening.raise(); });
-}
-
-void RewardedAd::LoadAd() {
-  if (loading_ || shown_) return;
-  loading_ = true;
-  s_->later(s_->settings.loadDelay, HouseAds::always(), "house ads: rewarded loaded", [this, self = shared_from_this()] {
-    loading_ = false;
-    if (unit_.empty() || !s_->drawFill(HouseAds::Service::Primary)) {
-      OnAdFailedToLoad.raise(unit_.empty() ? "Ad unit id is empty" : "No fill");
-      return;
-    }
-    loaded_ = true;
-    OnAdLoaded.raise();
-  });
+  announceOpening();
 }
 
 bool RewardedAd::IsLoaded() const { return loaded_ && !shown_; }
@@ -114,8 +105,7 @@ void RewardedAd::Show() {
   f.onWatched = [this, self = shared_from_this()] { OnUserEarnedReward.raise(); };
   f.onEnd = [this, self = shared_from_this()](ShowCompletionState) { OnAdClosed.raise(); };
   s_->present(std::move(f));
-  s_->later(0, HouseAds::always(), "house ads: rewarded opening",
-            [this, self = shared_from_this()] { OnAdOpening.raise(); });
+  announceOpening();
 }
 
 void AppOpenAd::Load(HouseAds& s, const eng::Lifetime& owner, const std::string& unit, ScreenOrientation, LoadDone done) {

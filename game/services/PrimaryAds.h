@@ -48,37 +48,42 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
   eng::Ref<eng::Object> view_;
 };
 
-class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {
+// What an interstitial and a rewarded video share: one load at a time,
+// answered after the service's load delay (no fill or an empty unit fails
+// it), and shown at most once.
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
  public:
   Signal<> OnAdLoaded, OnAdOpening, OnAdClosed;
   Signal<std::string> OnAdFailedToLoad;
-  InterstitialAd(HouseAds& s, std::string unit) : s_(&s), unit_(std::move(unit)) {}
   void LoadAd();
-  // Loaded, not yet shown, and allowed now (the interstitial cap).
-  bool IsLoaded() const;
-  void Show();
   const std::string& unit() const { return unit_; }
 
- private:
+ protected:
+  // kind names the ad in the log ("interstitial", "rewarded").
+  FullScreenAd(HouseAds& s, std::string unit, std::string kind) : s_(&s), unit_(std::move(unit)), kind_(std::move(kind)) {}
+  ~FullScreenAd() = default;
+  // Raises OnAdOpening on the service's next step.
+  void announceOpening();
   HouseAds* s_;
-  std::string unit_;
+  std::string unit_, kind_;
   bool loading_ = false, loaded_ = false, shown_ = false;
 };
 
-class RewardedAd : public std::enable_shared_from_this<RewardedAd> {
+class InterstitialAd : public FullScreenAd {
  public:
-  Signal<> OnAdLoaded, OnAdOpening, OnAdClosed, OnUserEarnedReward;
-  Signal<std::string> OnAdFailedToLoad, OnAdFailedToShow;
-  RewardedAd(HouseAds& s, std::string unit) : s_(&s), unit_(std::move(unit)) {}
-  void LoadAd();
+  InterstitialAd(HouseAds& s, std::string unit) : FullScreenAd(s, std::move(unit), "interstitial") {}
+  // Loaded, not yet shown, and allowed now (the interstitial cap).
   bool IsLoaded() const;
   void Show();
-  const std::string& unit() const { return unit_; }
+};
 
- private:
-  HouseAds* s_;
-  std::string unit_;
-  bool loading_ = false, loaded_ = false, shown_ = false;
+class RewardedAd : public FullScreenAd {
+ public:
+  Signal<> OnUserEarnedReward;
+  Signal<std::string> OnAdFailedToShow;
+  RewardedAd(HouseAds& s, std::string unit) : FullScreenAd(s, std::move(unit), "rewarded") {}
+  bool IsLoaded() const;
+  void Show();
 };
 
 class AppOpenAd : public std::enable_shared_from_this<AppOpenAd> {
