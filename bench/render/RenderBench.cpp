@@ -5,11 +5,11 @@
 // Reports the median and the 95th percentile over 600 frames.
 //   SDL_VIDEODRIVER=offscreen ./bench_render
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/PrefStore.h"
@@ -21,6 +21,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
+#include "tests/support/WindowRuntime.h"
 
 namespace {
 
@@ -28,13 +29,12 @@ struct Rig {
   std::unique_ptr<eng::Runtime> rt;
   eng::SdlPlatform* platform = nullptr;
   Rig(int boxes) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     eng::SdlPlatformOptions o;
-    o.hidden = true;
     o.vsync = false;
-    auto p = std::make_unique<eng::SdlPlatform>(o);
-    platform = p.get();
-    rt = std::make_unique<eng::Runtime>(eng::RuntimeConfig{}, std::move(p));
+    auto made = furrow::test::makeWindowRuntime(o);
+    if (!made.rt) throw std::runtime_error("no GL window: " + made.error);
+    rt = std::move(made.rt);
+    platform = made.platform;
     eng::registerRenderTypes(rt->types());
     rt->addSystem(std::make_unique<eng::RenderSettings>());
     if (boxes > 0) rt->addSystem(std::make_unique<eng::RenderSystem>());

@@ -9,7 +9,7 @@
 #include "app/StoreNotice.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -20,9 +20,8 @@ TEST(StoreNotice, ShownWhileSavingFailsAndDismissedByAPressOnIt) {
   // A folder where the store file should be: it cannot be opened at all.
   std::filesystem::create_directory(dir + "/prefs.sqlite");
   {
-    eng::RuntimeConfig cfg;
-    cfg.dataDir = dir;
-    eng::Runtime rt(cfg, std::make_unique<eng::HeadlessPlatform>());
+    auto made = furrow::test::makeEngineRuntime("", dir);
+    eng::Runtime& rt = *made;
     app::StoreNotice& notice = rt.addSystem(std::make_unique<app::StoreNotice>(rt));
     rt.frame(1.0 / 60);
     ASSERT_TRUE(notice.shown());

@@ -4,16 +4,15 @@
 // offscreen window (the backquote key, text input, Enter).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/ConsoleOverlay.h"
 #include "engine/core/Console.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/HeadlessPlatform.h"
-#include "engine/platform/SdlPlatform.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/support/EngineRuntime.h"
+#include "tests/support/WindowRuntime.h"
 
 namespace app {
 namespace {
@@ -45,14 +44,15 @@ bool drawsText(const eng::DrawList& list, const std::string& text) {
 
 class OverlayTest : public ::testing::Test {
  protected:
-  OverlayTest() : rt(eng::RuntimeConfig{"", ""}, std::make_unique<eng::HeadlessPlatform>()) {
+  OverlayTest() {
     eng::installUi(rt);
     overlay = &rt.addSystem(std::make_unique<ConsoleOverlay>(rt));
   }
   void type(const std::string& line) {
     for (char c : line) overlay->handleEvent(textEvent(std::string(1, c).c_str()));
   }
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> made = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *made;
   ConsoleOverlay* overlay = nullptr;
 };
 
@@ -140,13 +140,11 @@ TEST_F(OverlayTest, EditingAndHistory) {
 
 // Real SDL events through the window platform.
 TEST(OverlayWindow, BackquoteTypingAndEnterThroughSdlEvents) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   eng::SdlPlatformOptions wo;
-  wo.hidden = true;
   wo.vsync = false;
-  auto sdl = std::make_unique<eng::SdlPlatform>(wo);
-  if (!sdl->ok()) GTEST_SKIP() << "no window: " << sdl->error();
-  eng::Runtime rt(eng::RuntimeConfig{"", ""}, std::move(sdl));
+  auto made = furrow::test::makeWindowRuntime(wo);
+  if (!made.rt) GTEST_SKIP() << "no window: " << made.error;
+  eng::Runtime& rt = *made.rt;
   eng::installUi(rt);
   ConsoleOverlay* overlay = installConsoleOverlay(rt);
   ASSERT_NE(overlay, nullptr);

@@ -12,10 +12,10 @@
 #include "engine/core/Content.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/support/EngineRuntime.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class FadeEnd : public eng::Component {
 
 class AnimatorTest : public ::testing::Test {
  protected:
-  AnimatorTest() : rt(eng::RuntimeConfig{}, std::make_unique<eng::HeadlessPlatform>()) {
+  AnimatorTest() {
     eng::installUi(rt);
     eng::installAnimation(rt);
     rt.types()
@@ -64,7 +64,8 @@ class AnimatorTest : public ::testing::Test {
   }
   std::string cmd(const std::string& line) { return rt.console().run(line); }
 
-  eng::Runtime rt;
+  std::unique_ptr<eng::Runtime> made = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *made;
 };
 
 const char* kPrivacy = R"([{"name": "Privacy", "components": [{"type": "RectTransform"}, {"type": "Animator", "controller": {

@@ -14,7 +14,8 @@
 #include "engine/core/Console.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -24,8 +25,7 @@ constexpr double kFrame = 1.0 / 60;
 
 class AudioSourceTest : public ::testing::Test {
  protected:
-  explicit AudioSourceTest(std::string contentDir = "")
-      : rt(RuntimeConfig{contentDir, ""}, std::make_unique<HeadlessPlatform>()) {
+  explicit AudioSourceTest(const std::string& contentDir = "") : made(furrow::test::makeEngineRuntime(contentDir)) {
     registerAudioTypes(rt.types());
     addAudioConsoleCommands(rt.console());
     audio = &rt.addSystem(AudioSystem::create(rt));
@@ -48,7 +48,8 @@ class AudioSourceTest : public ::testing::Test {
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
-  Runtime rt;
+  std::unique_ptr<Runtime> made;
+  Runtime& rt = *made;
   AudioSystem* audio = nullptr;
 };
 
@@ -264,11 +265,11 @@ TEST_F(AudioSourceTest, ConsoleAudioCommand) {
   EXPECT_FALSE(audio->paused());
 }
 
-// Sources read from a scene file.
-class AudioContentTest : public AudioSourceTest {
- protected:
-  static std::string makeContent() {
-    fs::path dir = fs::path(::testing::TempDir()) / ("furrow_audio_content_" + std::to_string(::getpid()));
+// Sources read from a scene file; the folder is written before the runtime
+// that reads it is made.
+struct AudioContentFolder {
+  AudioContentFolder() {
+    fs::path dir = content.path();
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "index.json") << R"({"scenes": ["Menu", "Bad", "Misspelt"]})";
     std::ofstream(dir / "scenes" / "Menu.json") << R"({"objects": [
@@ -282,10 +283,13 @@ class AudioContentTest : public AudioSourceTest {
       {"name": "X", "components": [{"type": "AudioSource", "clip": "music", "volume": "loud"}]}]})";
     std::ofstream(dir / "scenes" / "Misspelt.json") << R"({"objects": [
       {"name": "X", "components": [{"type": "AudioSource", "clip": "musik"}]}]})";
-    return dir.string();
   }
-  AudioContentTest() : AudioSourceTest(makeContent()) {}
-  ~AudioContentTest() override { fs::remove_all(rt.config().contentDir); }
+  furrow::test::TempDir content{"audio"};
+};
+
+class AudioContentTest : protected AudioContentFolder, public AudioSourceTest {
+ protected:
+  AudioContentTest() : AudioSourceTest(content.path()) {}
 };
 
 TEST_F(AudioContentTest, SceneFileSourcesPlayOnLoadAndABadFieldFailsTheLoad) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/audio/SdlMixerBackend.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -63,8 +64,8 @@ TEST_F(SdlBackend, DummyDriverOpensAndTheDevicePullsTheMix) {
 }
 
 TEST_F(SdlBackend, DiskDriverWritesTheClickToTheFile) {
-  std::string file = ::testing::TempDir() + "furrow_audio_disk_" + std::to_string(getpid()) + ".raw";
-  std::remove(file.c_str());
+  const furrow::test::TempDir tmp("audio-disk");
+  std::string file = (tmp / "out.raw").string();
   driver("disk");
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   {
@@ -78,7 +79,6 @@ TEST_F(SdlBackend, DiskDriverWritesTheClickToTheFile) {
   std::ifstream in(file, std::ios::binary);
   ASSERT_TRUE(in) << file;
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::remove(file.c_str());
   ASSERT_GE(bytes.size(), 4u);
   size_t loud = 0;
   int peak = 0;

@@ -18,7 +18,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/HeadlessPlatform.h"
+#include "tests/support/EngineRuntime.h"
 #include "tests/support/TempDir.h"
 
 namespace eng {
@@ -55,7 +55,7 @@ void write(const fs::path& file, const std::string& text) {
 }
 
 std::unique_ptr<Runtime> physicsRuntime(const fs::path& content) {
-  auto rt = std::make_unique<Runtime>(RuntimeConfig{content.string(), ""}, std::make_unique<HeadlessPlatform>());
+  auto rt = furrow::test::makeEngineRuntime(content.string());
   registerPhysicsTypes(rt->types());
   rt->addSystem(std::make_unique<PhysicsSystem>());
   return rt;

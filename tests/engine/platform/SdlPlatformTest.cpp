@@ -11,26 +11,25 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/SdlPlatform.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowRuntime.h"
 
 using eng::Key;
 using eng::PointerEvent;
 
 class SdlPlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
   void TearDown() override { rt.reset(); }
   bool start(int w = 400, int h = 300) {
     eng::SdlPlatformOptions o;
     o.width = w;
     o.height = h;
-    o.hidden = true;
-    auto p = std::make_unique<eng::SdlPlatform>(o);
-    if (!p->ok()) {
-      ADD_FAILURE() << p->error();
+    auto made = furrow::test::makeWindowRuntime(o);
+    if (!made.rt) {
+      ADD_FAILURE() << made.error;
       return false;
     }
-    platform = p.get();
-    rt = std::make_unique<eng::Runtime>(eng::RuntimeConfig{}, std::move(p));
+    rt = std::move(made.rt);
+    platform = made.platform;
     platform->pollEvents(*rt);  // the window's own start-up events
     return true;
   }

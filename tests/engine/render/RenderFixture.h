@@ -1,7 +1,7 @@
 // A small offscreen window (SDL_VIDEODRIVER=offscreen: a real GL context
 // on Mesa without a display) with a runtime, the render types, the render
 // settings and the render system; scenes come from JSON written to a
-// temporary content folder. Shared by the render tests and benchmarks.
+// temporary content folder. Shared by the render tests.
 #pragma once
 #include <stdlib.h>
 
@@ -21,6 +21,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Screenshot.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowRuntime.h"
 
 namespace rendertest {
 
@@ -33,7 +34,6 @@ class RenderTest : public ::testing::Test {
   static constexpr int kWidth = 256, kHeight = 144;
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     temp_ = std::make_unique<furrow::test::TempDir>("render");
     dir = temp_->path();
     std::filesystem::create_directories(dir + "/scenes");
@@ -48,17 +48,14 @@ class RenderTest : public ::testing::Test {
     eng::SdlPlatformOptions o;
     o.width = width;
     o.height = height;
-    o.hidden = true;
     o.vsync = false;
-    auto p = std::make_unique<eng::SdlPlatform>(o);
-    if (!p->ok()) {
-      ADD_FAILURE() << "no GL window: " << p->error();
+    auto made = furrow::test::makeWindowRuntime(o, dir);
+    if (!made.rt) {
+      ADD_FAILURE() << "no GL window: " << made.error;
       return false;
     }
-    platform = p.get();
-    eng::RuntimeConfig cfg;
-    cfg.contentDir = dir;
-    rt = std::make_unique<eng::Runtime>(cfg, std::move(p));
+    rt = std::move(made.rt);
+    platform = made.platform;
     eng::registerRenderTypes(rt->types());
     settings = &rt->addSystem(std::make_unique<eng::RenderSettings>());
     renderer = &rt->addSystem(std::make_unique<eng::RenderSystem>());

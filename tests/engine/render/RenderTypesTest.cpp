@@ -10,7 +10,6 @@
 
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -165,9 +164,8 @@ TEST_F(RenderContentTest, GameSkyWinsOverTheScenesOwnUntilTheNextLoad) {
 }
 
 TEST_F(RenderContentTest, SkyWithoutSettingsIsAClearFault) {
-  eng::RuntimeConfig cfg;
-  cfg.contentDir = dir;
-  eng::Runtime bare(cfg, std::make_unique<eng::HeadlessPlatform>());
+  auto made = furrow::test::makeEngineRuntime(dir);
+  eng::Runtime& bare = *made;
   eng::registerRenderTypes(bare.types());
   std::ofstream(dir + "/scenes/S.json") << R"({"objects": [{"name": "Sky", "components": [{"type": "SceneSky"}]}]})";
   EXPECT_EQ(bare.loadSceneNow("S"), "");
