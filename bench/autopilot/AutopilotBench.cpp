@@ -9,31 +9,22 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <vector>
 
-#include "app/Game.h"
+#include "bench/support/GameBench.h"
 #include "engine/core/Log.h"
-#include "engine/platform/HeadlessPlatform.h"
 #include "tools/autopilot/Autoplay.h"
 
 namespace {
 
-std::unique_ptr<eng::Runtime> makeRt() {
-  app::Options o;
-  o.headless = true;
-  o.dataDir = (std::filesystem::temp_directory_path() / "furrow-bench-autopilot").string();
-  std::filesystem::remove_all(o.dataDir);
-  o.contentDir = FURROW_BENCH_CONTENT_DIR;
-  std::string error;
-  auto rt = app::makeRuntime(o, error);
-  if (rt) rt->log().setEcho(false);
-  return rt;
+benchsupport::GameRig makeRt() {
+  benchsupport::GameRig rig("autopilot");
+  rig->log().setEcho(false);
+  return rig;
 }
 
 bool frame(eng::Runtime& rt) {
-  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(1.0 / 60);
-  rt.platform().pollEvents(rt);
-  rt.frame(1.0 / 60);
+  benchsupport::step(rt);
   return true;
 }
 

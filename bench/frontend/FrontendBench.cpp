@@ -12,7 +12,7 @@
 
 namespace {
 
-std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) { return benchsupport::makeRuntime("frontend", tag); }
+benchsupport::GameRig makeRt(const std::string& tag) { return benchsupport::makeRuntime("frontend", tag); }
 
 void step(eng::Runtime& rt) { benchsupport::step(rt); }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) { return benchsupport::makeRuntime("level", tag); }
+benchsupport::GameRig makeRt(const std::string& tag) { return benchsupport::makeRuntime("level", tag); }
 
 void step(eng::Runtime& rt) { benchsupport::step(rt); }
 

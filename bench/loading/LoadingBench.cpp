@@ -48,9 +48,12 @@
 
 #include "app/Game.h"
 #include "engine/core/PrefStore.h"
-#include "engine/platform/HeadlessPlatform.h"
+#include "bench/support/CropScene.h"
 #include "game/progress/EnableRespectivePanel.h"
 #include "game/progress/General.h"
+#include "tests/support/EngineRuntime.h"
+#include "tests/support/GameRuntime.h"
+#include "tests/support/TempDir.h"
 
 #ifdef FURROW_BENCH_WINDOW
 #include <epoxy/gl.h>
@@ -66,16 +69,15 @@ Clock::time_point gStart;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-std::string tempDir(const std::string& tag) {
-  fs::path d = fs::temp_directory_path() / ("furrow-bench-loading-" + tag + "-" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d.string();
-}
+// A data or content folder on disk (as a player's is), removed when done.
+using Folder = furrow::test::TempDir;
+Folder folder(const std::string& tag) { return Folder("bench-loading-" + tag, Folder::Medium::Disk); }
 
+// The game's runtime; headless as the tests make it, or in a window as
+// build/furrow makes it.
 std::unique_ptr<eng::Runtime> runtime(bool headless, const std::string& dataDir) {
+  if (headless) return furrow::test::makeGameRuntime(dataDir, FURROW_BENCH_CONTENT_DIR);
   app::Options o;
-  o.headless = headless;
   o.dataDir = dataDir;
   o.contentDir = FURROW_BENCH_CONTENT_DIR;
   std::string error;
@@ -87,11 +89,7 @@ std::unique_ptr<eng::Runtime> runtime(bool headless, const std::string& dataDir)
   return rt;
 }
 
-void headlessFrame(eng::Runtime& rt) {
-  static_cast<eng::HeadlessPlatform&>(rt.platform()).advance(kFrame);
-  rt.platform().pollEvents(rt);
-  rt.frame(kFrame);
-}
+using furrow::test::headlessFrame;
 
 void mustLoad(eng::Runtime& rt, const std::string& scene) {
   std::string err = rt.loadSceneNow(scene);
@@ -129,8 +127,8 @@ double medianOf(std::vector<double> v) {
 }
 
 void childFrame() {
-  std::string data = tempDir("frame");
-  auto rt = runtime(true, data);
+  const Folder data = folder("frame");
+  auto rt = runtime(true, data.path());
   for (int driving = 0; driving < 2; ++driving) {
     setLevel(*rt, 4);
     General::isLookTrolly = driving == 1;
@@ -146,66 +144,30 @@ void childFrame() {
   }
   General::isLookTrolly = false;
   rt.reset();
-  fs::remove_all(data);
 }
 
-// 20,000 crops in 200 rows under 100 fields, as bench_core writes them.
-std::string bigScene() {
-  std::ostringstream s;
-  s << "{\"objects\": [\n";
-  int n = 0;
-  for (int f = 0; f < 100; ++f) {
-    s << (f ? ",\n" : "") << "{\"name\": \"Field" << f << "\", \"position\": [" << f * 50 << ", 0, 0], \"children\": [\n";
-    for (int c = 0; c < 200; ++c, ++n) {
-      s << (c ? ",\n" : "") << "  {\"name\": \"Crop" << c << "\", \"position\": [" << c % 20 << ", 0, " << c / 20
-        << "], \"rotation\": [0, " << (n * 7) % 360 << ", 0], \"components\": [{\"type\": \"Crop\", \"stage\": " << n % 4
-        << ", \"growth\": 0.5, \"kind\": \"wheat\", \"field\": \"Field" << f << "\"}]}";
-    }
-    s << "]}";
-  }
-  s << "\n]}\n";
-  return s.str();
-}
-
-class Crop : public eng::Component {
- public:
-  int stage = 0;
-  float growth = 0;
-  std::string kind;
-  eng::Ref<eng::Object> field;
-};
-
+// The crop scene bench_core loads.
 void childLoad() {
-  std::string dir = tempDir("scene");
-  fs::create_directories(dir + "/scenes");
-  const std::string text = bigScene();
-  std::ofstream(dir + "/scenes/Big.json") << text;
-  std::ofstream(dir + "/scenes/Empty.json") << "{\"objects\": []}";
-  eng::RuntimeConfig cfg;
-  cfg.contentDir = dir;
-  eng::Runtime rt(cfg, std::make_unique<eng::HeadlessPlatform>());
-  rt.types()
-      .add<Crop>("Crop")
-      .field("stage", &Crop::stage)
-      .field("growth", &Crop::growth)
-      .field("kind", &Crop::kind)
-      .field("field", &Crop::field);
+  const Folder dir = folder("scene");
+  const std::string text = benchsupport::cropScene();
+  benchsupport::writeCropScenes(dir.path(), text);
+  auto rt = furrow::test::makeEngineRuntime(dir.path());
+  benchsupport::registerCrop(rt->types());
   std::vector<double> load, parse;
   for (int i = 0; i < 7; ++i) {
     auto t0 = Clock::now();
-    std::string err = rt.loadSceneNow("Big");
+    std::string err = rt->loadSceneNow("Big");
     load.push_back(msSince(t0));
     if (!err.empty()) {
       std::fprintf(stderr, "bench_loading: Big: %s\n", err.c_str());
       std::exit(3);
     }
-    rt.loadSceneNow("Empty");
+    rt->loadSceneNow("Empty");
     t0 = Clock::now();
     { auto j = nlohmann::json::parse(text); }
     parse.push_back(msSince(t0));
   }
   std::printf("load/scene20k %.3f\nload/parse20k %.3f\n", medianOf(load), medianOf(parse));
-  fs::remove_all(dir);
 }
 
 void childWindow(const std::string& dataDir) {
@@ -233,7 +195,12 @@ void childWindow(const std::string& dataDir) {
 int child(const std::string& which, const std::string& arg) {
   if (which == "start") {
     auto sep = arg.find(':');
-    childStart(arg.substr(0, sep), sep == std::string::npos ? tempDir("start") : arg.substr(sep + 1));
+    if (sep != std::string::npos) {
+      childStart(arg.substr(0, sep), arg.substr(sep + 1));
+    } else {
+      const Folder data = folder("start");
+      childStart(arg, data.path());
+    }
   } else if (which == "frame") childFrame();
   else if (which == "load") childLoad();
   else if (which == "window") childWindow(arg);
@@ -292,6 +259,15 @@ struct Build {
 
 void add(Build& b, const std::string& name, double v) { b.samples[name].push_back(v); }
 
+// The data folder a build's returning player keeps from run to run, one
+// for each area that wants one; made empty on first use.
+const std::string& keptFolder(const Build& b, const std::string& area) {
+  static std::map<std::string, std::unique_ptr<Folder>> kept;
+  auto& f = kept[area + "-" + b.label];
+  if (!f) f = std::make_unique<Folder>("bench-loading-" + area + "-" + b.label, Folder::Medium::Disk);
+  return f->path();
+}
+
 void runCases(Build& b, const std::string& area, int run) {
   auto self = [&](std::vector<std::string> a) {
     a.insert(a.begin(), b.bench);
@@ -300,13 +276,8 @@ void runCases(Build& b, const std::string& area, int run) {
   if (area == "start") {
     // A returning player's start: the data folder keeps what earlier runs
     // cached there (the first run fills it and is not counted).
-    std::string data =
-        (fs::temp_directory_path() / ("furrow-bench-loading-start-" + std::to_string(getpid()) + "-" + b.label)).string();
-    if (run == 0) {
-      fs::remove_all(data);
-      fs::create_directories(data);
-      self({"--child", "start", "level23:" + data});
-    }
+    const std::string& data = keptFolder(b, area);
+    if (run == 0) self({"--child", "start", "level23:" + data});
     for (const char* w : {"menu", "level23"}) {
       Result r = self({"--child", "start", std::string(w) + ":" + data});
       for (auto& [k, v] : r.values) add(b, k, v);
@@ -317,10 +288,7 @@ void runCases(Build& b, const std::string& area, int run) {
     for (auto& [k, v] : self({"--child", "load"}).values) add(b, k, v);
   } else if (area == "window") {
     if (!std::getenv("DISPLAY")) return;
-    std::string data =
-        (fs::temp_directory_path() / ("furrow-bench-loading-window-" + std::to_string(getpid()) + "-" + b.label)).string();
-    if (run == 0) fs::remove_all(data);
-    fs::create_directories(data);
+    const std::string& data = keptFolder(b, area);
     if (run == 0) {
       Result cold = self({"--child", "window", data});
       if (cold.values.count("window")) add(b, "window/menu cold", cold.values["window"]);
@@ -330,12 +298,16 @@ void runCases(Build& b, const std::string& area, int run) {
     if (warm.values.count("window")) add(b, "window/menu warm", warm.values["window"]);
     if (warm.values.count("windowcpu")) add(b, "window/menu warm cpu", warm.values["windowcpu"]);
   } else if (area == "memory") {
-    std::string data = (fs::temp_directory_path() / ("furrow-bench-loading-mem-" + std::to_string(getpid()))).string();
-    fs::remove_all(data);
-    Result menu = runProcess({b.furrow, "--headless", "--data-dir", data, "--scene", "Menu", "--seconds", "2"});
-    fs::remove_all(data);
-    Result level = runProcess({b.furrow, "--headless", "--data-dir", data, "--autoplay", "23"});
-    fs::remove_all(data);
+    // Each with a data folder of its own, empty at the start.
+    Result menu, level;
+    {
+      const Folder data = folder("mem");
+      menu = runProcess({b.furrow, "--headless", "--data-dir", data.path(), "--scene", "Menu", "--seconds", "2"});
+    }
+    {
+      const Folder data = folder("mem");
+      level = runProcess({b.furrow, "--headless", "--data-dir", data.path(), "--autoplay", "23"});
+    }
     add(b, "memory/menu", menu.maxRssMiB);
     add(b, "memory/autoplay23", level.maxRssMiB);
   }

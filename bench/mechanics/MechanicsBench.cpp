@@ -20,7 +20,7 @@
 
 namespace {
 
-std::unique_ptr<eng::Runtime> makeRt(const std::string& tag) { return benchsupport::makeRuntime("mech", tag); }
+benchsupport::GameRig makeRt(const std::string& tag) { return benchsupport::makeRuntime("mech", tag); }
 
 void step(eng::Runtime& rt) { benchsupport::step(rt); }
 

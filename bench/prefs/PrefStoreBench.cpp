@@ -2,28 +2,25 @@
 // sharing the "lvl_lockstate" and "button" prefixes), on a real file.
 // BM_SetUnchanged is what every screen does each frame; goal: under 50 ns.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/PrefStore.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 struct Fixture {
-  std::string dir;
+  furrow::test::TempDir temp{"bench-prefs", furrow::test::TempDir::Medium::Disk};  // outlives the store
+  std::string dir = temp.path();
   eng::Log log;
   std::unique_ptr<eng::PrefStore> store;
   std::vector<std::string> keys;
 
   Fixture() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/furrow-bench-prefs-XXXXXX";
-    dir = ::mkdtemp(templ.data()) ? templ : "/tmp";
     store = std::make_unique<eng::PrefStore>(dir + "/prefs.db", &log);
     for (const char* k : {"FirstTime", "privace_once", "TotalScore", "SelectedVehicle", "tractorPrice_01", "tractorPrice_02",
                           "tractorPrice_03", "Env", "UnlockedLevels", "GameRated"}) {
@@ -36,11 +33,6 @@ struct Fixture {
     store->setFloat("Volume", 1.0f);
     store->setFloat("Music", 1.0f);
     store->checkpoint();
-  }
-  ~Fixture() {
-    store.reset();
-    std::error_code ec;
-    if (dir != "/tmp") std::filesystem::remove_all(dir, ec);
   }
 };
 

@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +36,7 @@
 #include "engine/core/Console.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -253,11 +253,10 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+  const furrow::test::TempDir data("bench-render-game", furrow::test::TempDir::Medium::Disk);
   app::Options o;
   o.contentDir = a.content;
-  o.dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-render-game-" + std::to_string(getpid()))).string();
-  std::error_code ec;
-  std::filesystem::remove_all(o.dataDir, ec);
+  o.dataDir = data.path();
   std::string error;
   auto rt = app::makeRuntime(o, error);
   if (!rt) {
@@ -313,6 +312,5 @@ int main(int argc, char** argv) {
     }
   }
   rt.reset();
-  std::filesystem::remove_all(o.dataDir, ec);
   return 0;
 }

@@ -1,22 +1,29 @@
 // What the game's benchmarks share: the game's headless runtime on the real
-// content (tests/support, as the tests make it) with a fresh data folder and
-// the game's statics at their start, and one headless frame of 1/60 s.
+// content (tests/support, as the tests make it) with a data folder of its
+// own, on disk as a player's is and removed with the runtime, and the game's
+// statics at their start; and one headless frame of 1/60 s.
 #pragma once
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "tests/support/GameRuntime.h"
+#include "tests/support/TempDir.h"
 
 namespace benchsupport {
 
-inline std::unique_ptr<eng::Runtime> makeRuntime(const std::string& area, const std::string& tag) {
-  std::string dataDir = (std::filesystem::temp_directory_path() / ("furrow-bench-" + area + "-" + tag)).string();
-  std::filesystem::remove_all(dataDir);
-  auto rt = furrow::test::makeGameRuntime(dataDir);
-  furrow::test::resetStatics(*rt);
-  return rt;
-}
+struct GameRig {
+  explicit GameRig(const std::string& what)
+      : data("bench-" + what, furrow::test::TempDir::Medium::Disk), rt(furrow::test::makeGameRuntime(data.path())) {
+    furrow::test::resetStatics(*rt);
+  }
+  eng::Runtime* operator->() const { return rt.get(); }
+  eng::Runtime& operator*() const { return *rt; }
+
+  furrow::test::TempDir data;
+  std::unique_ptr<eng::Runtime> rt;
+};
+
+inline GameRig makeRuntime(const std::string& area, const std::string& tag) { return GameRig(area + "-" + tag); }
 
 inline void step(eng::Runtime& rt) { furrow::test::headlessFrame(rt); }
 

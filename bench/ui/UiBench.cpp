@@ -8,7 +8,6 @@
 
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -16,11 +15,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/support/EngineRuntime.h"
 
 namespace {
 
 struct Scene {
-  eng::Runtime rt{eng::RuntimeConfig{}, std::make_unique<eng::HeadlessPlatform>()};
+  std::unique_ptr<eng::Runtime> made = furrow::test::makeEngineRuntime();
+  eng::Runtime& rt = *made;
   eng::UiSystem* ui = nullptr;
   explicit Scene(int buttons) {
     ui = &eng::installUi(rt);

@@ -1,21 +1,26 @@
 // A fresh folder for a test, removed with everything in it when the object
 // goes; in memory (/dev/shm) where the machine has it, since every saved key
-// is synced to disk. Header only, so the engine's tests use it without the game.
+// is synced to disk. The benchmarks that time real writes ask for one on
+// disk (TMPDIR, else /tmp). Header only, so the engine's tests use it
+// without the game.
 #pragma once
 #include <stdlib.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace furrow::test {
 
 class TempDir {
  public:
-  explicit TempDir(const std::string& what) {
+  enum class Medium { Memory, Disk };
+  explicit TempDir(const std::string& what, Medium medium = Medium::Memory) {
     namespace fs = std::filesystem;
-    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path base =
+        medium == Medium::Memory && fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string tmpl = (base / ("furrow-" + what + "-XXXXXX")).string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
@@ -24,8 +29,10 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
+  // A moved folder is the new object's to remove.
+  TempDir(TempDir&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
