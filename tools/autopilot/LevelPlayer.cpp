@@ -584,7 +584,12 @@ void LevelPlayer::drive(double inPhase) {
   }
   waitFor_ = 0;
   if (watchStuck(kFrame)) {
-    if (++replans_ > 6) return fail("stuck");
+    if (++replans_ > 6) {
+      kit::Pose2 at = pilot_->pose();
+      char where[64];
+      std::snprintf(where, sizeof where, "stuck at (%.1f, %.1f)", at.pos.x, at.pos.y);
+      return fail(where);
+    }
     // Back up a few metres and try again from there.
     kit::Pose2 p = pilot_->pose();
     resumePath_ = pilot_->path();

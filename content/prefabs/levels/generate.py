@@ -31,8 +31,11 @@ MECH = os.path.join(HERE, "..", "mechanics")
 # Where each level's tractor starts (x, z, heading), by level index: the
 # source of the start markers and of where each field goes. The farmer
 # starts beside the tractor, FARMER_OFFSET (x, z) in the tractor's frame,
-# facing a quarter turn to its right.
+# facing a quarter turn to its right. A farming level's start here is where
+# its field is laid out from; the tractor then starts FIELD_APPROACH m short
+# of the field, heading straight for it (layout()).
 FARMER_OFFSET = (-7, 3)
+FIELD_APPROACH = 10.0  # m from the tractor's start to the field's near side
 STARTS = {}
 for env_first, count in ((0, 15), (15, 10)):
     for k in range(count):
@@ -40,19 +43,42 @@ for env_first, count in ((0, 15), (15, 10)):
         zs = [-50, -20, 10]
         rots = [0, 90, 180, 270, 45]
         STARTS[env_first + k] = (xs[k % 5], zs[k // 5], rots[k % 5])
+# Transport levels start beside the standing trolley (GamePlay's
+# StandingTrolley at (-15, 5), its hitch point towards +x), facing it from
+# 29 m east, so the first thing to drive to is ahead in view.
+for level in (4, 9, 14, 19, 24):
+    STARTS[level] = (14, 5, 270)
+# Round the city's middle there is room for a field and the turns round it
+# in a few places only: levels 21 and 22 start by two of them.
+STARTS[21] = (34, -35, 0)
+STARTS[22] = (-60, -50, 180)
 
 # Each tractor's hitch (child 4) along its length, m behind its origin.
 HITCH_Z = [-2.1, -2.205, -2.625, -2.415]
 IMPLEMENT_Y = [0.45, 0.47, 0.56, 0.52]
 CROPS = {0: "WheatAREA", 1: "SunflowerAREA", 2: "CornAREA", 3: "RiceAREA", 4: "CottonAREA"}
 KINDS = ["Plougher", "Seeder", "Sprayer", "Harvester"]
-STEP = 1.5  # m between patch centres
+STEP = 1.5  # m between patch centres, at the least
+
+# The smallest field, in m (width along x, depth along z). The tractors turn on a circle of 8.6-10 m at working speed (10
+# km/h) and roll 1.5 m once the throttle is let go (tests/game/mechanics
+# GamePlayTest measures both): 18 m leaves room for a turn and a stop with
+# half as much again to spare. Fields grow from this through an environment
+# to 30 x 22.5 m, with the same patch counts as ever, by larger patches.
+MIN_FIELD = (24.0, 18.0)
+MAX_FIELD_GROWTH = (6.0, 4.5)
 
 # Things a field must keep clear of (x0, x1, z0, z1), per environment.
 BLOCKED = {
-    0: [(-49, -31, 28, 52), (-48, -40, 52, 60), (-26, -14, 24, 36), (-22, -8, 0, 10), (-5, 5, -140, 140), (-140, 140, 15, 25)],
+    # The farmyard (barn, silo, farmhouse, the trolley's place), the two
+    # tracks, the fenced stubble field with its bales and the pond.
+    0: [(-49, -31, 28, 52), (-48, -40, 52, 60), (-26, -14, 24, 36), (-34, 4, -8, 18), (-5, 5, -140, 140), (-140, 140, 15, 25),
+        (-101, -57, 27, 77), (-24, -3, 58, 75)],
     1: [(-56, -34, -56, -34), (-55, -35, 35, 55), (33, 57, -57, -33), (36, 54, 36, 54), (-108, -82, -13, 13), (82, 108, -13, 13),
-        (-16, 16, -111, -79), (-16, 16, 79, 111), (-6, 6, -160, 160), (-160, 160, 14, 26), (-22, -8, 0, 10)],
+        (-16, 16, -111, -79), (-16, 16, 79, 111), (-6, 6, -160, 160), (-160, 160, 14, 26), (-34, 4, -8, 18),
+        # The blocks of buildings round the play area, and the side streets.
+        (-125, -97, -78, 3), (89, 117, -80, 3), (20, 64, 37, 68), (-160, 160, -122, -102), (-160, 160, 92, 117),
+        (-92, -78, -160, 160), (68, 82, -160, 160), (-160, 160, -97, -83), (-160, 160, 73, 87)],
 }
 
 
@@ -123,7 +149,7 @@ def driving_hud():
                 children=[lever, handbrake, changer])
 
 
-def patch_template(kind, crop):
+def patch_template(kind, crop, sx, sz):
     """One patch: a trigger, a hidden renderer that shows the worked look, and
     (sprayed and harvested fields) four plants that grow in. The patch is
     scaled to its look, so its children and collider are sized in its units.
@@ -136,11 +162,13 @@ def patch_template(kind, crop):
         "Harvester": ("#ffffff", "stubble", 0.04),
     }
     color, tex, h = looks[kind]
-    sx = sz = STEP
     trig_h = 0.8  # m of trigger above the ground
+    # The trigger covers most of the patch (0.2 m free on each side at the
+    # smallest, 1.5 m patch), so passes a little narrower than the implement
+    # miss none.
     p = node("Patch{i}", position=[0, h / 2, 0], scale=[sx, h, sz], components=[
         comp("PatchTrigger"),
-        box((1.3 / sx, trig_h / h, 1.3 / sz), True, center=(0, (trig_h / 2 - h / 2) / h, 0)),
+        box((1 - 0.2 / STEP, trig_h / h, 1 - 0.2 / STEP), True, center=(0, (trig_h / 2 - h / 2) / h, 0)),
         dict(mesh("plane", color, tex), enabled=False),
     ])
     if kind == "Sprayer":
@@ -150,28 +178,33 @@ def patch_template(kind, crop):
         # (their tweens shrink them) when the header passes.
         # Cut, a tuft shrinks to a low clump and the patch's stubble shows.
         full, cut = 0.85, 0.05
-        p["children"] = [node("Plant%d" % c, position=[dx / sx, 0.5, dz / sz], scale=[0.8 / sx, full / h, 0.8 / sz], components=[
+        tuft, clump = 0.8 / STEP, 0.35 / STEP  # share of the patch a tuft covers, standing and cut
+        p["children"] = [node("Plant%d" % c, position=[dx, 0.5, dz], scale=[tuft, full / h, tuft], components=[
             {"type": "MeshRenderer", "mesh": "box", "model": "models/wheat_tuft", "material": {"color": "#ffffff"},
              "castShadows": False},
-            comp("ScaleTween", enabled=False, **{"from": [0.8 / sx, full / h, 0.8 / sz]}, to=[0.35 / sx, cut / h, 0.35 / sz],
+            comp("ScaleTween", enabled=False, **{"from": [tuft, full / h, tuft]}, to=[clump, cut / h, clump],
                  duration=0.4, delay=0.05 * c, smooth=True),
-        ]) for c, (dx, dz) in enumerate(((-0.37, -0.37), (0.37, -0.37), (-0.37, 0.37), (0.37, 0.37)))]
+        ]) for c, (dx, dz) in enumerate(QUARTERS)]
     elif kind == "Sprayer":
         plant_color = {"Sprayer": "#58b342", "Harvester": "#e3c76b"}[kind]
         plant_mesh = "cone" if kind == "Sprayer" else "cylinder"
         ph, pw = (0.5, 0.22) if kind == "Sprayer" else (0.2, 0.3)
         kids = []
-        for c, (dx, dz) in enumerate(((-0.37, -0.37), (0.37, -0.37), (-0.37, 0.37), (0.37, 0.37))):
+        for c, (dx, dz) in enumerate(QUARTERS):
             y = (h / 2 + ph / 2) / h  # standing on the patch's top
-            kids.append(node("Plant%d" % c, position=[dx / sx, y, dz / sz], scale=[0, 0, 0], components=[
+            kids.append(node("Plant%d" % c, position=[dx, y, dz], scale=[0, 0, 0], components=[
                 mesh(plant_mesh, plant_color),
-                comp("ScaleTween", enabled=False, to=[pw / sx, ph / h, pw / sz], duration=0.4, delay=0.05 * c, smooth=True),
+                comp("ScaleTween", enabled=False, to=[pw / STEP, ph / h, pw / STEP], duration=0.4, delay=0.05 * c, smooth=True),
             ]))
         p["children"] = kids
     return p
 
 
-def field_ground(kind, w, d):
+# Where a patch's four plants stand, in patch units (a quarter in from each side).
+QUARTERS = ((-0.25, -0.25), (0.25, -0.25), (-0.25, 0.25), (0.25, 0.25))
+
+
+def field_ground(kind, w, d, cols, rows):
     """What the field looks like before it is worked (drawn under the patches,
     one texture tile a patch so the rows line up with the worked ones)."""
     look = {
@@ -181,7 +214,7 @@ def field_ground(kind, w, d):
         "Harvester": ("#d8b84a", "cropRows"),  # ripe: the wheat's feet between the tufts
     }[kind]
     return node("FieldLook", position=[0, 0.01, 0], scale=[w, 1, d],
-                components=[mesh("plane", look[0], look[1], [w / STEP, d / STEP])])
+                components=[mesh("plane", look[0], look[1], [cols, rows])])
 
 
 def field_edge(w, d):
@@ -265,9 +298,21 @@ def ground_surfaces(env, transport):
 
 # ------------------------------------------------------------------ levels
 
+# Solid things in BLOCKED (not the tracks and roads) keep TURN_ROOM m from
+# a field: the tractor turns round beyond the field's ends (a turning circle
+# of up to 10 m and the implement behind it).
+TURN_ROOM = 12.0
+TRACKS = {
+    0: [(-5, 5, -140, 140), (-140, 140, 15, 25)],
+    1: [(-6, 6, -160, 160), (-160, 160, 14, 26), (-56, -34, -56, -34), (-92, -78, -160, 160), (68, 82, -160, 160),
+        (-160, 160, -97, -83), (-160, 160, 73, 87)],
+}
+
+
 def clear(env, x0, x1, z0, z1, sx, sz):
     for (a0, a1, b0, b1) in BLOCKED[env]:
-        if x0 < a1 and x1 > a0 and z0 < b1 and z1 > b0:
+        m = 0 if (a0, a1, b0, b1) in TRACKS[env] else TURN_ROOM
+        if x0 - m < a1 and x1 + m > a0 and z0 - m < b1 and z1 + m > b0:
             return False
     # Keep the tractor's and the farmer's start free.
     if x0 - 8 < sx < x1 + 8 and z0 - 8 < sz < z1 + 8:
@@ -278,15 +323,36 @@ def clear(env, x0, x1, z0, z1, sx, sz):
 def place_field(env, level, w, d):
     sx, sz, rot = STARTS[level]
     fx, fz = math.sin(math.radians(rot)), math.cos(math.radians(rot))
-    for turn in (0, 90, -90, 180, 45, -45, 135, -135):
+    # Ahead of the tractor where there is room, so the field is in view once
+    # the farmer is aboard; else to one side.
+    for turn in (0, 45, -45, 90, -90, 135, -135, 180):
         a = math.radians(rot + turn)
         ux, uz = math.sin(a), math.cos(a)
-        for gap in (10, 16, 24):
+        for gap in (10, 14, 18, 24, 32, 40, 48, 56):
             cx = sx + ux * (gap + (abs(ux) * w + abs(uz) * d) / 2)
             cz = sz + uz * (gap + (abs(ux) * w + abs(uz) * d) / 2)
             if clear(env, cx - w / 2, cx + w / 2, cz - d / 2, cz + d / 2, sx, sz):
                 return round(cx, 2), round(cz, 2)
     raise SystemExit("no room for the field of level %d" % level)
+
+
+def layout(level):
+    """A farming level's field centre (x, z) and its size, and the tractor's start (x, z, heading)."""
+    env = 0 if level < 15 else 1
+    cols, rows, w, d = field_size(env, level)
+    cx, cz = place_field(env, level, w, d)
+    sx, sz, _ = STARTS[level]
+    dist = math.hypot(cx - sx, cz - sz)
+    ux, uz = (cx - sx) / dist, (cz - sz) / dist
+    reach = (abs(ux) * w + abs(uz) * d) / 2 + FIELD_APPROACH  # centre to start, the near side FIELD_APPROACH ahead
+    if dist > reach:
+        sx, sz = cx - ux * reach, cz - uz * reach
+    heading = round(math.degrees(math.atan2(ux, uz))) % 360
+    return (cx, cz), (cols, rows, w, d), (round(sx, 2) + 0.0, round(sz, 2) + 0.0, heading)
+
+
+def start_of(level):
+    return STARTS[level] if level % 5 == 4 else layout(level)[2]
 
 
 def farming_levels(env):
@@ -295,29 +361,31 @@ def farming_levels(env):
 
 
 def field_size(env, level):
+    """Patches across and along the field, and the field's width and depth in m."""
     levels = farming_levels(env)
     k = levels.index(level)
     t = k / (len(levels) - 1)
     cols = round(10 + 10 * t)
     target = 50 + 250 * t
     rows = max(5, round(target / cols))
-    return cols, rows
+    w = max(cols * STEP, MIN_FIELD[0] + MAX_FIELD_GROWTH[0] * t)
+    d = max(rows * STEP, MIN_FIELD[1] + MAX_FIELD_GROWTH[1] * t)
+    return cols, rows, round(w, 2), round(d, 2)
 
 
 def farming_level(level):
     env = 0 if level < 15 else 1
     kind = KINDS[level % 5]
     crop = CROPS[(level % 15) // 5 if env == 0 else 3 + (level - 15) // 5]
-    cols, rows = field_size(env, level)
-    w, d = cols * STEP, rows * STEP
-    cx, cz = place_field(env, level, w, d)
-    x0, z0 = -w / 2 + STEP / 2, -d / 2 + STEP / 2
-    tmpl = patch_template(kind, crop)
-    tmpl["position"] = [x0, tmpl["position"][1], z0]
+    (cx, cz), (cols, rows, w, d), _ = layout(level)
+    sx, sz = round(w / cols, 4), round(d / rows, 4)
+    x0, z0 = -w / 2 + sx / 2, -d / 2 + sz / 2
+    tmpl = patch_template(kind, crop, sx, sz)
+    tmpl["position"] = [round(x0, 4), tmpl["position"][1], round(z0, 4)]
     seeded = {"color": "#ffffff", "texture": "seedRows", "tiling": [1, 1]}
     field = node("Field", position=[cx, 0, cz], components=[comp("Manager", pBar="./LevelHUD/FieldPanel/Bar", SeederMat=seeded)],
-                 children=[{"repeat": {"count": cols * rows, "columns": cols, "step": [STEP, 0, 0], "rowStep": [0, 0, STEP]}, "template": tmpl}])
-    look = field_ground(kind, w, d)
+                 children=[{"repeat": {"count": cols * rows, "columns": cols, "step": [sx, 0, 0], "rowStep": [0, 0, sz]}, "template": tmpl}])
+    look = field_ground(kind, w, d, cols, rows)
     look["position"] = [cx, look["position"][1], cz]
     edge = field_edge(w, d)
     edge["position"] = [cx, 0, cz]
@@ -340,12 +408,15 @@ def farming_level(level):
 
 TRANSPORT = {
     # level: (destination x, z, parking seconds, obstacles [(x, z, sx, sz)], traffic loops)
-    4: (-40, -75, 5, [(20, -20, 2, 2), (-10, -45, 2, 2)], []),
-    9: (70, 60, 6, [(45, 0, 2, 2), (30, 45, 3, 2), (75, 35, 2, 3)], []),
-    14: (-70, -10, 7, [(-40, 8, 2, 2), (-55, -25, 3, 2), (10, -5, 2, 2)], []),
-    19: (-70, 60, 6, [(-20, 32, 1, 1), (-60, 32, 1, 1)],
+    # 4: at the barn's big door; 9: at the orchard's edge; 14: by the
+    # windmill; 19: beside the blue tower block west of the junction; 24: beside the red brick
+    # building south-east of the junction (the objective texts name them).
+    4: (-24, 44, 5, [(12, -14, 2, 2), (2, 40, 2, 2)], []),
+    9: (60, 90, 6, [(45, 0, 2, 2), (30, 45, 3, 2), (75, 35, 2, 3)], []),
+    14: (90, -40, 7, [(40, -12, 2, 2), (60, -30, 3, 2), (10, -22, 2, 2)], []),
+    19: (-64, 45, 6, [(-20, 32, 1, 1), (-60, 32, 1, 1)],
          [[(-8, -120), (-8, 120)], [(-120, 28), (120, 28)]]),
-    24: (70, -75, 8, [(20, 8, 1, 1), (65, -60, 1, 1), (40, 8, 1, 1)],
+    24: (58, -49, 8, [(20, 8, 1, 1), (65, -60, 1, 1), (40, 8, 1, 1)],
          [[(8, 120), (8, -120)], [(120, 12), (-120, 12)], [(-7, -140), (-7, 140)]]),
 }
 
@@ -454,7 +525,7 @@ def start_markers():
     tractors, farmers = [], []
     ox, oz = FARMER_OFFSET
     for level in range(25):
-        sx, sz, rot = STARTS[level]
+        sx, sz, rot = start_of(level)
         a = math.radians(rot)
         fx = round(sx + ox * math.cos(a) + oz * math.sin(a), 2) + 0.0  # + 0.0: no -0.0
         fz = round(sz - ox * math.sin(a) + oz * math.cos(a), 2) + 0.0

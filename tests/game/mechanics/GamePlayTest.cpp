@@ -11,6 +11,7 @@
 #include "game/mechanics/FieldAreaProgress.h"
 #include "game/mechanics/Manager.h"
 #include "game/mechanics/Parking.h"
+#include "game/level/UIScript.h"
 #include "game/mechanics/PatchTrigger.h"
 #include "kits/vehicle/VehicleController.h"
 #include "tests/game/support/PlayScript.h"
@@ -212,6 +213,150 @@ TEST(LevelContent, EveryTractorCoastsToAStopInAFewMetresAndTheHandbrakeStopsItIn
       EXPECT_LT(glm::distance(stopped, tractor.position()), 0.05f) << "stays stopped";
       p.run("drive 0 0 1");
       p.frames(10);
+    }
+  }
+}
+
+// How much room a tractor needs at working speed (10 km/h, the autopilot's
+// pace on the passes): the diameter of the circle its middle drives on full
+// lock, and how far it rolls once the throttle is let go.
+struct Room {
+  float turnDiameter = 0;  // m
+  float stop = 0;          // m
+};
+Room measureRoom(int v) {
+  PlayScript p(PlayScript::emptyLevels());
+  p.loadGamePlay(0, v);
+  p.board();
+  p.pressOk();
+  eng::Object& tractor = find(p.rt(), "Tractors/Tractor" + std::to_string(v));
+  auto& engine = *tractor.getComponent<kit::VehicleController>();
+  constexpr float kWork = 10.0f;  // km/h
+  auto hold = [&](float steer, int frames, std::vector<eng::Vec3>* track) {
+    for (int i = 0; i < frames; ++i) {
+      p.run(std::string("drive ") + (engine.speedKmh() < kWork ? "1 " : "0 ") + std::to_string(steer) + " 0");
+      p.frames(1);
+      if (track) track->push_back(tractor.position());
+    }
+  };
+  Room r;
+  hold(0, 240, nullptr);
+  hold(1, 120, nullptr);  // into the circle
+  std::vector<eng::Vec3> track;
+  hold(1, 900, &track);
+  for (auto& a : track)
+    for (auto& b : track) r.turnDiameter = std::max(r.turnDiameter, glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)));
+  hold(0, 300, nullptr);
+  eng::Vec3 from = tractor.position();
+  p.run("drive 0 0 0");
+  for (int i = 0; i < 600 && std::abs(engine.speedKmh()) > 0.1f; ++i) p.frames(1);
+  r.stop = glm::distance(from, tractor.position());
+  return r;
+}
+
+// Every field is larger than the room a tractor needs to turn and stop in
+// at working speed, with half as much again to spare; every level starts with
+// its first place to drive to (the field, or the standing trolley) ahead.
+TEST(LevelContent, EveryFieldHasRoomToTurnAndStopInAndLiesAheadOfTheStart) {
+  Room need;
+  for (int v = 0; v < 4; ++v) {
+    Room r = measureRoom(v);
+    std::printf("tractor %d: turning circle %.1f m, stops from 10 km/h in %.1f m\n", v, r.turnDiameter, r.stop);
+    EXPECT_GT(r.turnDiameter, 4.0f) << "the circle was driven";
+    need.turnDiameter = std::max(need.turnDiameter, r.turnDiameter);
+    need.stop = std::max(need.stop, r.stop);
+  }
+  const float room = 1.5f * (need.turnDiameter + need.stop);
+  for (int level = 0; level < 25; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlayScript p;
+    p.loadGamePlay(level, level % 4);
+    p.frames(1);
+    eng::Object& tractor = find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4));
+    eng::Vec3 first;
+    if (level % 5 == 4) {
+      first = p.rt().findWithTag("static_trolly")->position();
+      EXPECT_LT(glm::distance(first, tractor.position()), 35.0f);
+    } else {
+      Manager& field = *Manager::instance.raw();
+      float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+      for (auto& patch : field.patches) {
+        eng::Vec3 at = patch->position(), half = patch->localScale() * 0.5f;
+        x0 = std::min(x0, at.x - half.x), x1 = std::max(x1, at.x + half.x);
+        z0 = std::min(z0, at.z - half.z), z1 = std::max(z1, at.z + half.z);
+      }
+      std::printf("level %d: field %.1f x %.1f m, %d patches\n", level, x1 - x0, z1 - z0,
+                  static_cast<int>(field.totalPatches));
+      EXPECT_GE(std::min(x1 - x0, z1 - z0), room);
+      first = field.object().position();
+    }
+    eng::Vec3 to = first - tractor.position();
+    float cosAhead =
+        glm::dot(glm::normalize(glm::vec2(to.x, to.z)), glm::normalize(glm::vec2(tractor.forward().x, tractor.forward().z)));
+    EXPECT_GT(cosAhead, std::cos(glm::radians(10.0f))) << "the first place to drive to is ahead";
+  }
+}
+
+// The nearest any part of an object (it or a descendant) comes to a point on the ground.
+float nearest(const eng::Object& o, eng::Vec3 to) {
+  float d = glm::distance(glm::vec2(o.position().x, o.position().z), glm::vec2(to.x, to.z));
+  for (auto& c : o.children()) d = std::min(d, nearest(*c, to));
+  return d;
+}
+
+// Every objective names the level's task, and a place it names is where the
+// level's target is: "the barn" means a parking zone by the barn.
+TEST(LevelContent, EveryObjectiveNamesItsTaskAndOnlyPlacesByItsTarget) {
+  struct Landmark {
+    int env;
+    const char* words;
+    std::vector<const char*> objects;  // under the environment's copy; "A/B*": A's children named B...
+  };
+  const Landmark landmarks[] = {
+      {0, "barn", {"Farmyard/Barn"}},
+      {0, "farmyard", {"Farmyard"}},
+      {0, "orchard", {"Trees/Orchard*"}},
+      {0, "windmill", {"Windmill", "Windmill2"}},
+      {0, "pond", {"Pond"}},
+      {1, "city park", {"Park"}},
+      {1, "fountain", {"Park/Fountain"}},
+      {1, "blue tower block", {"Buildings/Building1"}},
+      {1, "red brick building", {"Buildings/Building2"}},
+  };
+  constexpr float kNear = 30.0f;  // m from the target to the place named
+  const char* verbs[] = {"plough", "sow", "spray", "harvest"};
+  for (int level = 0; level < 25; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlayScript p;
+    p.loadGamePlay(level, 0);
+    p.frames(1);
+    std::string text = UIScript::instance.raw()->objTextArray.at(level);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    const int env = level >= 15 ? 1 : 0;
+    eng::Vec3 target;
+    if (level % 5 == 4) {
+      target = find(p.rt(), "@Parking").position();
+      EXPECT_NE(text.find("park"), std::string::npos) << text;
+    } else {
+      target = Manager::instance.raw()->object().position();
+      EXPECT_NE(text.find(verbs[level % 5]), std::string::npos) << text;
+    }
+    const std::string world = env == 0 ? "Environment_OffRoad(Clone)/" : "Environment_City(Clone)/";
+    for (const Landmark& l : landmarks) {
+      if (text.find(l.words) == std::string::npos) continue;
+      ASSERT_EQ(l.env, env) << "\"" << l.words << "\" is in the other environment";
+      float d = 1e9f;
+      for (std::string o : l.objects) {
+        if (o.back() == '*') {  // every child whose name begins so (a grid of trees)
+          o.pop_back();
+          std::string parent = o.substr(0, o.rfind('/')), prefix = o.substr(o.rfind('/') + 1);
+          for (auto& c : find(p.rt(), world + parent).children())
+            if (c->name.rfind(prefix, 0) == 0) d = std::min(d, nearest(*c, target));
+        } else {
+          d = std::min(d, nearest(find(p.rt(), world + o), target));
+        }
+      }
+      EXPECT_LT(d, kNear) << "\"" << l.words << "\" is " << d << " m from the target";
     }
   }
 }
