@@ -408,15 +408,15 @@ def farming_level(level):
 
 TRANSPORT = {
     # level: (destination x, z, parking seconds, obstacles [(x, z, sx, sz)], traffic loops)
-    # 4: at the barn's big door; 9: at the orchard's edge; 14: by the
+    # Each keeps 10 m clear of solid props. 4: east of the barn's big door; 9: at the orchard's edge; 14: by the
     # windmill; 19: beside the blue tower block west of the junction; 24: beside the red brick
     # building south-east of the junction (the objective texts name them).
-    4: (-24, 44, 5, [(12, -14, 2, 2), (2, 40, 2, 2)], []),
+    4: (-14, 46, 5, [(12, -14, 2, 2), (2, 40, 2, 2)], []),
     9: (60, 90, 6, [(45, 0, 2, 2), (30, 45, 3, 2), (75, 35, 2, 3)], []),
-    14: (90, -40, 7, [(40, -12, 2, 2), (60, -30, 3, 2), (10, -22, 2, 2)], []),
-    19: (-64, 45, 6, [(-20, 32, 1, 1), (-60, 32, 1, 1)],
+    14: (86, -40, 7, [(40, -12, 2, 2), (60, -30, 3, 2), (10, -22, 2, 2)], []),
+    19: (-66, 45, 6, [(-20, 32, 1, 1), (-60, 32, 1, 1)],
          [[(-8, -120), (-8, 120)], [(-120, 28), (120, 28)]]),
-    24: (58, -49, 8, [(20, 8, 1, 1), (65, -60, 1, 1), (40, 8, 1, 1)],
+    24: (62, -49, 8, [(20, 8, 1, 1), (72, -64, 1, 1), (40, 8, 1, 1)],
          [[(8, 120), (8, -120)], [(120, 12), (-120, 12)], [(-7, -140), (-7, 140)]]),
 }
 
