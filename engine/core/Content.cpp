@@ -1,23 +1,61 @@
+// Content files. A scene load has two passes over the parsed documents:
+//   reading  parse the scene and each prefab it places once (RapidJSON, one
+//            memory pool per file, so a document is freed in one step), then
+//            check every node, count objects and levels against
+//            ContentLimits (ContentReader);
+//   building make the objects straight from the parsed nodes: a prefab
+//            instance is built from the one shared parsed prefab, then its
+//            own keys, additions and overrides are applied to what was built;
+//            references are resolved once every object exists (ContentBuilder).
+// Field values reach the codecs as nlohmann-json values (small, one field at a
+// time); settings assets and the scene index stay nlohmann documents.
 #include "engine/core/Content.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/Runtime.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+namespace rj = rapidjson;
+using JVal = rj::Value;
 
 namespace eng {
+
+// One parsed content file.
+struct ParsedFile {
+  std::string file;
+  rj::Document doc;
+};
+
+// A prefab parsed and checked once per scene read, with the objects and
+// levels one instance of it holds.
+struct ParsedPrefab {
+  std::unique_ptr<ParsedFile> parsed;
+  long long objects = 0;
+  int height = 0;
+  std::string rootName;  // the name its root gets when an instance sets none
+};
+
+struct ParsedContent {
+  std::unique_ptr<ParsedFile> scene;  // null for a prefab built on its own
+  std::map<std::string, ParsedPrefab, std::less<>> prefabs;
+};
 
 namespace {
 
@@ -29,14 +67,10 @@ bool missing(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR;
 }
 
-// A string member of a node, or dflt when absent or not a string (no copy).
-const std::string& strField(const json& node, const char* key, const std::string& dflt) {
-  auto it = node.find(key);
-  return it != node.end() && it->is_string() ? it->get_ref<const std::string&>() : dflt;
-}
 const std::string kNone;
 const std::string kObject = "Object";
 
+// nlohmann documents: the scene index and settings assets.
 json parseJson(const std::string& text, const std::string& file) {
   checkJsonNesting(text, file);
   try {
@@ -48,13 +82,106 @@ json parseJson(const std::string& text, const std::string& file) {
 
 std::string readFile(const std::string& path) { return readContentFile(path); }
 
+// Scene and prefab documents.
+std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string& file) {
+  checkJsonNesting(text, file);
+  auto p = std::make_unique<ParsedFile>();
+  p->file = file;
+  p->doc.Parse<rj::kParseFullPrecisionFlag | rj::kParseValidateEncodingFlag>(text.data(), text.size());
+  if (p->doc.HasParseError()) {
+    const size_t at = std::min(p->doc.GetErrorOffset(), text.size());
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < at; ++i)
+      if (text[i] == '\n') {
+        ++line;
+        lineStart = i + 1;
+      }
+    std::string near = text.substr(at, 24);
+    if (auto nl = near.find_first_of("\r\n"); nl != std::string::npos) near.resize(nl);
+    throw ContentError(file + ": not valid JSON: line " + std::to_string(line) + ", column " +
+                       std::to_string(at - lineStart + 1) + ": " + rj::GetParseError_En(p->doc.GetParseError()) +
+                       (near.empty() ? std::string(" (at the end)") : " (at '" + near + "')"));
+  }
+  return p;
+}
+
+// A parsed value as the codecs take it.
+json toJson(const JVal& v) {
+  switch (v.GetType()) {
+    case rj::kNullType: return nullptr;
+    case rj::kFalseType: return false;
+    case rj::kTrueType: return true;
+    case rj::kStringType: return std::string(v.GetString(), v.GetStringLength());
+    case rj::kNumberType:
+      if (v.IsUint64()) return v.GetUint64();
+      if (v.IsInt64()) return v.GetInt64();
+      return v.GetDouble();
+    case rj::kArrayType: {
+      json a = json::array();
+      a.get_ref<json::array_t&>().reserve(v.Size());
+      for (const JVal& e : v.GetArray()) a.push_back(toJson(e));
+      return a;
+    }
+    case rj::kObjectType: {
+      json o = json::object();
+      for (const auto& m : v.GetObject()) o[std::string(m.name.GetString(), m.name.GetStringLength())] = toJson(m.value);
+      return o;
+    }
+  }
+  return nullptr;
+}
+std::string dump(const JVal& v) { return toJson(v).dump(); }
+
+std::string_view str(const JVal& v) { return {v.GetString(), v.GetStringLength()}; }
+const JVal* member(const JVal& o, std::string_view key) {
+  for (const auto& m : o.GetObject())
+    if (str(m.name) == key) return &m.value;
+  return nullptr;
+}
+// A string member, or dflt when absent or not a string.
+std::string_view strMember(const JVal& o, std::string_view key, std::string_view dflt) {
+  const JVal* v = member(o, key);
+  return v && v->IsString() ? str(*v) : dflt;
+}
+bool isInteger(const JVal& v) { return v.IsInt64() || v.IsUint64(); }
+
+// Where a node sits in its file, composed into text only for an error:
+// "objects[2](Canvas)/children[0](Pause)".
+struct Loc {
+  const Loc* up = nullptr;
+  const char* lit = "";   // text after the parent's
+  long long index = -1;   // "[index]" after lit
+  std::string_view name;  // "(name)" last, when named
+  bool named = false;
+  const std::string* text = nullptr;  // ready text after lit (an override's path)
+  void append(std::string& s) const {
+    if (up) up->append(s);
+    s += lit;
+    if (text) s += *text;
+    if (index >= 0) s += "[" + std::to_string(index) + "]";
+    if (named) {
+      s += "(";
+      s += name;
+      s += ")";
+    }
+  }
+  std::string str() const {
+    std::string s;
+    append(s);
+    return s;
+  }
+  Loc child(const char* l, long long i = -1) const { return Loc{this, l, i, {}, false, nullptr}; }
+  Loc withName(std::string_view n) const { return Loc{this, "", -1, n, true, nullptr}; }
+};
+
 [[noreturn]] void fail(const std::string& file, const std::string& where, const std::string& what) {
   throw ContentError(file + ": " + (where.empty() ? std::string() : where + ": ") + what);
 }
+[[noreturn]] void fail(const std::string& file, const Loc& where, const std::string& what) { fail(file, where.str(), what); }
 
-const std::vector<std::string> kNodeKeys = {"name",   "tag",        "active",   "position", "rotation",
-                                            "scale",  "components", "children", "prefab",   "override",
-                                            "repeat", "template",   "comment",  "deferred", "generated"};
+const std::string_view kNodeKeys[] = {"name",   "tag",        "active",   "position", "rotation",
+                                      "scale",  "components", "children", "prefab",   "override",
+                                      "repeat", "template",   "comment",  "deferred", "generated"};
 
 // Bits of the instance keys a deferred prefab instance set itself (the
 // prefab root's own values fill in the others when it is built).
@@ -62,67 +189,55 @@ enum : uint8_t { kSetTag = 1, kSetActive = 2, kSetPosition = 4, kSetRotation = 8
 const std::pair<const char*, uint8_t> kDeferredKeys[] = {
     {"tag", kSetTag}, {"active", kSetActive}, {"position", kSetPosition}, {"rotation", kSetRotation}, {"scale", kSetScale}};
 
-Vec3 vec3(const json& j, const std::string& file, const std::string& where, const char* key) {
-  if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-    fail(file, where, std::string("'") + key + "' must be an array of three numbers, got " + j.dump());
-  Vec3 v{j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+Vec3 vec3(const JVal& j, const std::string& file, const Loc& where, const char* key) {
+  if (!j.IsArray() || j.Size() != 3 || !j[0].IsNumber() || !j[1].IsNumber() || !j[2].IsNumber())
+    fail(file, where, std::string("'") + key + "' must be an array of three numbers, got " + dump(j));
+  Vec3 v{static_cast<float>(j[0].GetDouble()), static_cast<float>(j[1].GetDouble()), static_cast<float>(j[2].GetDouble())};
   if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-    fail(file, where, std::string("'") + key + "' holds a number too large for a float, got " + j.dump());
+    fail(file, where, std::string("'") + key + "' holds a number too large for a float, got " + dump(j));
   return v;
 }
 
 // An integer member of a repeat block, within [lo, hi].
-long long boundedInt(const json& j, const char* key, long long lo, long long hi, const std::string& file,
-                     const std::string& where) {
-  bool ok = j.is_number_integer();
+long long boundedInt(const JVal& j, const char* key, long long lo, long long hi, const std::string& file, const Loc& where) {
+  bool ok = false;
   long long v = 0;
-  if (ok && j.is_number_unsigned()) {
-    ok = j.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
-    v = ok ? static_cast<long long>(j.get<unsigned long long>()) : 0;
+  if (j.IsUint64()) {
+    ok = j.GetUint64() <= static_cast<uint64_t>(hi);
+    v = ok ? static_cast<long long>(j.GetUint64()) : 0;
     ok = ok && v >= lo;
-  } else if (ok) {
-    v = j.get<long long>();
+  } else if (j.IsInt64()) {
+    v = j.GetInt64();
     ok = v >= lo && v <= hi;
   }
   if (!ok)
     fail(file, where,
          std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
-             ", got " + j.dump());
+             ", got " + dump(j));
   return v;
 }
 
 std::string objectsLimitText() { return "expands to more than " + std::to_string(ContentLimits::sceneObjects) + " objects"; }
 
-// Finds a node of an expanded tree by a relative path of names or #N.
-json* findNode(json& node, const std::string& path) {
-  if (path.empty()) return &node;
-  json* cur = &node;
-  std::stringstream ss(path);
-  std::string seg;
-  while (std::getline(ss, seg, '/')) {
-    if (seg.empty()) continue;
-    json* next = nullptr;
-    if (!cur->contains("children")) return nullptr;
-    json& kids = (*cur)["children"];
-    if (seg[0] == '#') {
-      size_t i = 0;
-      try {
-        i = std::stoul(seg.substr(1));
-      } catch (const std::exception&) {
-        return nullptr;
-      }
-      if (i < kids.size()) next = &kids[i];
-    } else {
-      for (auto& k : kids)
-        if (k.value("name", "") == seg) {
-          next = &k;
-          break;
-        }
-    }
-    if (!next) return nullptr;
-    cur = next;
-  }
-  return cur;
+// The repeat block's numbers (checked by the reader before the builder uses them).
+struct Repeat {
+  int count = 0, columns = 1;
+  Vec3 step{0}, rowStep{0};
+};
+Repeat readRepeat(const JVal& node, const std::string& file, const Loc& where) {
+  const JVal* r = member(node, "repeat");
+  if (!member(node, "template")) fail(file, where, "a repeat block needs a \"template\"");
+  const JVal* count = r->IsObject() ? member(*r, "count") : nullptr;
+  if (!count || !isInteger(*count)) fail(file, where, "\"repeat\" needs an integer \"count\"");
+  const JVal* columns = member(*r, "columns");
+  if (columns && !isInteger(*columns)) fail(file, where, "\"columns\" must be an integer");
+  Repeat out;
+  out.count = static_cast<int>(boundedInt(*count, "count", 0, ContentLimits::repeatCount, file, where));
+  out.columns = columns ? static_cast<int>(boundedInt(*columns, "columns", 1, INT32_MAX, file, where))
+                        : (out.count > 0 ? out.count : 1);
+  if (const JVal* s = member(*r, "step")) out.step = vec3(*s, file, where, "step");
+  if (const JVal* s = member(*r, "rowStep")) out.rowStep = vec3(*s, file, where, "rowStep");
+  return out;
 }
 
 class BuildCtx : public LoadCtx {
@@ -134,20 +249,34 @@ class BuildCtx : public LoadCtx {
     std::function<void(Object*)> set;
     std::function<void(const std::vector<Object*>&)> setChildren;
     std::function<std::string(Object*)> check;
-    std::string file, where;
+    const std::string* file;
+    std::string where;
+    const Component* comp;   // the field it fills: a later value of the same
+    const FieldInfo* field;  // field (an override) replaces it
+    bool replaced = false;
   };
   void deferRef(const std::string& path, std::function<void(Object*)> set,
                 std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, std::move(set), nullptr, std::move(check), *file, where()});
+    pending.push_back({base, path, std::move(set), nullptr, std::move(check), file, where(), comp, field});
   }
   void deferChildren(const std::string& path, std::function<void(const std::vector<Object*>&)> set,
                      std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, nullptr, std::move(set), std::move(check), *file, where()});
+    pending.push_back({base, path, nullptr, std::move(set), std::move(check), file, where(), comp, field});
   }
   // The location of the field being read, composed only when a reference
   // needs it (most fields never do).
   std::string where() const {
-    return *nodeWhere + "/components[" + std::to_string(compIndex) + "](" + *compType + ")." + *key;
+    std::string s = nodeWhere ? nodeWhere->str() : std::string();
+    s += compWhere;
+    s += ".";
+    s += *key;
+    return s;
+  }
+  // A value of `field` of `c` read again: the references the earlier value
+  // left waiting are dropped (newest first, back to `since`).
+  void replaceField(const Component* c, const FieldInfo* f, size_t since) {
+    for (size_t i = pending.size(); i-- > since;)
+      if (pending[i].comp == c && pending[i].field == f) pending[i].replaced = true;
   }
 
   Object* resolve(const Pending& p) const {
@@ -199,106 +328,42 @@ class BuildCtx : public LoadCtx {
   std::vector<Pending> pending;
   Object* base = nullptr;
   const std::string* file = &kNone;
-  const std::string* nodeWhere = &kNone;
-  size_t compIndex = 0;
-  const std::string* compType = &kNone;
+  const Loc* nodeWhere = nullptr;
+  std::string compWhere;  // "/components[i](Type)"
   const std::string* key = &kNone;
+  const Component* comp = nullptr;
+  const FieldInfo* field = nullptr;
 };
-
-// Nodes carry "__file" only where their file differs from their parent's.
-// With `into`, the node's contents go onto that existing object (a deferred
-// prefab instance being built) instead of a new one.
-void buildNode(const json& node, const std::string& parentFile, Object* parent, BuildCtx& ctx,
-               std::vector<std::unique_ptr<Object>>* rootsOut, Object* into = nullptr) {
-  const std::string& file = strField(node, "__file", parentFile);
-  const std::string& where = strField(node, "__where", kNone);
-  Object* o = into;
-  if (!o) {
-    auto obj = std::make_unique<Object>(ctx.rt, strField(node, "name", kObject));
-    o = obj.get();
-    if (parent) parent->attachChildForLoad(std::move(obj));
-    else rootsOut->push_back(std::move(obj));
-  }
-  const auto end = node.end();
-  if (auto it = node.find("tag"); it != end) o->tag = it->get<std::string>();
-  if (auto it = node.find("active"); it != end) o->setActiveForLoad(it->get<bool>());
-  if (auto it = node.find("position"); it != end) o->setLocalPosition(vec3(*it, file, where, "position"));
-  if (auto it = node.find("rotation"); it != end) o->setLocalEulerAngles(vec3(*it, file, where, "rotation"));
-  if (auto it = node.find("scale"); it != end) o->setLocalScale(vec3(*it, file, where, "scale"));
-  if (auto it = node.find("__deferred"); it != end) {
-    o->setDeferredForLoad(it->get<std::string>(), node.value("__deferredKeys", uint8_t{0}));
-    return;
-  }
-  Object* savedBase = ctx.base;
-  if (auto it = node.find("__prefabRoot"); it != end && it->is_boolean() && it->get<bool>()) ctx.base = o;
-  if (auto it = node.find("components"); it != end) {
-    const json& comps = *it;
-    for (size_t i = 0; i < comps.size(); ++i) {
-      const json& cj = comps[i];
-      auto slot = [&] { return where + "/components[" + std::to_string(i) + "]"; };
-      if (!cj.is_object()) fail(file, slot(), "a component needs a \"type\"");
-      const std::string& cfile = strField(cj, "__file", file);
-      auto typeIt = cj.find("type");
-      if (typeIt == cj.end() || !typeIt->is_string()) fail(cfile, slot(), "a component needs a \"type\"");
-      const std::string& type = typeIt->get_ref<const std::string&>();
-      auto cwhere = [&] { return slot() + "(" + type + ")"; };
-      const TypeInfo* t = ctx.rt.types().find(type);
-      if (!t) fail(cfile, cwhere(), "unknown component type '" + type + "'");
-      if (!t->create) fail(cfile, cwhere(), "component type '" + type + "' cannot be created from content");
-      Component& comp = o->addComponent(t->create());
-      ctx.file = &cfile;
-      ctx.nodeWhere = &where;
-      ctx.compIndex = i;
-      ctx.compType = &type;
-      for (auto f = cj.begin(); f != cj.end(); ++f) {
-        const std::string& key = f.key();
-        if (key == "type" || key == "__file" || key == "comment") continue;
-        const json& val = f.value();
-        if (key == "enabled") {
-          if (!val.is_boolean()) fail(cfile, cwhere() + ".enabled", "expected true or false");
-          comp.setEnabled(val.get<bool>());
-          continue;
-        }
-        const FieldInfo* fi = t->field(key);
-        if (!fi) fail(cfile, cwhere(), "unknown field '" + key + "' of " + type);
-        ctx.key = &key;
-        try {
-          fi->read(comp, val, ctx);
-        } catch (const FieldError& e) {
-          fail(cfile, cwhere() + "." + key, e.what());
-        } catch (const json::exception& e) {
-          fail(cfile, cwhere() + "." + key, e.what());
-        }
-      }
-    }
-  }
-  if (auto it = node.find("children"); it != end)
-    for (auto& ch : *it) buildNode(ch, file, o, ctx, nullptr);
-  ctx.base = savedBase;
-}
 
 void resolvePending(BuildCtx& ctx) {
   for (auto& p : ctx.pending) {
+    if (p.replaced) continue;
     Object* o = nullptr;
     try {
       o = ctx.resolve(p);
     } catch (const std::exception&) {
       o = nullptr;
     }
-    if (!o) fail(p.file, p.where, "no object at '" + p.path + "'");
+    if (!o) fail(*p.file, p.where, "no object at '" + p.path + "'");
     if (p.setChildren) {
       std::vector<Object*> kids;
       for (size_t i = 0; i < o->childCount(); ++i) {
         Object* k = &o->child(i);
-        if (std::string err = p.check(k); !err.empty()) fail(p.file, p.where, err);
+        if (std::string err = p.check(k); !err.empty()) fail(*p.file, p.where, err);
         kids.push_back(k);
       }
       p.setChildren(kids);
     } else {
-      if (std::string err = p.check(o); !err.empty()) fail(p.file, p.where, err);
+      if (std::string err = p.check(o); !err.empty()) fail(*p.file, p.where, err);
       p.set(o);
     }
   }
+}
+
+// A name that stays inside its folder: not empty, not absolute, no "..", no NUL.
+bool safeName(std::string_view name, bool subfolders) {
+  return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos && name.find('\0') == std::string::npos &&
+         (subfolders || name.find('/') == std::string::npos);
 }
 
 }  // namespace
@@ -388,15 +453,411 @@ std::string ContentLibrary::scenePath(const std::string& name) const {
   return (fs::path(dir_) / "scenes" / (name + ".json")).string();
 }
 
-namespace {
+// The reading pass: parses each prefab once, checks every node and holds the
+// scene to ContentLimits before anything is built.
+class ContentReader {
+ public:
+  ContentReader(const ContentLibrary& lib, ParsedContent& pc) : lib_(lib), pc_(pc) {}
+  // What the reading has met so far, held against ContentLimits.
+  struct Expansion {
+    std::vector<std::string> prefabStack;  // the prefabs being read, outermost first
+    long long objects = 0;                 // objects counted so far
+    int height = 0;                        // levels in the node checkNode met last
+  };
 
-// A name that stays inside its folder: not empty, not absolute, no "..", no NUL.
-bool safeName(const std::string& name, bool subfolders) {
-  return !name.empty() && name[0] != '/' && name.find("..") == std::string::npos && name.find('\0') == std::string::npos &&
-         (subfolders || name.find('/') == std::string::npos);
-}
+  void checkNode(const JVal& node, const std::string& file, const Loc& where, Expansion& ex, int depth) {
+    if (!node.IsObject()) fail(file, where, "an object node must be a JSON object, got " + dump(node));
+    if (depth > ContentLimits::objectDepth)
+      fail(file, where, "objects nested more than " + std::to_string(ContentLimits::objectDepth) + " levels deep");
+    for (auto it = node.MemberBegin(); it != node.MemberEnd(); ++it) {
+      const std::string_view k = str(it->name);
+      if (std::find(std::begin(kNodeKeys), std::end(kNodeKeys), k) == std::end(kNodeKeys))
+        fail(file, where, "unknown key '" + std::string(k) + "'");
+      for (auto dup = node.MemberBegin(); dup != it; ++dup)
+        if (str(dup->name) == k) fail(file, where, "key '" + std::string(k) + "' given twice");
+    }
 
-}  // namespace
+    if (member(node, "repeat")) {
+      const Repeat r = readRepeat(node, file, where);
+      const long long before = ex.objects;
+      const JVal& tmpl = *member(node, "template");
+      checkNode(tmpl, file, where.child("/template"), ex, depth);
+      if (member(tmpl, "repeat")) fail(file, where, "a repeat template cannot itself repeat");
+      // The template is counted once already; its copies are counted here.
+      const long long each = ex.objects - before;
+      if (before + each * r.count > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
+      ex.objects = before + each * r.count;
+      if (r.count == 0) ex.height = 0;
+      return;
+    }
+
+    const JVal* prefab = member(node, "prefab");
+    if (const JVal* d = member(node, "deferred")) {
+      if (!d->IsBool()) fail(file, where, "'deferred' must be true or false");
+      if (d->GetBool()) {
+        checkDeferred(node, file, where);
+        if (++ex.objects > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
+        ex.height = 1;
+        return;
+      }
+    }
+    std::string_view name = kObject;
+    if (prefab) {
+      if (!prefab->IsString()) fail(file, where, "\"prefab\" must be a name");
+      name = usePrefab(std::string(str(*prefab)), file, where, ex, depth).rootName;
+    } else if (++ex.objects > ContentLimits::sceneObjects) {
+      fail(file, where, objectsLimitText());
+    }
+    int height = prefab ? ex.height : 1;
+    name = strMember(node, "name", name);
+    const Loc label = where.withName(name);
+    for (const char* k : {"name", "tag"})
+      if (const JVal* v = member(node, k); v && !v->IsString())
+        fail(file, label, std::string("'") + k + "' must be a string");
+    if (const JVal* v = member(node, "active"); v && !v->IsBool()) fail(file, label, "'active' must be true or false");
+    if (const JVal* v = member(node, "generated"); v && !v->IsString())
+      fail(file, label, "'generated' names the script that writes the file");
+    for (const char* k : {"position", "rotation", "scale"})
+      if (const JVal* v = member(node, k)) vec3(*v, file, label, k);
+    if (const JVal* v = member(node, "components"); v && !v->IsArray()) fail(file, label, "'components' must be an array");
+    if (const JVal* kids = member(node, "children")) {
+      if (!kids->IsArray()) fail(file, label, "'children' must be an array");
+      for (rj::SizeType i = 0; i < kids->Size(); ++i) {
+        checkNode((*kids)[i], file, label.child("/children", i), ex, depth + 1);
+        height = std::max(height, ex.height + 1);
+      }
+    }
+    if (const JVal* ov = member(node, "override")) checkOverrides(*ov, file, label);
+    ex.height = height;
+  }
+
+  // The prefab `name` as one instance of it at `depth` (its objects and
+  // levels counted); parsed and checked on its first instance only.
+  const ParsedPrefab& usePrefab(const std::string& name, const std::string& file, const Loc& where, Expansion& ex,
+                                int depth) {
+    if (!safeName(name, true)) fail(file, where, "'" + name + "' is not a prefab name");
+    auto& stack = ex.prefabStack;
+    if (std::find(stack.begin(), stack.end(), name) != stack.end())
+      fail(file, where, "prefab '" + name + "' contains itself");
+    if (static_cast<int>(stack.size()) >= ContentLimits::prefabDepth)
+      fail(file, where, "prefabs nested more than " + std::to_string(ContentLimits::prefabDepth) + " deep");
+    auto place = [&](const ParsedPrefab& c) -> const ParsedPrefab& {
+      if (depth + c.height - 1 > ContentLimits::objectDepth)
+        fail(file, where, "objects nested more than " + std::to_string(ContentLimits::objectDepth) + " levels deep");
+      if (ex.objects + c.objects > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
+      ex.objects += c.objects;
+      ex.height = c.height;
+      return c;
+    };
+    if (auto it = pc_.prefabs.find(name); it != pc_.prefabs.end()) return place(it->second);
+    std::string pfile = (fs::path(lib_.dir_) / "prefabs" / (name + ".json")).string();
+    if (missing(pfile)) fail(file, where, "unknown prefab '" + name + "'");
+    ParsedPrefab p;
+    p.parsed = parseDoc(readFile(pfile), pfile);
+    const JVal& root = p.parsed->doc;
+    stack.push_back(name);
+    // Read at this instance's depth, so nesting is held to the limit while it
+    // is read; the objects it holds are counted per instance by place().
+    const long long before = ex.objects;
+    checkNode(root, pfile, Loc{}, ex, depth);
+    stack.pop_back();
+    if (member(root, "repeat")) fail(pfile, "", "a prefab is one object, not a repeat block");
+    p.objects = ex.objects - before;
+    p.height = ex.height;
+    ex.objects = before;
+    std::string_view rootName = kObject;
+    if (const JVal* inner = member(root, "prefab"); inner && inner->IsString())
+      rootName = pc_.prefabs.at(std::string(str(*inner))).rootName;
+    p.rootName = std::string(strMember(root, "name", rootName));
+    return place(pc_.prefabs.emplace(name, std::move(p)).first->second);
+  }
+
+ private:
+  // A deferred prefab instance stays one object (its name, tag, active flag
+  // and pose) until ContentLibrary::buildDeferred builds the prefab into it;
+  // the prefab file is only checked to exist here.
+  void checkDeferred(const JVal& node, const std::string& file, const Loc& where) {
+    const JVal* p = member(node, "prefab");
+    if (!p || !p->IsString()) fail(file, where, "'deferred' is for a prefab instance (\"prefab\": name)");
+    const std::string prefab(str(*p));
+    const Loc label = where.withName(strMember(node, "name", prefab));
+    for (const char* k : {"override", "components", "children"})
+      if (member(node, k)) fail(file, label, std::string("a deferred prefab instance cannot have '") + k + "'");
+    const JVal* n = member(node, "name");
+    if (!n || !n->IsString()) fail(file, label, "a deferred prefab instance needs a \"name\"");
+    if (!safeName(prefab, true)) fail(file, label, "'" + prefab + "' is not a prefab name");
+    if (missing((fs::path(lib_.dir_) / "prefabs" / (prefab + ".json")).string()))
+      fail(file, label, "unknown prefab '" + prefab + "'");
+    for (auto [k, bit] : kDeferredKeys) {
+      const JVal* v = member(node, k);
+      if (!v) continue;
+      if (bit == kSetTag && !v->IsString()) fail(file, label, "'tag' must be a string");
+      if (bit == kSetActive && !v->IsBool()) fail(file, label, "'active' must be true or false");
+      if (bit >= kSetPosition) vec3(*v, file, label, k);
+    }
+  }
+
+  // The form of an "override" block (its paths are looked up when it is built).
+  static void checkOverrides(const JVal& ov, const std::string& file, const Loc& label) {
+    if (!ov.IsObject()) fail(file, label, "'override' must map child paths to changes");
+    for (const auto& [pathV, change] : ov.GetObject()) {
+      const std::string path(str(pathV));
+      const Loc owhere{&label, "/override", -1, {}, false, nullptr};
+      const std::string where = owhere.str() + "[" + path + "]";
+      if (!change.IsObject()) fail(file, where, "an override is an object");
+      for (const auto& [kV, v] : change.GetObject()) {
+        const std::string_view k = str(kV);
+        if (k == "name" || k == "tag") {
+          if (!v.IsString()) fail(file, where, "'" + std::string(k) + "' must be a string");
+        } else if (k == "active") {
+          if (!v.IsBool()) fail(file, where, "'active' must be true or false");
+        } else if (k == "position" || k == "rotation" || k == "scale") {
+          vec3(v, file, Loc{nullptr, "", -1, {}, false, &where}, std::string(k).c_str());
+        } else if (k == "components") {
+          if (!v.IsObject()) fail(file, where, "'components' of an override maps a type to its field values");
+          for (const auto& [type, fields] : v.GetObject())
+            if (!fields.IsObject()) fail(file, where, "field values of '" + std::string(str(type)) + "' must be an object");
+        } else {
+          fail(file, where, "unknown override key '" + std::string(k) + "'");
+        }
+      }
+    }
+  }
+
+  const ContentLibrary& lib_;
+  ParsedContent& pc_;
+};
+
+// The building pass: objects made straight from the parsed nodes the reader
+// checked. Nothing runs while they are built.
+class ContentBuilder {
+ public:
+  ContentBuilder(const ContentLibrary& lib, const ParsedContent& pc, BuildCtx& ctx) : rt_(lib.rt_), pc_(pc), ctx_(ctx) {}
+  // With `into`, the node's contents go onto that existing object (a
+  // deferred prefab instance being built): its active flag is kept apart in
+  // intoActive, so nothing of it runs before the build is done.
+  Object* into = nullptr;
+  bool intoActive = true;
+  bool intoUsed = false;
+
+  // Builds a node (a repeat block builds each copy) under `parent`, or into
+  // `roots` when it is a top object.
+  void node(const JVal& n, const std::string& file, const Loc& at, Object* parent,
+            std::vector<std::unique_ptr<Object>>* roots) {
+    if (!member(n, "repeat")) {
+      one(n, file, at, parent, roots, false);
+      return;
+    }
+    const Repeat r = readRepeat(n, file, at);
+    const JVal& tmpl = *member(n, "template");
+    for (int i = 0; i < r.count; ++i) {
+      Object* o = one(tmpl, file, at.child("", i), parent, roots, false);
+      std::string copy = o->name;  // the template's name, every {i} replaced
+      for (size_t p; (p = copy.find("{i}")) != std::string::npos;) copy.replace(p, 3, std::to_string(i));
+      o->name = std::move(copy);
+      o->setLocalPosition(o->localPosition() + r.step * float(i % r.columns) + r.rowStep * float(i / r.columns));
+    }
+  }
+
+  // Builds one object node (a plain node or a prefab instance) and returns
+  // its object. `prefabRoot`: the node is a prefab's root, whose object is
+  // the base of "./" references inside it.
+  Object* one(const JVal& n, const std::string& file, const Loc& at, Object* parent,
+              std::vector<std::unique_ptr<Object>>* roots, bool prefabRoot) {
+    const size_t pendingStart = ctx_.pending.size();
+    Object* savedBase = ctx_.base;
+    Object* o = nullptr;
+    const JVal* prefab = member(n, "prefab");
+    const JVal* deferred = member(n, "deferred");
+    if (deferred && deferred->GetBool()) {
+      o = make(std::string(strMember(n, "name", kObject)), parent, roots);
+      uint8_t keys = 0;
+      for (auto [k, bit] : kDeferredKeys)
+        if (member(n, k)) keys |= bit;
+      applyKeys(*o, n, file, at);
+      o->setDeferredForLoad(std::string(str(*prefab)), keys);
+      return o;
+    }
+    std::string_view name = kObject;
+    const ParsedPrefab* p = nullptr;
+    if (prefab) {
+      p = &pc_.prefabs.at(std::string(str(*prefab)));
+      name = p->rootName;
+    }
+    name = strMember(n, "name", name);
+    const Loc label = at.withName(name);
+    size_t firstComponent = 0;
+    if (p) {
+      // The shared parsed prefab, built as it stands; this instance's keys,
+      // additions and overrides then change what was built.
+      o = one(p->parsed->doc, p->parsed->file, Loc{}, parent, roots, true);
+      ctx_.base = o;
+      if (const JVal* v = member(n, "name")) o->name = std::string(str(*v));
+      firstComponent = o->components().size();
+    } else {
+      if (into && !intoUsed) {
+        o = into;
+        intoUsed = true;
+      } else {
+        o = make(std::string(name), parent, roots);
+      }
+      if (prefabRoot) ctx_.base = o;
+    }
+    applyKeys(*o, n, file, label);
+    if (const JVal* comps = member(n, "components")) components(*o, *comps, file, label, firstComponent);
+    if (const JVal* kids = member(n, "children"))
+      for (rj::SizeType i = 0; i < kids->Size(); ++i) node((*kids)[i], file, label.child("/children", i), o, nullptr);
+    if (const JVal* ov = member(n, "override")) overrides(*o, *ov, file, label, pendingStart);
+    ctx_.base = savedBase;
+    return o;
+  }
+
+ private:
+  Object* make(std::string name, Object* parent, std::vector<std::unique_ptr<Object>>* roots) {
+    auto obj = std::make_unique<Object>(rt_, std::move(name));
+    Object* o = obj.get();
+    if (parent) parent->attachChildForLoad(std::move(obj));
+    else roots->push_back(std::move(obj));
+    return o;
+  }
+
+  void setActive(Object& o, bool on) {
+    if (&o == into) intoActive = on;
+    else o.setActiveForLoad(on);
+  }
+
+  // tag, active and pose (the reader checked their form).
+  void applyKeys(Object& o, const JVal& n, const std::string& file, const Loc& where) {
+    if (const JVal* v = member(n, "tag")) o.tag = std::string(str(*v));
+    if (const JVal* v = member(n, "active")) setActive(o, v->GetBool());
+    if (const JVal* v = member(n, "position")) o.setLocalPosition(vec3(*v, file, where, "position"));
+    if (const JVal* v = member(n, "rotation")) o.setLocalEulerAngles(vec3(*v, file, where, "rotation"));
+    if (const JVal* v = member(n, "scale")) o.setLocalScale(vec3(*v, file, where, "scale"));
+  }
+
+  void components(Object& o, const JVal& comps, const std::string& file, const Loc& where, size_t first) {
+    for (rj::SizeType i = 0; i < comps.Size(); ++i) {
+      const JVal& cj = comps[i];
+      const std::string slot = "/components[" + std::to_string(first + i) + "]";
+      if (!cj.IsObject()) fail(file, where.str() + slot, "a component needs a \"type\"");
+      const JVal* typeV = member(cj, "type");
+      if (!typeV || !typeV->IsString()) fail(file, where.str() + slot, "a component needs a \"type\"");
+      const std::string type(str(*typeV));
+      ctx_.compWhere = slot + "(" + type + ")";
+      const TypeInfo* t = rt_.types().find(type);
+      if (!t) fail(file, where.str() + ctx_.compWhere, "unknown component type '" + type + "'");
+      if (!t->create)
+        fail(file, where.str() + ctx_.compWhere, "component type '" + type + "' cannot be created from content");
+      Component& comp = o.addComponent(t->create());
+      for (auto f = cj.MemberBegin(); f != cj.MemberEnd(); ++f) {
+        const std::string key(str(f->name));
+        if (key == "type" || key == "comment") continue;
+        for (auto dup = cj.MemberBegin(); dup != f; ++dup)
+          if (str(dup->name) == key) fail(file, where.str() + ctx_.compWhere, "field '" + key + "' given twice");
+        readField(comp, *t, key, f->value, file, where);
+      }
+    }
+  }
+
+  // One field value (or "enabled") read into a component.
+  void readField(Component& comp, const TypeInfo& t, const std::string& key, const JVal& val, const std::string& file,
+                 const Loc& where) {
+    if (key == "enabled") {
+      if (!val.IsBool()) fail(file, where.str() + ctx_.compWhere + ".enabled", "expected true or false");
+      comp.setEnabled(val.GetBool());
+      return;
+    }
+    const FieldInfo* fi = t.field(key);
+    if (!fi) fail(file, where.str() + ctx_.compWhere, "unknown field '" + key + "' of " + t.name);
+    ctx_.file = &file;
+    ctx_.nodeWhere = &where;
+    ctx_.key = &key;
+    ctx_.comp = &comp;
+    ctx_.field = fi;
+    try {
+      fi->read(comp, toJson(val), ctx_);
+    } catch (const FieldError& e) {
+      fail(file, where.str() + ctx_.compWhere + "." + key, e.what());
+    } catch (const json::exception& e) {
+      fail(file, where.str() + ctx_.compWhere + "." + key, e.what());
+    }
+  }
+
+  // An override path from an instance's root: names or #N, "" the root.
+  static Object* findObject(Object& root, const std::string& path) {
+    Object* cur = &root;
+    std::stringstream ss(path);
+    std::string seg;
+    while (std::getline(ss, seg, '/')) {
+      if (seg.empty()) continue;
+      Object* next = nullptr;
+      if (seg[0] == '#') {
+        size_t i = 0;
+        try {
+          i = std::stoul(seg.substr(1));
+        } catch (const std::exception&) {
+          return nullptr;
+        }
+        if (i < cur->childCount()) next = &cur->child(i);
+      } else {
+        next = cur->findChild(seg);
+      }
+      if (!next) return nullptr;
+      cur = next;
+    }
+    return cur;
+  }
+
+  // Overrides in the order of their paths, then of their keys.
+  void overrides(Object& root, const JVal& ov, const std::string& file, const Loc& label, size_t pendingStart) {
+    auto sorted = [](const JVal& obj) {
+      std::vector<const JVal::Member*> ms;
+      for (const auto& m : obj.GetObject()) ms.push_back(&m);
+      std::stable_sort(ms.begin(), ms.end(), [](auto* a, auto* b) { return str(a->name) < str(b->name); });
+      return ms;
+    };
+    for (const JVal::Member* m : sorted(ov)) {
+      const std::string path(str(m->name));
+      const std::string owhere = label.str() + "/override[" + path + "]";
+      const Loc at{nullptr, "", -1, {}, false, &owhere};
+      Object* target = findObject(root, path);
+      if (!target) fail(file, owhere, "no child '" + path + "' in the prefab");
+      for (const JVal::Member* c : sorted(m->value)) {
+        const std::string_view k = str(c->name);
+        const JVal& v = c->value;
+        if (k == "name") target->name = std::string(str(v));
+        else if (k == "tag") target->tag = std::string(str(v));
+        else if (k == "active") setActive(*target, v.GetBool());
+        else if (k == "position") target->setLocalPosition(vec3(v, file, at, "position"));
+        else if (k == "rotation") target->setLocalEulerAngles(vec3(v, file, at, "rotation"));
+        else if (k == "scale") target->setLocalScale(vec3(v, file, at, "scale"));
+        else if (k == "components")
+          for (const JVal::Member* tc : sorted(v)) {
+            const std::string type(str(tc->name));
+            const TypeInfo* t = rt_.types().find(type);
+            Component* comp = nullptr;
+            if (t)
+              for (auto& cp : target->components())
+                if (std::type_index(typeid(*cp)) == t->type) {
+                  comp = cp.get();
+                  break;
+                }
+            if (!comp) fail(file, owhere, "the prefab has no component '" + type + "' there");
+            ctx_.compWhere = "/components(" + type + ")";
+            for (const JVal::Member* f : sorted(tc->value)) {
+              const std::string key(str(f->name));
+              if (const FieldInfo* fi = t->field(key)) ctx_.replaceField(comp, fi, pendingStart);
+              readField(*comp, *t, key, f->value, file, at);
+            }
+          }
+      }
+    }
+  }
+
+  Runtime& rt_;
+  const ParsedContent& pc_;
+  BuildCtx& ctx_;
+};
 
 std::shared_ptr<SceneDesc> ContentLibrary::readScene(const std::string& name) const {
   if (!safeName(name, false)) throw ContentError("'" + name + "' is not a scene name");
@@ -407,28 +868,26 @@ std::shared_ptr<SceneDesc> ContentLibrary::readScene(const std::string& name) co
 
 std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, const std::string& file,
                                                       const std::string& text) const {
-  json j = parseJson(text, file);
+  auto pc = std::make_shared<ParsedContent>();
+  pc->scene = parseDoc(text, file);
+  const JVal& j = pc->scene->doc;
+  const JVal* objs = j.IsObject() ? member(j, "objects") : nullptr;
+  if (!objs || !objs->IsArray()) throw ContentError(file + ": a scene is an object with an array \"objects\"");
+  for (const auto& m : j.GetObject()) {
+    const std::string_view k = str(m.name);
+    if (k != "objects" && k != "scene" && k != "comment" && k != "generated")
+      throw ContentError(file + ": unknown key '" + std::string(k) + "'");
+  }
+  if (const JVal* g = member(j, "generated"); g && !g->IsString())
+    throw ContentError(file + ": 'generated' names the script that writes the file");
+  ContentReader reader(*this, *pc);
+  ContentReader::Expansion ex;
+  const Loc top{nullptr, "objects", -1, {}, false, nullptr};
+  for (rj::SizeType i = 0; i < objs->Size(); ++i) reader.checkNode((*objs)[i], file, top.child("", i), ex, 1);
   auto d = std::make_shared<SceneDesc>();
   d->name = name;
   d->file = file;
-  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
-    throw ContentError(file + ": a scene is an object with an array \"objects\"");
-  for (auto& [k, v] : j.items())
-    if (k != "objects" && k != "scene" && k != "comment" && k != "generated")
-      throw ContentError(file + ": unknown key '" + k + "'");
-  if (auto it = j.find("generated"); it != j.end() && !it->is_string())
-    throw ContentError(file + ": 'generated' names the script that writes the file");
-  d->objects = json::array();
-  Expansion ex;
-  PrefabCacheScope cacheScope(prefabCache_);
-  json& objs = j["objects"];
-  d->objects.get_ref<json::array_t&>().reserve(objs.size());
-  for (size_t i = 0; i < objs.size(); ++i) {
-    json e = expandNode(std::move(objs[i]), file, "objects[" + std::to_string(i) + "]", ex, 1);
-    if (e.is_array())
-      for (auto& x : e) d->objects.push_back(std::move(x));
-    else d->objects.push_back(std::move(e));
-  }
+  d->parsed = std::move(pc);
   return d;
 }
 
@@ -446,15 +905,16 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
       break;
     }
     case 1:
-      // Parsing and expanding are one step in code; the stage count keeps
+      // Parsing and checking are one step in code; the stage count keeps
       // the progress honest about the work left.
       a.desc_ = parseScene(a.scene_, a.desc_->file, a.desc_->text);
       a.progress_ = 0.6f;
       break;
     case 2: {
       // The objects are built (detached, nothing runs yet) before the scene
-      // may replace the current one.
+      // may replace the current one; the parsed documents go with the build.
       a.built_ = build(*a.desc_);
+      a.desc_.reset();
       a.progress_ = 0.9f;
       break;
     }
@@ -463,276 +923,67 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
   ++a.stage_;
 }
 
-json ContentLibrary::loadPrefab(const std::string& name, const std::string& file, const std::string& where, Expansion& ex,
-                                int depth, bool onlyUse) const {
-  if (!safeName(name, true)) fail(file, where, "'" + name + "' is not a prefab name");
-  auto& stack = ex.prefabStack;
-  if (std::find(stack.begin(), stack.end(), name) != stack.end()) fail(file, where, "prefab '" + name + "' contains itself");
-  if (static_cast<int>(stack.size()) >= ContentLimits::prefabDepth)
-    fail(file, where, "prefabs nested more than " + std::to_string(ContentLimits::prefabDepth) + " deep");
-  // Each prefab file is read and expanded once per scene; every instance is a
-  // copy, counted before it is made.
-  auto place = [&](const CachedPrefab& c) {
-    if (depth + c.height - 1 > ContentLimits::objectDepth)
-      fail(file, where, "objects nested more than " + std::to_string(ContentLimits::objectDepth) + " levels deep");
-    if (ex.objects + c.objects > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
-    ex.objects += c.objects;
-    ex.height = c.height;
-    return c.node;
-  };
-  if (auto it = prefabCache_.find(name); it != prefabCache_.end()) return place(it->second);
-  std::string pfile = (fs::path(dir_) / "prefabs" / (name + ".json")).string();
-  if (missing(pfile)) fail(file, where, "unknown prefab '" + name + "'");
-  json pj = parseJson(readFile(pfile), pfile);
-  stack.push_back(name);
-  // Expanded at this instance's depth, so nesting is held to the limit while
-  // it is expanded; the objects it holds are counted per instance below.
-  const long long before = ex.objects;
-  json e = expandNode(std::move(pj), pfile, "", ex, depth);
-  stack.pop_back();
-  if (e.is_array()) fail(pfile, "", "a prefab is one object, not a repeat block");
-  if (!e.contains("__file")) e["__file"] = pfile;
-  CachedPrefab c{std::move(e), ex.objects - before, ex.height};
-  ex.objects = before;
-  if (onlyUse) {
-    place(CachedPrefab{json(), c.objects, c.height});  // the limits, counted as for any instance
-    return std::move(c.node);
-  }
-  return place(prefabCache_.emplace(name, std::move(c)).first->second);
-}
-
-// Expands prefabs, overrides and repeat blocks. The node is taken by value
-// and its subtrees are moved, not copied, into the result.
-json ContentLibrary::expandNode(json node, const std::string& file, const std::string& where, Expansion& ex,
-                                int depth) const {
-  if (!node.is_object()) fail(file, where, "an object node must be a JSON object, got " + node.dump());
-  if (depth > ContentLimits::objectDepth)
-    fail(file, where, "objects nested more than " + std::to_string(ContentLimits::objectDepth) + " levels deep");
-  for (auto it = node.begin(); it != node.end(); ++it)
-    if (std::find(kNodeKeys.begin(), kNodeKeys.end(), it.key()) == kNodeKeys.end())
-      fail(file, where, "unknown key '" + it.key() + "'");
-
-  if (node.contains("repeat")) {
-    const json& r = node["repeat"];
-    if (!node.contains("template")) fail(file, where, "a repeat block needs a \"template\"");
-    if (!r.is_object() || !r.contains("count") || !r["count"].is_number_integer())
-      fail(file, where, "\"repeat\" needs an integer \"count\"");
-    if (r.contains("columns") && !r["columns"].is_number_integer()) fail(file, where, "\"columns\" must be an integer");
-    const int count = static_cast<int>(boundedInt(r["count"], "count", 0, ContentLimits::repeatCount, file, where));
-    const int columns = r.contains("columns")
-                            ? static_cast<int>(boundedInt(r["columns"], "columns", 1, INT32_MAX, file, where))
-                            : (count > 0 ? count : 1);
-    Vec3 step = r.contains("step") ? vec3(r["step"], file, where, "step") : Vec3(0);
-    Vec3 rowStep = r.contains("rowStep") ? vec3(r["rowStep"], file, where, "rowStep") : Vec3(0);
-    const long long before = ex.objects;
-    json tmpl = expandNode(std::move(node["template"]), file, where + "/template", ex, depth);
-    if (tmpl.is_array()) fail(file, where, "a repeat template cannot itself repeat");
-    // The template is counted once already; its copies are counted before they are made.
-    const long long each = ex.objects - before;
-    if (before + each * count > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
-    ex.objects = before + each * count;
-    if (count == 0) ex.height = 0;
-    Vec3 base = tmpl.contains("position") ? vec3(tmpl["position"], file, where, "position") : Vec3(0);
-    json out = json::array();
-    out.get_ref<json::array_t&>().reserve(static_cast<size_t>(count));
-    std::string pattern = strField(tmpl, "name", kObject);
-    for (int i = 0; i < count; ++i) {
-      json e = i + 1 < count ? tmpl : std::move(tmpl);  // NOLINT(bugprone-use-after-move): moved on the last pass only
-      std::string n = pattern;
-      for (size_t p; (p = n.find("{i}")) != std::string::npos;) n.replace(p, 3, std::to_string(i));
-      e["name"] = n;
-      Vec3 pos = base + step * float(i % columns) + rowStep * float(i / columns);
-      e["position"] = {pos.x, pos.y, pos.z};
-      e["__where"] = where + "[" + std::to_string(i) + "]";
-      out.push_back(std::move(e));
-    }
-    return out;
-  }
-
-  const bool isPrefab = node.contains("prefab");
-  if (auto it = node.find("deferred"); it != node.end()) {
-    if (!it->is_boolean()) fail(file, where, "'deferred' must be true or false");
-    if (it->get<bool>()) return expandDeferred(std::move(node), file, where);
-    node.erase(it);
-  }
-  json e;
-  if (isPrefab) {
-    if (!node["prefab"].is_string()) fail(file, where, "\"prefab\" must be a name");
-    e = loadPrefab(node["prefab"].get<std::string>(), file, where, ex, depth);
-    e["__prefabRoot"] = true;
-  } else {
-    if (++ex.objects > ContentLimits::sceneObjects) fail(file, where, objectsLimitText());
-  }
-  int height = isPrefab ? ex.height : 1;
-  std::string label = where + "(" + strField(node, "name", isPrefab ? strField(e, "name", kObject) : kObject) + ")";
-  for (const char* k : {"name", "tag"})
-    if (auto it = node.find(k); it != node.end() && !it->is_string())
-      fail(file, label, std::string("'") + k + "' must be a string");
-  if (auto it = node.find("active"); it != node.end() && !it->is_boolean())
-    fail(file, label, "'active' must be true or false");
-  if (auto it = node.find("generated"); it != node.end() && !it->is_string())
-    fail(file, label, "'generated' names the script that writes the file");
-  for (const char* k : {"position", "rotation", "scale"})
-    if (auto it = node.find(k); it != node.end()) vec3(*it, file, label, k);
-  if (isPrefab)
-    for (const char* k : {"name", "tag", "active", "position", "rotation", "scale"})
-      if (auto it = node.find(k); it != node.end()) e[k] = std::move(*it);
-
-  if (auto it = node.find("components"); it != node.end()) {
-    if (!it->is_array()) fail(file, label, "'components' must be an array");
-    if (isPrefab) {
-      // Components added to an instance come from this file, not the prefab's.
-      json& dst = e["components"];
-      if (!dst.is_array()) dst = json::array();
-      for (auto& c : *it) {
-        if (c.is_object()) c["__file"] = file;
-        dst.push_back(std::move(c));
-      }
-    }
-  }
-  if (auto it = node.find("children"); it != node.end()) {
-    if (!it->is_array()) fail(file, label, "'children' must be an array");
-    json kids = std::move(*it);
-    json out = json::array();
-    out.get_ref<json::array_t&>().reserve(kids.size());
-    auto add = [&](json&& k) {
-      if (isPrefab && !k.contains("__file")) k["__file"] = file;  // a child added to an instance
-      out.push_back(std::move(k));
-    };
-    for (size_t i = 0; i < kids.size(); ++i) {
-      json k = expandNode(std::move(kids[i]), file, label + "/children[" + std::to_string(i) + "]", ex, depth + 1);
-      height = std::max(height, ex.height + 1);
-      if (k.is_array())
-        for (auto& x : k) add(std::move(x));
-      else add(std::move(k));
-    }
-    if (isPrefab) {
-      json& dst = e["children"];
-      if (!dst.is_array()) dst = json::array();
-      for (auto& x : out) dst.push_back(std::move(x));
-    } else {
-      node["children"] = std::move(out);
-    }
-  }
-  json overrides;
-  if (auto it = node.find("override"); it != node.end()) overrides = std::move(*it);
-  if (!isPrefab) {
-    e = std::move(node);
-    e.erase("override");
-    e.erase("comment");
-    e.erase("generated");
-  }
-  e["__where"] = label;
-  ex.height = height;
-  if (!overrides.is_null()) {
-    if (!overrides.is_object()) fail(file, label, "'override' must map child paths to changes");
-    for (auto& [path, change] : overrides.items()) {
-      std::string owhere = label + "/override[" + path + "]";
-      json* target = findNode(e, path);
-      if (!target) fail(file, owhere, "no child '" + path + "' in the prefab");
-      if (!change.is_object()) fail(file, owhere, "an override is an object");
-      for (auto& [k, v] : change.items()) {
-        if (k == "name" || k == "tag" || k == "active" || k == "position" || k == "rotation" || k == "scale") {
-          (*target)[k] = v;
-        } else if (k == "components") {
-          if (!v.is_object()) fail(file, owhere, "'components' of an override maps a type to its field values");
-          for (auto& [type, fields] : v.items()) {
-            json* comp = nullptr;
-            if (target->contains("components"))
-              for (auto& c : (*target)["components"])
-                if (c.is_object() && c.value("type", "") == type) {
-                  comp = &c;
-                  break;
-                }
-            if (!comp) fail(file, owhere, "the prefab has no component '" + type + "' there");
-            if (!fields.is_object()) fail(file, owhere, "field values of '" + type + "' must be an object");
-            for (auto& [fk, fv] : fields.items()) (*comp)[fk] = fv;
-            (*comp)["__file"] = file;
-          }
-        } else {
-          fail(file, owhere, "unknown override key '" + k + "'");
-        }
-      }
-    }
-  }
-  return e;
-}
-
-// A deferred prefab instance stays one object (its name, tag, active flag and
-// pose) until buildDeferred builds the prefab into it; the prefab file is
-// only checked to exist here.
-json ContentLibrary::expandDeferred(json node, const std::string& file, const std::string& where) const {
-  auto p = node.find("prefab");
-  if (p == node.end() || !p->is_string()) fail(file, where, "'deferred' is for a prefab instance (\"prefab\": name)");
-  const std::string prefab = p->get<std::string>();
-  const std::string label = where + "(" + strField(node, "name", prefab) + ")";
-  for (const char* k : {"override", "components", "children"})
-    if (node.contains(k)) fail(file, label, std::string("a deferred prefab instance cannot have '") + k + "'");
-  auto n = node.find("name");
-  if (n == node.end() || !n->is_string()) fail(file, label, "a deferred prefab instance needs a \"name\"");
-  if (!safeName(prefab, true)) fail(file, label, "'" + prefab + "' is not a prefab name");
-  if (missing((fs::path(dir_) / "prefabs" / (prefab + ".json")).string()))
-    fail(file, label, "unknown prefab '" + prefab + "'");
-  json e = json::object();
-  e["name"] = std::move(*n);
-  uint8_t keys = 0;
-  for (auto [k, bit] : kDeferredKeys) {
-    auto it = node.find(k);
-    if (it == node.end()) continue;
-    if (std::string(k) == "tag" && !it->is_string()) fail(file, label, "'tag' must be a string");
-    if (std::string(k) == "active" && !it->is_boolean()) fail(file, label, "'active' must be true or false");
-    if (bit >= kSetPosition) vec3(*it, file, label, k);
-    e[k] = std::move(*it);
-    keys |= bit;
-  }
-  e["__deferred"] = prefab;
-  e["__deferredKeys"] = keys;
-  e["__where"] = label;
-  return e;
-}
-
 void ContentLibrary::buildDeferred(Object& o) const {
   if (o.deferredPrefab().empty()) return;
   const std::string prefab = o.deferredPrefab();
   const uint8_t keys = o.deferredKeysForLoad();
-  const std::string where = o.path();
-  json e;
+  ParsedContent pc;
+  const ParsedPrefab* p = nullptr;
   {
-    Expansion ex;
+    ContentReader reader(*this, pc);
+    ContentReader::Expansion ex;
     int depth = 1;
     for (const Object* up = o.parent(); up; up = up->parent()) ++depth;
-    PrefabCacheScope cacheScope(prefabCache_);
-    e = loadPrefab(prefab, "prefabs/" + prefab + ".json", where, ex, depth, true);  // one instance: no copy
+    const std::string where = o.path();
+    p = &reader.usePrefab(prefab, "prefabs/" + prefab + ".json", Loc{nullptr, "", -1, {}, false, &where}, ex, depth);
   }
   // What the instance set itself stays; the prefab root fills in the rest.
-  for (auto [k, bit] : kDeferredKeys)
-    if (keys & bit) e.erase(k);
-  bool active = (keys & kSetActive) ? o.activeSelf() : e.value("active", true);
-  e.erase("active");
-  e.erase("name");
-  e["__prefabRoot"] = true;
+  const std::string name = o.name;
+  const std::string tag = o.tag;
+  const Vec3 pos = o.localPosition(), scale = o.localScale();
+  const Quat rot = o.localRotation();
+  const bool wasSelf = o.activeSelf();
   // Built while switched off (nothing of it runs yet), then switched to its
   // active flag, which runs the lifecycle like any activation.
-  const bool wasSelf = o.activeSelf();
   o.setActiveForLoad(false);
   BuildCtx ctx(rt_, rt_.roots());
+  ContentBuilder builder(*this, pc, ctx);
+  builder.into = &o;
+  auto restore = [&] {
+    o.name = name;
+    if (keys & kSetTag) o.tag = tag;
+    if (keys & kSetPosition) o.setLocalPosition(pos);
+    if (keys & kSetRotation) o.setLocalRotation(rot);
+    if (keys & kSetScale) o.setLocalScale(scale);
+  };
   try {
-    buildNode(e, strField(e, "__file", kNone), nullptr, ctx, nullptr, &o);
+    builder.one(p->parsed->doc, p->parsed->file, Loc{}, nullptr, nullptr, true);
+    restore();
     resolvePending(ctx);
   } catch (...) {
     o.discardContentsForLoad();
+    o.tag = tag;
+    o.setLocalPosition(pos);
+    o.setLocalRotation(rot);
+    o.setLocalScale(scale);
+    o.name = name;
     o.setActiveForLoad(wasSelf);
     throw;
   }
   o.clearDeferredForLoad();
-  o.setActive(active);
+  o.setActive((keys & kSetActive) ? wasSelf : builder.intoActive);
 }
 
 std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc) const {
   std::vector<std::unique_ptr<Object>> roots;
+  if (!desc.parsed || !desc.parsed->scene) throw ContentError(desc.file + ": the scene was not read");
+  const ParsedFile& scene = *desc.parsed->scene;
+  const JVal& objs = *member(scene.doc, "objects");
   BuildCtx ctx(rt_, roots);
-  roots.reserve(desc.objects.size());
-  for (auto& node : desc.objects) buildNode(node, desc.file, nullptr, ctx, &roots);
+  ContentBuilder builder(*this, *desc.parsed, ctx);
+  roots.reserve(objs.Size());
+  const Loc top{nullptr, "objects", -1, {}, false, nullptr};
+  for (rj::SizeType i = 0; i < objs.Size(); ++i) builder.node(objs[i], scene.file, top.child("", i), nullptr, &roots);
   resolvePending(ctx);
   return roots;
 }
@@ -771,16 +1022,16 @@ std::string ContentLibrary::checkAll() const {
           if (p.filename() == "index.json") continue;
           build(*readScene(p.stem().string()));
         } else if (std::string(sub) == "prefabs") {
-          const std::string name = p.stem().string();
-          SceneDesc desc;
-          desc.name = name;
-          desc.file = f;
-          Expansion ex;
-          PrefabCacheScope cacheScope(prefabCache_);
-          json e = loadPrefab(name, f, "", ex, 1, true);
-          e["__prefabRoot"] = true;
-          desc.objects = json::array({e});
-          build(desc);
+          // Built on its own, as one instance would be.
+          ParsedContent pc;
+          ContentReader reader(*this, pc);
+          ContentReader::Expansion ex;
+          const ParsedPrefab& pp = reader.usePrefab(p.stem().string(), f, Loc{}, ex, 1);
+          std::vector<std::unique_ptr<Object>> roots;
+          BuildCtx ctx(rt_, roots);
+          ContentBuilder builder(*this, pc, ctx);
+          builder.one(pp.parsed->doc, pp.parsed->file, Loc{}, nullptr, &roots, true);
+          resolvePending(ctx);
         } else {
           parseJson(readFile(f), f);
         }

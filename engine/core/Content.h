@@ -46,14 +46,19 @@ void checkJsonNesting(const std::string& text, const std::string& file);
 // without blocking), at most ContentLimits::fileBytes (throws ContentError).
 std::string readContentFile(const std::string& path);
 
-// A scene read, parsed and expanded (prefabs and repeat blocks resolved),
-// ready to be built into objects.
+// The parsed documents of one scene read: the scene file and each prefab it
+// places, parsed once (every instance of a prefab is built from the same
+// parsed prefab) and freed together with the SceneDesc. Defined in Content.cpp.
+struct ParsedContent;
+
+// A scene read, parsed and checked (prefabs found, limits held), ready to be
+// built into objects.
 class SceneDesc {
  public:
   std::string name;
   std::string file;
-  nlohmann::json objects;  // array of expanded object nodes
-  std::string text;        // raw file text (kept between async stages)
+  std::string text;                             // raw file text (kept between async stages)
+  std::shared_ptr<const ParsedContent> parsed;  // set by ContentLibrary::parseScene
 };
 
 class ContentLibrary {
@@ -65,9 +70,9 @@ class ContentLibrary {
   std::vector<std::string> sceneIndex() const;
   std::string scenePath(const std::string& name) const;
 
-  // Read, parse and expand a scene (throws ContentError).
+  // Read, parse and check a scene (throws ContentError).
   std::shared_ptr<SceneDesc> readScene(const std::string& name) const;
-  // Parses JSON text already read from `file` and expands it.
+  // Parses JSON text already read from `file` and checks it.
   std::shared_ptr<SceneDesc> parseScene(const std::string& name, const std::string& file, const std::string& text) const;
   // Builds detached objects for a scene with references resolved (throws ContentError).
   std::vector<std::unique_ptr<Object>> build(const SceneDesc& desc) const;
@@ -89,36 +94,11 @@ class ContentLibrary {
   std::string checkAll() const;
 
  private:
+  friend class ContentReader;
+  friend class ContentBuilder;
   std::vector<std::string> readIndex() const;  // throws ContentError
-  // What one scene's expansion has met so far, held against ContentLimits.
-  struct Expansion {
-    std::vector<std::string> prefabStack;  // the prefabs being expanded, outermost first
-    long long objects = 0;                 // objects expanded so far
-    int height = 0;                        // levels in the node expandNode returned last
-  };
-  nlohmann::json expandNode(nlohmann::json node, const std::string& file, const std::string& where, Expansion& ex,
-                            int depth) const;
-  nlohmann::json expandDeferred(nlohmann::json node, const std::string& file, const std::string& where) const;
-  // onlyUse: no other instance of it follows in this expansion, so the
-  // expanded node is handed over instead of copied.
-  nlohmann::json loadPrefab(const std::string& name, const std::string& file, const std::string& where, Expansion& ex,
-                            int depth, bool onlyUse = false) const;
-  // Prefabs expanded during one scene read (cleared when it ends), with the
-  // number of objects and levels each holds.
-  struct CachedPrefab {
-    nlohmann::json node;
-    long long objects = 0;
-    int height = 0;
-  };
-  using PrefabCache = std::map<std::string, CachedPrefab, std::less<>>;
-  struct PrefabCacheScope {
-    explicit PrefabCacheScope(PrefabCache& c) : cache(c) { cache.clear(); }
-    ~PrefabCacheScope() { cache.clear(); }
-    PrefabCache& cache;
-  };
   Runtime& rt_;
   std::string dir_;
-  mutable PrefabCache prefabCache_;
 };
 
 }  // namespace eng
