@@ -3,14 +3,18 @@
 //     component (goal: under 0.2 ms a frame).
 //   BM_LoadScene: loading a 20,000-object scene file, from reading the file
 //     to the last object active (goal: under 100 ms, and under 3 times
-//     BM_ParseJsonOnly, nlohmann parsing the same text and nothing else).
+//     BM_ParseJson/rapidjson, the loader's parser parsing the same text and
+//     nothing else; BM_ParseJson/nlohmann is the parser it had before).
 //   BM_LoadScene/repeat_blocks: the same objects written as repeat blocks.
-//   BM_ReadScene: reading, parsing and expanding only (no objects built).
+//   BM_ReadScene: reading, parsing and checking only (no objects built).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include "engine/core/Content.h"
 #include "engine/core/PrefStore.h"
@@ -85,11 +89,23 @@ void BM_ReadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadScene)->Unit(benchmark::kMillisecond);
 
-void BM_ParseJsonOnly(benchmark::State& state) {
+void BM_ParseJsonNlohmann(benchmark::State& state) {
   const std::string& text = files().text;
   for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseJsonNlohmann)->Name("BM_ParseJson/nlohmann")->Unit(benchmark::kMillisecond);
+
+// Parsed as the loader parses it (and freed).
+void BM_ParseJsonRapid(benchmark::State& state) {
+  const std::string& text = files().text;
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    benchmark::DoNotOptimize(d.HasParseError());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseJsonRapid)->Name("BM_ParseJson/rapidjson")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,8 +10,10 @@
 //   frame/driving    the same with the trolley arrow turning, us
 //                    (goal: at least 2 x faster than before)
 //   load/scene20k    loading a 20,000-object scene file, ms (unloading not counted)
-//   load/parse20k    parsing the same text with nlohmann-json and nothing else, ms
+//   load/parse20k    parsing the same text with the loader's parser (RapidJSON,
+//                    the same flags) and nothing else, ms
 //                    (goal: scene20k / parse20k <= 1.2, and faster than before)
+//   load/parse20k-nlohmann  the same with nlohmann-json (the parser before), ms
 //   window/menu      start to the Menu scene's first frame presented in a
 //                    window (needs DISPLAY), ms; "cold" with an empty data
 //                    folder, "warm" when an earlier run left its caches there
@@ -45,6 +47,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include "app/Game.h"
 #include "engine/core/PrefStore.h"
@@ -153,7 +156,7 @@ void childLoad() {
   benchsupport::writeCropScenes(dir.path(), text);
   auto rt = furrow::test::makeEngineRuntime(dir.path());
   benchsupport::registerCrop(rt->types());
-  std::vector<double> load, parse;
+  std::vector<double> load, parse, parseNlohmann;
   for (int i = 0; i < 7; ++i) {
     auto t0 = Clock::now();
     std::string err = rt->loadSceneNow("Big");
@@ -164,10 +167,18 @@ void childLoad() {
     }
     rt->loadSceneNow("Empty");
     t0 = Clock::now();
-    { auto j = nlohmann::json::parse(text); }
+    {
+      rapidjson::Document d;
+      d.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+      if (d.HasParseError()) std::exit(3);
+    }
     parse.push_back(msSince(t0));
+    t0 = Clock::now();
+    { auto j = nlohmann::json::parse(text); }
+    parseNlohmann.push_back(msSince(t0));
   }
-  std::printf("load/scene20k %.3f\nload/parse20k %.3f\n", medianOf(load), medianOf(parse));
+  std::printf("load/scene20k %.3f\nload/parse20k %.3f\nload/parse20k-nlohmann %.3f\n", medianOf(load), medianOf(parse),
+              medianOf(parseNlohmann));
 }
 
 void childWindow(const std::string& dataDir) {
@@ -384,15 +395,20 @@ int main(int argc, char** argv) {
       {"start: level23 / menu", "start/level23", "start/menu", 1.5},
       {"memory: autoplay23 / menu", "memory/autoplay23", "memory/menu", 1.5},
       {"load: scene20k / parse20k", "load/scene20k", "load/parse20k", 1.2},
+      {"load: scene20k / nlohmann", "load/scene20k", "load/parse20k-nlohmann", 0},
+      {"window: warm / 150 ms", "window/menu warm", "", 1.0},
   };
   std::printf("\n%-30s %10s %10s %8s\n", "ratio", before ? "before" : "", "after", "goal");
+  // A ratio without a denominator figure is set on a fixed time (150 ms).
+  auto den = [](const Build& b, const Ratio& r) { return *r.den ? median(b, r.den) : 150.0; };
   for (auto& r : ratios) {
-    double dn = median(now, r.den);
-    if (dn <= 0) continue;
+    double dn = den(now, r);
+    if (dn <= 0 || median(now, r.num) <= 0) continue;
     double an = median(now, r.num) / dn;
-    if (before && median(*before, r.den) > 0)
-      std::printf("%-30s %10.2f %10.2f %8.2f\n", r.what, median(*before, r.num) / median(*before, r.den), an, r.goal);
-    else std::printf("%-30s %10s %10.2f %8.2f\n", r.what, "", an, r.goal);
+    std::string goal = r.goal > 0 ? std::to_string(r.goal).substr(0, 4) : "-";
+    if (before && den(*before, r) > 0 && median(*before, r.num) > 0)
+      std::printf("%-30s %10.2f %10.2f %8s\n", r.what, median(*before, r.num) / den(*before, r), an, goal.c_str());
+    else std::printf("%-30s %10s %10.2f %8s\n", r.what, "", an, goal.c_str());
   }
   if (before)
     for (const char* f : {"frame/onfoot", "frame/driving"})

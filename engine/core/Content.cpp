@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -154,24 +155,28 @@ struct Loc {
   std::string_view name;  // "(name)" last, when named
   bool named = false;
   const std::string* text = nullptr;  // ready text after lit (an override's path)
-  void append(std::string& s) const {
-    if (up) up->append(s);
-    s += lit;
-    if (text) s += *text;
-    if (index >= 0) s += "[" + std::to_string(index) + "]";
-    if (named) {
-      s += "(";
-      s += name;
-      s += ")";
+  mutable std::string made;           // the text, once asked for (children share their parent's)
+  const std::string& str() const {
+    if (!made.empty() || (!up && !*lit && !text && index < 0 && !named)) return made;
+    if (up) made = up->str();
+    made += lit;
+    if (text) made += *text;
+    if (index >= 0) {
+      char buf[24];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, index);
+      made += '[';
+      made.append(buf, end);
+      made += ']';
     }
+    if (named) {
+      made += '(';
+      made += name;
+      made += ')';
+    }
+    return made;
   }
-  std::string str() const {
-    std::string s;
-    append(s);
-    return s;
-  }
-  Loc child(const char* l, long long i = -1) const { return Loc{this, l, i, {}, false, nullptr}; }
-  Loc withName(std::string_view n) const { return Loc{this, "", -1, n, true, nullptr}; }
+  Loc child(const char* l, long long i = -1) const { return Loc{this, l, i, {}, false, nullptr, {}}; }
+  Loc withName(std::string_view n) const { return Loc{this, "", -1, n, true, nullptr, {}}; }
 };
 
 [[noreturn]] void fail(const std::string& file, const std::string& where, const std::string& what) {
@@ -266,7 +271,10 @@ class BuildCtx : public LoadCtx {
   // The location of the field being read, composed only when a reference
   // needs it (most fields never do).
   std::string where() const {
-    std::string s = nodeWhere ? nodeWhere->str() : std::string();
+    std::string s;
+    const std::string& node = nodeWhere ? nodeWhere->str() : kNone;
+    s.reserve(node.size() + compWhere.size() + key->size() + 1);
+    s += node;
     s += compWhere;
     s += ".";
     s += *key;
@@ -279,24 +287,32 @@ class BuildCtx : public LoadCtx {
       if (pending[i].comp == c && pending[i].field == f) pending[i].replaced = true;
   }
 
+  // "#N" as an index (npos when it is not one).
+  static size_t indexOf(std::string_view seg) {
+    size_t i = 0;
+    auto [end, ec] = std::from_chars(seg.data() + 1, seg.data() + seg.size(), i);
+    return ec == std::errc() && end == seg.data() + seg.size() && seg.size() > 1 ? i : std::string_view::npos;
+  }
+
   Object* resolve(const Pending& p) const {
-    std::string path = p.path;
+    std::string_view path = p.path;
     Object* cur = nullptr;
-    std::stringstream ss(path);
-    std::string seg;
     bool first = true;
-    if (path.rfind("./", 0) == 0 || path == ".") {
+    if (path.starts_with("./") || path == ".") {
       cur = p.base;
-      ss.str(path.size() > 2 ? path.substr(2) : "");
+      path.remove_prefix(path.size() >= 2 ? 2 : 1);
       first = false;
       if (!cur) return nullptr;
     }
-    while (std::getline(ss, seg, '/')) {
+    while (!path.empty()) {
+      const size_t cut = path.find('/');
+      const std::string_view seg = path.substr(0, cut);
+      path.remove_prefix(cut == std::string_view::npos ? path.size() : cut + 1);
       if (seg.empty()) continue;
       if (first) {
         first = false;
         if (seg[0] == '#') {
-          size_t i = std::stoul(seg.substr(1));
+          size_t i = indexOf(seg);
           cur = i < roots.size() ? roots[i].get() : nullptr;
         } else {
           for (auto& r : roots)
@@ -314,7 +330,7 @@ class BuildCtx : public LoadCtx {
       } else if (seg == "..") {
         cur = cur ? cur->parent() : nullptr;
       } else if (seg[0] == '#') {
-        size_t i = std::stoul(seg.substr(1));
+        size_t i = indexOf(seg);
         cur = i < cur->childCount() ? &cur->child(i) : nullptr;
       } else {
         cur = cur->findChild(seg);
@@ -602,7 +618,7 @@ class ContentReader {
     if (!ov.IsObject()) fail(file, label, "'override' must map child paths to changes");
     for (const auto& [pathV, change] : ov.GetObject()) {
       const std::string path(str(pathV));
-      const Loc owhere{&label, "/override", -1, {}, false, nullptr};
+      const Loc owhere{&label, "/override", -1, {}, false, nullptr, {}};
       const std::string where = owhere.str() + "[" + path + "]";
       if (!change.IsObject()) fail(file, where, "an override is an object");
       for (const auto& [kV, v] : change.GetObject()) {
@@ -612,7 +628,7 @@ class ContentReader {
         } else if (k == "active") {
           if (!v.IsBool()) fail(file, where, "'active' must be true or false");
         } else if (k == "position" || k == "rotation" || k == "scale") {
-          vec3(v, file, Loc{nullptr, "", -1, {}, false, &where}, std::string(k).c_str());
+          vec3(v, file, Loc{nullptr, "", -1, {}, false, &where, {}}, std::string(k).c_str());
         } else if (k == "components") {
           if (!v.IsObject()) fail(file, where, "'components' of an override maps a type to its field values");
           for (const auto& [type, fields] : v.GetObject())
@@ -819,7 +835,7 @@ class ContentBuilder {
     for (const JVal::Member* m : sorted(ov)) {
       const std::string path(str(m->name));
       const std::string owhere = label.str() + "/override[" + path + "]";
-      const Loc at{nullptr, "", -1, {}, false, &owhere};
+      const Loc at{nullptr, "", -1, {}, false, &owhere, {}};
       Object* target = findObject(root, path);
       if (!target) fail(file, owhere, "no child '" + path + "' in the prefab");
       for (const JVal::Member* c : sorted(m->value)) {
@@ -882,7 +898,7 @@ std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, c
     throw ContentError(file + ": 'generated' names the script that writes the file");
   ContentReader reader(*this, *pc);
   ContentReader::Expansion ex;
-  const Loc top{nullptr, "objects", -1, {}, false, nullptr};
+  const Loc top{nullptr, "objects", -1, {}, false, nullptr, {}};
   for (rj::SizeType i = 0; i < objs->Size(); ++i) reader.checkNode((*objs)[i], file, top.child("", i), ex, 1);
   auto d = std::make_shared<SceneDesc>();
   d->name = name;
@@ -935,7 +951,7 @@ void ContentLibrary::buildDeferred(Object& o) const {
     int depth = 1;
     for (const Object* up = o.parent(); up; up = up->parent()) ++depth;
     const std::string where = o.path();
-    p = &reader.usePrefab(prefab, "prefabs/" + prefab + ".json", Loc{nullptr, "", -1, {}, false, &where}, ex, depth);
+    p = &reader.usePrefab(prefab, "prefabs/" + prefab + ".json", Loc{nullptr, "", -1, {}, false, &where, {}}, ex, depth);
   }
   // What the instance set itself stays; the prefab root fills in the rest.
   const std::string name = o.name;
@@ -982,7 +998,7 @@ std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc
   BuildCtx ctx(rt_, roots);
   ContentBuilder builder(*this, *desc.parsed, ctx);
   roots.reserve(objs.Size());
-  const Loc top{nullptr, "objects", -1, {}, false, nullptr};
+  const Loc top{nullptr, "objects", -1, {}, false, nullptr, {}};
   for (rj::SizeType i = 0; i < objs.Size(); ++i) builder.node(objs[i], scene.file, top.child("", i), nullptr, &roots);
   resolvePending(ctx);
   return roots;

@@ -57,6 +57,25 @@ TEST_F(ContentTest, PrefabsWithOverridesAndRelativeReferences) {
   EXPECT_EQ(at("C1/Inner").name, "Inner");
 }
 
+// A reference an override gives replaces the prefab's own, which is never
+// looked up (it names nothing in this scene).
+TEST_F(ContentTest, OverriddenReferencesReplaceThePrefabs) {
+  write("prefabs/Aim.json",
+        R"({"name": "Aim", "components": [{"type": "Counter", "target": "Nowhere", "items": "Gone/*"}]})");
+  ASSERT_EQ(load(R"([{"name": "T", "children": [{"name": "K0"}, {"name": "K1"}]},
+    {"prefab": "Aim", "override": {"": {"components": {"Counter": {"target": "T", "items": "T/*"}}}}},
+    {"prefab": "Aim", "name": "Aim2", "override": {"": {"components": {"Counter": {"target": "T/K1", "items": ["T/K0"]}}}}}])"),
+            "");
+  Counter& a = comp<Counter>("Aim");
+  EXPECT_EQ(a.target.raw(), &at("T"));
+  ASSERT_EQ(a.items.size(), 2u);
+  EXPECT_EQ(a.items[1].raw(), &at("T/K1"));
+  Counter& b = comp<Counter>("Aim2");
+  EXPECT_EQ(b.target.raw(), &at("T/K1"));
+  ASSERT_EQ(b.items.size(), 1u);
+  EXPECT_EQ(b.items[0].raw(), &at("T/K0"));
+}
+
 // A generated file names its script at its top; the loader reads past it.
 TEST_F(ContentTest, GeneratedFilesNameTheirScript) {
   write("prefabs/Made.json", R"({"generated": "tools/make.py", "name": "Made", "children": [{"name": "Part"}]})");
@@ -201,6 +220,10 @@ const BadCase kBad[] = {
     {"BadJson", "!{\"objects\": [\n  {\"name\": \"A\",}\n]}", {"scenes/Bad.json", "not valid JSON", "line 2"}},
     {"NotAScene", "!{\"things\": []}", {"scenes/Bad.json", "a scene is an object with an array \"objects\""}},
     {"UnknownKey", R"([{"name": "A", "colour": "red"}])", {"scenes/Bad.json", "objects[0]", "unknown key 'colour'"}},
+    {"KeyGivenTwice", R"([{"name": "A", "name": "B"}])", {"scenes/Bad.json", "objects[0]", "key 'name' given twice"}},
+    {"FieldGivenTwice",
+     R"([{"name": "A", "components": [{"type": "Counter", "count": 1, "count": 2}]}])",
+     {"scenes/Bad.json", "objects[0](A)/components[0](Counter)", "field 'count' given twice"}},
     {"ComponentNotAnObject",
      R"([{"name": "A", "components": ["Counter"]}])",
      {"scenes/Bad.json", "objects[0](A)/components[0]", "a component needs a \"type\""}},
