@@ -19,6 +19,7 @@
 #include "kits/autopilot/SceneObstacles.h"
 #include "kits/path/PathFollower.h"
 #include "tests/game/support/PlayScript.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace furrow::test {
 namespace {
@@ -50,12 +51,6 @@ bool overlaps(const Box& a, const Box& b) {
   return a.lo.x < b.hi.x && a.hi.x > b.lo.x && a.lo.y < b.hi.y && a.hi.y > b.lo.y;
 }
 
-eng::Object& find(eng::Runtime& rt, const std::string& path) {
-  eng::Object* o = eng::resolveObjectPath(rt, path);
-  if (!o) throw std::runtime_error("no object " + path);
-  return *o;
-}
-
 bool under(const eng::Object& o, const eng::Object& root) {
   for (const eng::Object* p = &o; p; p = p->parent())
     if (p == &root) return true;
@@ -63,7 +58,7 @@ bool under(const eng::Object& o, const eng::Object& root) {
 }
 
 eng::Object& environmentOf(PlayScript& p, int level) {
-  return find(p.rt(), level >= 15 ? "Environment_City(Clone)" : "Environment_OffRoad(Clone)");
+  return objectAt(p.rt(), level >= 15 ? "Environment_City(Clone)" : "Environment_OffRoad(Clone)");
 }
 
 // What the level asks the tractor and the farmer to reach, with room round it.
@@ -73,11 +68,11 @@ std::vector<Box> keepClear(PlayScript& p, int level) {
   char name[8];
   std::snprintf(name, sizeof name, "%02d", level);
   out.push_back(
-      around(flat(find(rt, std::string("TractorPositions/TractorStart") + name).position()), 7, "the tractor's start"));
+      around(flat(objectAt(rt, std::string("TractorPositions/TractorStart") + name).position()), 7, "the tractor's start"));
   out.push_back(
-      around(flat(find(rt, std::string("FarmerPositions/FarmerStart") + name).position()), 3, "the farmer's start"));
-  out.push_back(around(flat(find(rt, "StandingTrolley").position()), 7, "the standing trolley"));
-  eng::Object& root = find(rt, std::string("LevelsParent/Level") + name);
+      around(flat(objectAt(rt, std::string("FarmerPositions/FarmerStart") + name).position()), 3, "the farmer's start"));
+  out.push_back(around(flat(objectAt(rt, "StandingTrolley").position()), 7, "the standing trolley"));
+  eng::Object& root = objectAt(rt, std::string("LevelsParent/Level") + name);
   Manager* m = level % 5 != 4 ? Manager::instance.raw() : nullptr;
   if (m) {
     Box field{Vec2(1e9f), Vec2(-1e9f), "the field with room to turn"};
@@ -217,7 +212,7 @@ TEST(EnvironmentLayout, ACarStopsForTheFarmerInItsWayAndDrivesOnAfter) {
   PlayScript p;
   p.loadGamePlay(16, 0);
   eng::Object& env = environmentOf(p, 16);
-  eng::Object& car = find(p.rt(), "Environment_City(Clone)/TrafficNE/Car0");
+  eng::Object& car = objectAt(p.rt(), "Environment_City(Clone)/TrafficNE/Car0");
   ASSERT_TRUE(under(car, env));
   p.frames(1);
   Vec2 from = flat(car.position());

@@ -12,15 +12,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "kits/vehicle/VehicleInput.h"
 #include "tests/game/support/PlayScript.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace furrow::test {
 namespace {
-
-eng::Object& find(eng::Runtime& rt, const std::string& path) {
-  eng::Object* o = eng::resolveObjectPath(rt, path);
-  if (!o) throw std::runtime_error("no object " + path);
-  return *o;
-}
 
 TEST(WorldEdge, FlatOutFromEveryStartTheTractorStaysOnTheGroundInsideTheFence) {
   // The fence runs this far each way from the middle (the environments' generator).
@@ -33,8 +28,8 @@ TEST(WorldEdge, FlatOutFromEveryStartTheTractorStaysOnTheGroundInsideTheFence) {
     const float edge = level >= 15 ? cityEdge : offroadEdge;
     char name[8];
     std::snprintf(name, sizeof name, "%02d", level);
-    eng::Object& start = find(p.rt(), std::string("TractorPositions/TractorStart") + name);
-    eng::Object& tractor = find(p.rt(), "Tractors/Tractor0");
+    eng::Object& start = objectAt(p.rt(), std::string("TractorPositions/TractorStart") + name);
+    eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor0");
     auto* body = tractor.getComponent<eng::Rigidbody>();
     ASSERT_NE(body, nullptr);
     for (float heading : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {

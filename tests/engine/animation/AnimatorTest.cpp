@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
 #include "tests/support/EngineRuntime.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace {
 
@@ -45,15 +46,8 @@ class AnimatorTest : public ::testing::Test {
         .op("Tick", &FadeEnd::Tick)
         .op("Count", &FadeEnd::Count);
   }
-  void load(const std::string& objects) {
-    auto d = rt.content().parseScene("test", "test.json", "{\"objects\": " + objects + "}");
-    rt.instantiateScene(*d);
-  }
-  eng::Object& at(const std::string& path) {
-    eng::Object* o = eng::resolveObjectPath(rt, path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  void load(const std::string& objects) { furrow::test::loadObjects(rt, objects); }
+  eng::Object& at(const std::string& path) { return furrow::test::objectAt(rt, path); }
   Animator& anim(const std::string& path) { return *at(path).getComponent<Animator>(); }
   float alpha(const std::string& path) {
     auto* g = at(path).getComponent<eng::CanvasGroup>();

@@ -21,6 +21,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "tests/support/EngineRuntime.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace coretest {
 
@@ -177,16 +178,10 @@ class CoreTest : public ::testing::Test {
   void frames(int n, double dt = 1.0 / 60.0) {
     for (int i = 0; i < n; ++i) rt->frame(dt);
   }
-  eng::Object& at(const std::string& path) {
-    eng::Object* o = eng::resolveObjectPath(*rt, path);
-    if (!o) throw std::runtime_error("no object at " + path);
-    return *o;
-  }
+  eng::Object& at(const std::string& path) { return furrow::test::objectAt(*rt, path); }
   template <class T>
   T& comp(const std::string& path) {
-    T* c = at(path).getComponent<T>();
-    if (!c) throw std::runtime_error("no component at " + path);
-    return *c;
+    return furrow::test::componentAt<T>(*rt, path);
   }
   // Lifecycle lines written by Recorders since the last call.
   std::vector<std::string> journal() {

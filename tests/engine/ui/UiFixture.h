@@ -23,6 +23,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "tests/support/EngineRuntime.h"
+#include "tests/support/SceneHelpers.h"
 
 // Records the operations that bindings call on it.
 class Recorder : public eng::Component {
@@ -34,20 +35,11 @@ class Recorder : public eng::Component {
 class UiFixture : public ::testing::Test {
  protected:
   UiFixture() : ui(eng::installUi(rt)) { rt.types().add<Recorder>("Recorder").op("Hit", &Recorder::Hit); }
-  void load(const std::string& objectsJson) {
-    auto d = rt.content().parseScene("test", "test.json", "{\"objects\": " + objectsJson + "}");
-    rt.instantiateScene(*d);
-  }
-  eng::Object& at(const std::string& path) {
-    eng::Object* o = eng::resolveObjectPath(rt, path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  void load(const std::string& objectsJson) { furrow::test::loadObjects(rt, objectsJson); }
+  eng::Object& at(const std::string& path) { return furrow::test::objectAt(rt, path); }
   template <class T>
   T& comp(const std::string& path) {
-    T* c = at(path).getComponent<T>();
-    if (!c) throw std::runtime_error("no component at " + path);
-    return *c;
+    return furrow::test::componentAt<T>(rt, path);
   }
   void frame() { rt.frame(1.0 / 60); }
   void pointer(eng::PointerEvent::Type t, float x, float y, int id = 0) { rt.input().pushPointer({t, {x, y}, id}); }

@@ -9,6 +9,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "game/progress/EnableRespectivePanel.h"
 #include "tests/support/GameRuntime.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -55,11 +56,7 @@ void FrontendTest::loadMenu(int panel) {
   ASSERT_EQ(rt->loadSceneNow("Menu"), "");
 }
 
-eng::Object& FrontendTest::at(const std::string& path) {
-  eng::Object* o = eng::resolveObjectPath(*rt, path);
-  if (!o) throw std::runtime_error("no object " + path);
-  return *o;
-}
+eng::Object& FrontendTest::at(const std::string& path) { return furrow::test::objectAt(*rt, path); }
 
 bool FrontendTest::active(const std::string& path) { return at(path).activeInHierarchy(); }
 

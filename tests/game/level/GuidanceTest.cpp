@@ -11,18 +11,13 @@
 #include "game/mechanics/TaskGuide.h"
 #include "game/mechanics/Manager.h"
 #include "tests/game/support/PlayScript.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace furrow::test {
 namespace {
 
 const std::string kTask = "GameCanvas/Guide/TaskPanel/Task";
 const std::string kDistance = "GameCanvas/Guide/TaskPanel/Distance/Text";
-
-eng::Object& find(PlayScript& p, const std::string& path) {
-  eng::Object* o = eng::resolveObjectPath(p.rt(), path);
-  if (!o) throw std::runtime_error("no object " + path);
-  return *o;
-}
 
 std::string at(eng::Vec3 v) { return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z); }
 
@@ -38,9 +33,9 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   PlayScript p;
   p.loadGamePlay(0, 0);
   p.frames(2);
-  eng::Object& farmer = find(p, "Farmer");
-  eng::Object& door = find(p, "Tractors/Tractor0/DoorTrigger");
-  eng::Object& other = find(p, "Tractors/Tractor0/DoorTrigger/OtherSide");
+  eng::Object& farmer = objectAt(p.rt(), "Farmer");
+  eng::Object& door = objectAt(p.rt(), "Tractors/Tractor0/DoorTrigger");
+  eng::Object& other = objectAt(p.rt(), "Tractors/Tractor0/DoorTrigger/OtherSide");
   // On foot: to the nearer door, in whole metres.
   EXPECT_EQ(p.text(kTask), "Walk to the tractor");
   float want = std::min(flatDistance(farmer.position(), door.position()), flatDistance(farmer.position(), other.position()));
@@ -88,21 +83,21 @@ TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.board();
   p.pressOk();
   p.frames(2);
-  eng::Object& tractor = find(p, "Tractors/Tractor0");
+  eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor0");
   eng::Object& point = *p.rt().findWithTag("AttachTrigger");
   EXPECT_EQ(p.text(kTask), "Back up to the trolley");
   EXPECT_NEAR(shownMetres(p), flatDistance(tractor.child(4).position(), point.position()), 0.6f);
   // Hitched: to the parking zone.
-  eng::Object& volume = find(p, "Tractors/Tractor0/HitchVolume0");
+  eng::Object& volume = objectAt(p.rt(), "Tractors/Tractor0/HitchVolume0");
   tractor.setRotation(p.rt().findWithTag("static_trolly")->rotation());
   eng::Vec3 offset = tractor.position() - volume.position();
   tractor.setPosition(point.position() + eng::Vec3(offset.x, 0.1f, offset.z));
   p.seconds(1.0);
-  eng::Object& zone = find(p, "LevelsParent/Level04/ParkingZone");
+  eng::Object& zone = objectAt(p.rt(), "LevelsParent/Level04/ParkingZone");
   EXPECT_EQ(p.text(kTask), "Take the load to the parking zone");
   EXPECT_NEAR(shownMetres(p), flatDistance(tractor.position(), zone.position()), 1.0f);
   EXPECT_TRUE(p.active("TargetMarker"));
-  EXPECT_NEAR(flatDistance(find(p, "TargetMarker").position(), zone.position()), 0, 0.01f);
+  EXPECT_NEAR(flatDistance(objectAt(p.rt(), "TargetMarker").position(), zone.position()), 0, 0.01f);
   p.run("move Tractors/Tractor0 " + at(zone.position() + eng::Vec3(0, -1.2f, 0)));
   p.frames(5);
   EXPECT_EQ(p.text(kTask), "Stay in the zone");
@@ -117,10 +112,10 @@ TEST(Guidance, TheFarmersCameraStaysOutsideTheTractor) {
   PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(0, 0);
   p.frames(2);
-  eng::Object& body = find(p, "Tractors/Tractor0/Body");
+  eng::Object& body = objectAt(p.rt(), "Tractors/Tractor0/Body");
   auto& box = *body.getComponent<eng::BoxCollider>();
-  eng::Object& cam = find(p, "FarmerCamera");
-  eng::Object& farmer = find(p, "Farmer");
+  eng::Object& cam = objectAt(p.rt(), "FarmerCamera");
+  eng::Object& farmer = objectAt(p.rt(), "Farmer");
   // The body's box, and the wheels: out to their outer faces (1.2 m), up to
   // the top of the rear wheels (1.3 m).
   const eng::Vec3 lo = box.center - box.size * 0.5f, hi = box.center + box.size * 0.5f;

@@ -15,15 +15,10 @@
 #include "game/mechanics/PatchTrigger.h"
 #include "kits/vehicle/VehicleController.h"
 #include "tests/game/support/PlayScript.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace furrow::test {
 namespace {
-
-eng::Object& find(eng::Runtime& rt, const std::string& path) {
-  eng::Object* o = eng::resolveObjectPath(rt, path);
-  if (!o) throw std::runtime_error("no object " + path);
-  return *o;
-}
 
 // A fault logged by one of the level objects ("Class.operation: what").
 bool faulted(PlayScript& p) {
@@ -48,16 +43,17 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
     EXPECT_FALSE(faulted(p)) << "level " << level;
     char name[16];
     std::snprintf(name, sizeof name, "Level%02d", level);
-    eng::Object& root = find(p.rt(), std::string("LevelsParent/") + name);
+    eng::Object& root = objectAt(p.rt(), std::string("LevelsParent/") + name);
     ASSERT_TRUE(root.activeInHierarchy()) << level;
     const int env = level >= 15 ? 1 : 0;
     if (level % 5 == 4) {
-      auto* zone = find(p.rt(), std::string("LevelsParent/") + name + "/ParkingZone").getComponent<Parking>();
+      auto* zone = objectAt(p.rt(), std::string("LevelsParent/") + name + "/ParkingZone").getComponent<Parking>();
       ASSERT_NE(zone, nullptr) << level;
       EXPECT_GT(zone->parkTime, 0) << level;
       // The hitch volume rides on the selected tractor, the hitch point on the standing trolley.
-      EXPECT_TRUE(find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4) + "/HitchVolume" + std::to_string(level % 4))
-                      .activeInHierarchy());
+      EXPECT_TRUE(
+          objectAt(p.rt(), "Tractors/Tractor" + std::to_string(level % 4) + "/HitchVolume" + std::to_string(level % 4))
+              .activeInHierarchy());
       EXPECT_EQ(p.rt().findWithTag("AttachTrigger")->parent()->tag, "static_trolly");
     } else {
       Manager* m = Manager::instance.raw();
@@ -66,11 +62,12 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
       EXPECT_GE(n, lastFieldSize[env]) << "fields grow through an environment, level " << level;
       lastFieldSize[env] = n;
       std::string crop(FieldAreaProgress::cropAreaOf(level));
-      EXPECT_NE(find(p.rt(), std::string("LevelsParent/") + name + "/" + crop).getComponent<FieldAreaProgress>(), nullptr)
+      EXPECT_NE(objectAt(p.rt(), std::string("LevelsParent/") + name + "/" + crop).getComponent<FieldAreaProgress>(),
+                nullptr)
           << level;
       // The selected tractor carries its implement.
       bool carried = false;
-      for (auto& c : find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4)).children())
+      for (auto& c : objectAt(p.rt(), "Tractors/Tractor" + std::to_string(level % 4)).children())
         carried |= PatchTrigger::isImplementTag(c->tag);
       EXPECT_TRUE(carried) << level;
     }
@@ -109,11 +106,11 @@ TEST(LevelContent, ThePloughWorksTheWholeFieldAndWinsTheLevel) {
   p.loadGamePlay(0, 1);
   p.board();
   p.pressOk();
-  eng::Object& tractor = find(p.rt(), "Tractors/Tractor1");
-  eng::Object& plough = find(p.rt(), "Tractors/Tractor1/Plougher1");
+  eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor1");
+  eng::Object& plough = objectAt(p.rt(), "Tractors/Tractor1/Plougher1");
   Manager& field = *Manager::instance.raw();
   p.click("LevelsParent/Level00/LevelHUD/BtnDown");
-  EXPECT_TRUE(find(p.rt(), "Tractors/Tractor1/Plougher1/Effect0").activeInHierarchy()) << "lowering starts the dust";
+  EXPECT_TRUE(objectAt(p.rt(), "Tractors/Tractor1/Plougher1/Effect0").activeInHierarchy()) << "lowering starts the dust";
   // Drive the implement over every patch in turn (the tractor held on the handbrake between moves).
   tractor.getComponent<eng::Rigidbody>()->setKinematic(true);
   for (auto& patch : field.patches) {
@@ -133,8 +130,8 @@ TEST(LevelContent, HitchedTrolleyFollowsWithItsLoad) {
   p.loadGamePlay(4, 0);
   p.board();
   p.pressOk();
-  eng::Object& tractor = find(p.rt(), "Tractors/Tractor0");
-  eng::Object& hitch = find(p.rt(), "Tractors/Tractor0/HitchVolume0");
+  eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor0");
+  eng::Object& hitch = objectAt(p.rt(), "Tractors/Tractor0/HitchVolume0");
   eng::Object& point = *p.rt().findWithTag("AttachTrigger");
   eng::Vec3 offset = tractor.position() - hitch.position();
   tractor.setPosition(point.position() + eng::Vec3(offset.x, 0.05f, offset.z));
@@ -143,7 +140,7 @@ TEST(LevelContent, HitchedTrolleyFollowsWithItsLoad) {
   eng::Object& body = tractor.child(5);
   EXPECT_TRUE(body.activeInHierarchy());
   p.seconds(1.5);
-  EXPECT_TRUE(find(p.rt(), "LevelsParent/Level04/LooseLoad").activeInHierarchy());
+  EXPECT_TRUE(objectAt(p.rt(), "LevelsParent/Level04/LooseLoad").activeInHierarchy());
   EXPECT_FALSE(faulted(p));
   // Pulled forward, the trolley body comes along.
   eng::Vec3 start = body.position();
@@ -165,7 +162,7 @@ TEST(LevelContent, EveryTractorAloneParksAndObstaclesStillEndTheLevel) {
     p.board();
     p.pressOk();
     const std::string path = "Tractors/Tractor" + std::to_string(v);
-    eng::Object& zoneObject = find(p.rt(), "LevelsParent/Level04/ParkingZone");
+    eng::Object& zoneObject = objectAt(p.rt(), "LevelsParent/Level04/ParkingZone");
     Parking& zone = *zoneObject.getComponent<Parking>();
     eng::Vec3 at = zoneObject.position();
     p.run("move " + path + " " + std::to_string(at.x) + " 0.1 " + std::to_string(at.z));
@@ -173,7 +170,7 @@ TEST(LevelContent, EveryTractorAloneParksAndObstaclesStillEndTheLevel) {
     EXPECT_TRUE(zone.parkFlag) << "tractor " << v;
     EXPECT_TRUE(p.active("LevelsParent/Level04/LevelHUD/ParkPanel")) << "tractor " << v;
     EXPECT_FALSE(p.active("GameCanvas/FailedPanel"));
-    eng::Vec3 rock = find(p.rt(), "LevelsParent/Level04/Obstacles/Obstacle0").position();
+    eng::Vec3 rock = objectAt(p.rt(), "LevelsParent/Level04/Obstacles/Obstacle0").position();
     p.run("move " + path + " " + std::to_string(rock.x) + " 0.3 " + std::to_string(rock.z));
     p.seconds(1.0);
     EXPECT_TRUE(p.active("GameCanvas/FailedPanel")) << "tractor " << v;
@@ -197,7 +194,7 @@ TEST(LevelContent, EveryTractorCoastsToAStopInAFewMetresAndTheHandbrakeStopsItIn
     p.loadGamePlay(0, v);
     p.board();
     p.pressOk();
-    eng::Object& tractor = find(p.rt(), "Tractors/Tractor" + std::to_string(v));
+    eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor" + std::to_string(v));
     auto& engine = *tractor.getComponent<kit::VehicleController>();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", tractor " + std::to_string(v));
@@ -374,8 +371,8 @@ Hitched hitch(PlayScript& p, int v) {
   p.board();
   p.pressOk();
   Hitched h;
-  h.tractor = &find(p.rt(), "Tractors/Tractor" + std::to_string(v));
-  eng::Object& volume = find(p.rt(), "Tractors/Tractor" + std::to_string(v) + "/HitchVolume" + std::to_string(v));
+  h.tractor = &objectAt(p.rt(), "Tractors/Tractor" + std::to_string(v));
+  eng::Object& volume = objectAt(p.rt(), "Tractors/Tractor" + std::to_string(v) + "/HitchVolume" + std::to_string(v));
   eng::Object& trolley = *p.rt().findWithTag("static_trolly");
   eng::Object& point = *p.rt().findWithTag("AttachTrigger");
   h.tractor->setRotation(trolley.rotation());
@@ -384,7 +381,7 @@ Hitched hitch(PlayScript& p, int v) {
   p.seconds(2.0);
   h.body = &h.tractor->child(5);
   h.shown = &h.tractor->child(6);
-  h.loose = &find(p.rt(), "LevelsParent/Level04/LooseLoad");
+  h.loose = &objectAt(p.rt(), "LevelsParent/Level04/LooseLoad");
   return h;
 }
 

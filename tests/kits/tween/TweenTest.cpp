@@ -15,6 +15,7 @@
 #include "kits/tween/PositionTween.h"
 #include "kits/tween/ScaleTween.h"
 #include "kits/tween/TweenTypes.h"
+#include "tests/support/SceneHelpers.h"
 
 namespace {
 
@@ -26,15 +27,8 @@ class TweenTest : public ::testing::Test {
     eng::registerUiTypes(rt.types());
     kit::registerTweenTypes(rt.types());
   }
-  void load(const std::string& objects) {
-    auto d = rt.content().parseScene("test", "test.json", "{\"objects\": " + objects + "}");
-    rt.instantiateScene(*d);
-  }
-  eng::Object& at(const std::string& path) {
-    eng::Object* o = eng::resolveObjectPath(rt, path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  void load(const std::string& objects) { furrow::test::loadObjects(rt, objects); }
+  eng::Object& at(const std::string& path) { return furrow::test::objectAt(rt, path); }
   void seconds(double s) {
     for (int n = static_cast<int>(s * 60 + 0.5); n > 0; --n) rt.frame(1.0 / 60);
   }
