@@ -10,9 +10,9 @@
 #include <thread>
 #include <fstream>
 
-#include "app/Game.h"
 #include "game/services/Analytics.h"
 #include "tests/game/support/PlayScript.h"
+#include "tests/support/GameRuntime.h"
 #include "tests/support/TempDir.h"
 
 namespace furrow::test {
@@ -65,12 +65,7 @@ TEST(Analytics, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted) {
   const std::string& dir = tmp.path();
   std::string file = (std::filesystem::path(dir) / "analytics.sqlite").string();
   std::ofstream(file) << "this is not a database, it is forty bytes or more of text";
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir;
-  std::string error;
-  auto rt = app::makeRuntime(o, error);
-  ASSERT_TRUE(rt) << error;
+  auto rt = makeGameRuntime(dir);
   EXPECT_EQ(Analytics::storePath(), file);
   bool moved = false;
   for (auto& e : std::filesystem::directory_iterator(dir))
@@ -101,12 +96,7 @@ TEST(Analytics, ALockedStoreIsKeptAndTakesTheEventsLater) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   {
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir;
-    std::string error;
-    auto rt = app::makeRuntime(o, error);
-    ASSERT_TRUE(rt) << error;
+    auto rt = makeGameRuntime(dir);
     for (auto& e : std::filesystem::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << e.path();
     Analytics::logEvent("Level_Failed", "Level_No ", int64_t{4});
