@@ -12,18 +12,15 @@
 namespace eng {
 
 Collider::~Collider() {
-  if (rec_ && sysLife_ && sysLife_->alive) sys_->removeCollider(*this, false);
+  if (PhysicsSystem* s = holder()) s->removeCollider(*this, false);
 }
 
 void Collider::onEnable() {
-  sys_ = rt().system<PhysicsSystem>();
-  if (!sys_) return;
-  sysLife_ = sys_->lifeToken();
-  sys_->addCollider(*this);
+  if (PhysicsSystem* s = tieToSystem()) s->addCollider(*this);
 }
 
 void Collider::onDisable() {
-  if (rec_ && sysLife_ && sysLife_->alive) sys_->removeCollider(*this, true);
+  if (PhysicsSystem* s = holder()) s->removeCollider(*this, true);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

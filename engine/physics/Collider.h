@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/physics/PhysicsComponent.h"
 
 class btCollisionShape;
 
@@ -17,7 +17,7 @@ namespace eng {
 class PhysicsSystem;
 class Rigidbody;
 
-class Collider : public Component {
+class Collider : public PhysicsComponent {
  public:
   ~Collider() override;
 
@@ -37,12 +37,6 @@ class Collider : public Component {
 
   void onEnable() override;
   void onDisable() override;
-
- private:
-  friend class PhysicsSystem;
-  PhysicsSystem* sys_ = nullptr;
-  std::shared_ptr<LifeToken> sysLife_;
-  void* rec_ = nullptr;  // the system's record (physics_detail::ColliderRec)
 };
 
 class BoxCollider : public Collider {

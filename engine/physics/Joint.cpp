@@ -6,18 +6,15 @@
 namespace eng {
 
 Joint::~Joint() {
-  if (rec_ && sysLife_ && sysLife_->alive) sys_->removeJoint(*this);
+  if (PhysicsSystem* s = holder()) s->removeJoint(*this);
 }
 
 void Joint::onEnable() {
-  sys_ = rt().system<PhysicsSystem>();
-  if (!sys_) return;
-  sysLife_ = sys_->lifeToken();
-  sys_->addJoint(*this);
+  if (PhysicsSystem* s = tieToSystem()) s->addJoint(*this);
 }
 
 void Joint::onDisable() {
-  if (rec_ && sysLife_ && sysLife_->alive) sys_->removeJoint(*this);
+  if (PhysicsSystem* s = holder()) s->removeJoint(*this);
 }
 
 }  // namespace eng

@@ -5,16 +5,16 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/PhysicsComponent.h"
 
 namespace eng {
 
 class PhysicsSystem;
 class Rigidbody;
 
-class Joint : public Component {
+class Joint : public PhysicsComponent {
  public:
   ~Joint() override;
 
@@ -26,12 +26,6 @@ class Joint : public Component {
 
   void onEnable() override;
   void onDisable() override;
-
- private:
-  friend class PhysicsSystem;
-  PhysicsSystem* sys_ = nullptr;
-  std::shared_ptr<LifeToken> sysLife_;
-  void* rec_ = nullptr;
 };
 
 class HingeJoint : public Joint {

@@ -846,7 +846,5 @@ PhysicsStats PhysicsSystem::stats() const {
 }  // namespace eng
 
 namespace eng {
-bool Joint::inWorld() const {
-  return rec_ && sysLife_ && sysLife_->alive && static_cast<physics_detail::JointRec*>(rec_)->c != nullptr;
-}
+bool Joint::inWorld() const { return holder() && static_cast<physics_detail::JointRec*>(rec_)->c != nullptr; }
 }  // namespace eng

@@ -9,16 +9,11 @@
 namespace eng {
 
 Rigidbody::~Rigidbody() {
-  if (rec_ && sysLife_ && sysLife_->alive) sys_->removeBody(*this);
+  if (PhysicsSystem* s = holder()) s->removeBody(*this);
 }
 
-PhysicsSystem* Rigidbody::system() const { return sysLife_ && sysLife_->alive ? sys_ : nullptr; }
-
 void Rigidbody::onEnable() {
-  sys_ = rt().system<PhysicsSystem>();
-  if (!sys_) return;
-  sysLife_ = sys_->lifeToken();
-  sys_->addBody(*this);
+  if (PhysicsSystem* s = tieToSystem()) s->addBody(*this);
 }
 
 void Rigidbody::onDisable() {

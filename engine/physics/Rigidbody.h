@@ -5,8 +5,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/physics/PhysicsComponent.h"
 
 class btRigidBody;
 
@@ -14,7 +14,7 @@ namespace eng {
 
 class PhysicsSystem;
 
-class Rigidbody : public Component {
+class Rigidbody : public PhysicsComponent {
  public:
   ~Rigidbody() override;
 
@@ -47,16 +47,12 @@ class Rigidbody : public Component {
   btRigidBody* bulletBody() const;
   bool inWorld() const { return bulletBody() != nullptr; }
   bool registered() const { return rec_ != nullptr; }  // taken in by the physics system
-  PhysicsSystem* system() const;
 
   void onEnable() override;
   void onDisable() override;
 
  private:
   friend class PhysicsSystem;
-  PhysicsSystem* sys_ = nullptr;
-  std::shared_ptr<LifeToken> sysLife_;
-  void* rec_ = nullptr;                                      // the system's record (physics_detail::BodyRec)
   Vec3 pendingVelocity_{0, 0, 0}, pendingAngular_{0, 0, 0};  // set before the body was built
 };
 
