@@ -3,6 +3,12 @@
 # .glb files are committed):
 #   blender -b --factory-startup --python content/models/make_models.py [-- NAME ...]
 #
+# Sections: helpers (box, cyl, sphere, export), wheels, tractors, the arrow,
+# implements, the wheat tuft, more shapes (poly, prism, ico, slab, window),
+# people (the parts a walk cycle swings, the seated farmer), trees, farm
+# buildings, the city, the trolley and its loads, obstacles, animals and
+# signs; BUILDERS at the end names them all.
+#
 # Coordinates below are the game's: x to the right, y up, z forward, metres.
 # Material names carry meaning for the renderer:
 #   paint*  the colour is multiplied by the mesh renderer's colour (tintable)
@@ -27,9 +33,10 @@ def hexrgb(h, a=1.0):
     return (int(h[0:2], 16) / 255.0, int(h[2:4], 16) / 255.0, int(h[4:6], 16) / 255.0, a)
 
 
-def reset():
+def reset(bevel_segments=2):
     bpy.ops.wm.read_factory_settings(use_empty=True)
     _mats.clear()
+    BEVEL_SEGMENTS[0] = bevel_segments
 
 
 _mats = {}
@@ -55,13 +62,18 @@ def mat(name, color, alpha=1.0, metallic=0.0, rough=0.6):
     return m
 
 
+# Segments of a bevel: 2 for the few big things seen close (tractors), 1 (a
+# chamfer) for what stands about in numbers.
+BEVEL_SEGMENTS = [2]
+
+
 def _finish(o, m, bevel, smooth):
     o.data.materials.append(m)
     bpy.ops.object.transform_apply(location=False, rotation=False, scale=True)
     if bevel > 0:
         mod = o.modifiers.new('bevel', 'BEVEL')
         mod.width = bevel
-        mod.segments = 2
+        mod.segments = BEVEL_SEGMENTS[0]
         mod.limit_method = 'ANGLE'
     if smooth:
         bpy.ops.object.shade_smooth()
@@ -532,7 +544,7 @@ def leg_at(o, paint, boot, rot_x=0.0):
 
 
 def make_person_leg(name='person_leg', trousers='#ffffff', boots='#3a2a1e'):
-    reset()
+    reset(1)
     paint = mat('paint_trousers', trousers, rough=0.9)
     boot = mat('boot', boots, rough=0.7)
     leg_at((0, 0, 0), paint, boot)
@@ -551,7 +563,7 @@ def arm_at(o, paint, skin, rot_x=0.0):
 
 
 def make_person_arm():
-    reset()
+    reset(1)
     arm_at((0, 0, 0), mat('paint_sleeve', '#ffffff', rough=0.9), mat('skin', SKIN))
     export('person_arm', texcoords=False)
 
@@ -574,7 +586,7 @@ def torso_at(o, shirt, hips, bib=None, strap=None):
 
 
 def make_person_torso(name, farmer):
-    reset()
+    reset(1)
     shirt = mat('paint_shirt', '#ffffff', rough=0.9)
     if farmer:
         denim = mat('denim', '#3b5a8c', rough=0.9)
@@ -587,23 +599,23 @@ def make_person_torso(name, farmer):
 def head_at(o, farmer, hair=None):
     x, y, z = o
     skin = mat('skin', SKIN)
-    sphere(0.12, (x, y + 0.13, z), skin, scale=(0.92, 1.08, 1.0), segs=12)
+    sphere(0.12, (x, y + 0.13, z), skin, scale=(0.92, 1.08, 1.0), segs=10)
     box((0.035, 0.05, 0.04), (x, y + 0.11, z + 0.12), skin)                        # nose
     eye = mat('eye', '#2a2018')
     for sx in (-1, 1):
         box((0.025, 0.025, 0.01), (x + sx * 0.045, y + 0.15, z + 0.113), eye)
-        sphere(0.03, (x + sx * 0.115, y + 0.12, z), skin, segs=6)                  # ears
+        box((0.03, 0.06, 0.05), (x + sx * 0.112, y + 0.12, z), skin)                # ears
     if farmer:
         straw = mat('straw_hat', '#d8b868', rough=0.9)
         cyl(0.25, 0.025, (x, y + 0.23, z), straw, verts=16)                        # brim
         cyl(0.135, 0.13, (x, y + 0.3, z), straw, verts=12, radius2=0.115)          # crown
         cyl(0.137, 0.04, (x, y + 0.255, z), mat('hat_band', '#6b3a22'), verts=12)
     else:
-        sphere(0.127, (x, y + 0.16, z - 0.015), hair, scale=(0.98, 0.85, 1.0), segs=12)
+        sphere(0.127, (x, y + 0.16, z - 0.015), hair, scale=(0.98, 0.85, 1.0), segs=8)
 
 
 def make_person_head(name, farmer):
-    reset()
+    reset(1)
     head_at((0, 0, 0), farmer, mat('paint_hair', '#ffffff', rough=0.9))
     export(name, texcoords=False)
 
@@ -611,7 +623,7 @@ def make_person_head(name, farmer):
 def make_farmer_seated():
     """The farmer on the tractor's seat, for the cab: origin on the seat,
     facing +z, hands on a wheel about 0.6 m ahead and 0.4 m up."""
-    reset()
+    reset(1)
     shirt = mat('shirt', '#c44b3a', rough=0.9)
     denim = mat('denim', '#3b5a8c', rough=0.9)
     boot = mat('boot', '#3a2a1e', rough=0.7)
@@ -632,7 +644,7 @@ def make_farmer_seated():
 # triangles (a hundred trees share one model, so every triangle counts).
 
 def make_oak():
-    reset()
+    reset(1)
     bark = mat('bark', '#6b4a2b', rough=0.9)
     leaf = mat('leaf_oak', '#4f8f3a', rough=0.9)
     leaf2 = mat('leaf_oak_dark', '#3f7a30', rough=0.9)
@@ -647,7 +659,7 @@ def make_oak():
 
 
 def make_pine():
-    reset()
+    reset(1)
     bark = mat('bark', '#5a3d24', rough=0.9)
     needles = mat('leaf_pine', '#2f6b33', rough=0.9)
     cyl(0.22, 2.6, (0, 1.3, 0), bark, verts=6, radius2=0.14)
@@ -657,7 +669,7 @@ def make_pine():
 
 
 def make_birch():
-    reset()
+    reset(1)
     bark = mat('bark_birch', '#e8e4da', rough=0.8)
     marks = mat('bark_marks', '#2a2a28')
     leaf = mat('leaf_birch', '#8ab84f', rough=0.9)
@@ -671,7 +683,7 @@ def make_birch():
 
 
 def make_poplar():
-    reset()
+    reset(1)
     bark = mat('bark', '#6b4a2b', rough=0.9)
     leaf = mat('leaf_poplar', '#4a8a3c', rough=0.9)
     cyl(0.26, 2.2, (0, 1.1, 0), bark, verts=6, radius2=0.18)
@@ -680,7 +692,7 @@ def make_poplar():
 
 
 def make_apple():
-    reset()
+    reset(1)
     bark = mat('bark', '#6b4a2b', rough=0.9)
     leaf = mat('leaf_apple', '#5c9a3e', rough=0.9)
     fruit = mat('apple', '#c8321f', rough=0.5)
@@ -701,7 +713,7 @@ def make_apple():
 def make_barn():
     """A red barn 16 x 22 m (x by z) with a gambrel roof along z, its big door on +x;
     ridge 15.6 m up; what stands is inside 16 x 12 x 22 m but the roof."""
-    reset()
+    reset(1)
     red = mat('barn_red', '#a8322b', rough=0.8)
     white = mat('barn_white', '#ece6d6', rough=0.7)
     roof = mat('barn_roof', '#4a3a33', rough=0.8)
@@ -754,7 +766,7 @@ def make_barn():
 
 def make_silo():
     """A silo 6 m across and 16 m high, a dome on top, a caged ladder on +z."""
-    reset()
+    reset(1)
     metal = mat('silo_metal', '#c9c9c9', metallic=0.6, rough=0.45)
     ring = mat('silo_ring', '#9a9a9a', metallic=0.6, rough=0.45)
     dark = mat('silo_dark', '#5a5f66', metallic=0.4)
@@ -781,7 +793,7 @@ def make_silo():
 def make_farmhouse():
     """A two-storey farmhouse 10 x 9 m (x by z), walls 7 m, a gable roof along z
     (ridge 10.3 m), chimney, door and porch on +x, windows all round."""
-    reset()
+    reset(1)
     wall = mat('house_wall', '#e8dcc0', rough=0.8)
     roof = mat('house_roof', '#7a3a2a', rough=0.8)
     brick = mat('brick', '#8a4a3a', rough=0.9)
@@ -827,16 +839,19 @@ def make_farmhouse():
 
 
 def make_fence_post():
-    reset()
+    reset(1)
     wood = mat('fence_wood', '#8b6a45', rough=0.9)
-    cyl(0.1, 1.22, (0, 0.61, 0), wood, verts=4, radius2=0.09, rot=(0, 45, 0))
-    cyl(0.09, 0.14, (0, 1.29, 0), wood, verts=4, radius2=0.0, rot=(0, 45, 0))
+    # Four sides and a pointed top; no bottom (it stands in the ground): 12 triangles.
+    b, t, h, tip = 0.08, 0.07, 1.22, 1.36
+    verts = [(-b, 0, -b), (b, 0, -b), (b, 0, b), (-b, 0, b), (-t, h, -t), (t, h, -t), (t, h, t), (-t, h, t), (0, tip, 0)]
+    faces = [[0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7], [4, 5, 8], [5, 6, 8], [6, 7, 8], [7, 4, 8]]
+    poly(verts, faces, wood)
     export('fence_post', texcoords=False)
 
 
 def make_hay_bale():
     """A round bale lying on its side: 1.5 m across, 1.2 m long along x."""
-    reset()
+    reset(1)
     straw = mat('straw', '#e2c368', rough=0.95)
     end = mat('straw_end', '#cdb058', rough=0.95)
     cyl(0.75, 1.2, (0, 0.75, 0), straw, axis='x', verts=16, bevel=0.08)
@@ -855,7 +870,7 @@ def make_hay_bale():
 
 def make_car():
     """A small car 4.2 m long facing +z, 1.9 m wide, 1.5 m high; paint takes the car's colour."""
-    reset()
+    reset(1)
     paint = mat('paint_car', '#ffffff', metallic=0.4, rough=0.35)
     glass = mat('car_glass', '#263238', metallic=0.2, rough=0.1)
     dark = mat('car_dark', '#1d1d1d', rough=0.8)
@@ -892,7 +907,7 @@ def make_car():
 
 def make_street_lamp():
     """A street lamp 6 m tall whose arm reaches 1.55 m over the road on +z."""
-    reset()
+    reset(1)
     metal = mat('lamp_pole', '#5a5f66', metallic=0.5, rough=0.5)
     cyl(0.22, 0.5, (0, 0.25, 0), metal, verts=8, radius2=0.14)
     cyl(0.1, 5.6, (0, 3.0, 0), metal, verts=8, radius2=0.07)
@@ -906,32 +921,47 @@ def make_street_lamp():
 def make_window_band():
     """A storey's window frames for a city block: the unit box of its band of
     glass (the renderer scales it to the block), six panes a side parted by
-    mullions, a sill below and a lintel above."""
-    reset()
+    mullions, a sill below and a lintel above, all flat faces looking out
+    (about 90 triangles: there are hundreds of storeys)."""
+    reset(1)
     frame = mat('paint_frame', '#ffffff', rough=0.6)
     sill = mat('sill', '#d9d6cf', rough=0.7)
     n = 6
-    for side in ('x', 'z'):
-        for s in (-1, 1):
-            for k in range(n + 1):
-                t = -0.5 + k / n
-                if side == 'x':
-                    box((0.012, 1.0, 0.012), (s * 0.494, 0, t * 0.985), frame)
-                else:
-                    box((0.012, 1.0, 0.012), (t * 0.985, 0, s * 0.494), frame)
-            if side == 'x':
-                box((0.018, 0.05, 1.0), (s * 0.5, -0.5, 0), sill)
-                box((0.01, 0.04, 1.0), (s * 0.495, 0.48, 0), frame)
-            else:
-                box((1.0, 0.05, 0.018), (0, -0.5, s * 0.5), sill)
-                box((1.0, 0.04, 0.01), (0, 0.48, s * 0.495), frame)
+    verts, faces, sverts, sfaces = [], [], [], []
+
+    def quad(vs, fs, a, b, c, d):
+        k = len(vs)
+        vs.extend([a, b, c, d])
+        fs.append([k, k + 1, k + 2, k + 3])
+
+    # Each side as (outward normal, along) in the x-z plane.
+    for nx, nz in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        ax, az = nz, -nx  # along the side, left to right seen from outside
+        f = 0.4935         # just outside the glass, inside the wall's face
+        for k in range(n + 1):
+            t = (-0.5 + k / n) * 0.985
+            w = 0.006
+            cx, cz = nx * f + ax * t, nz * f + az * t
+            quad(verts, faces, (cx - ax * w, -0.5, cz - az * w), (cx + ax * w, -0.5, cz + az * w),
+                 (cx + ax * w, 0.5, cz + az * w), (cx - ax * w, 0.5, cz - az * w))
+        # Lintel strip along the top of the panes.
+        quad(verts, faces, (nx * f - ax * 0.5, 0.44, nz * f - az * 0.5), (nx * f + ax * 0.5, 0.44, nz * f + az * 0.5),
+             (nx * f + ax * 0.5, 0.5, nz * f + az * 0.5), (nx * f - ax * 0.5, 0.5, nz * f - az * 0.5))
+        # Sill: its front and its top, standing a little out of the wall.
+        o = 0.506
+        quad(sverts, sfaces, (nx * o - ax * 0.5, -0.55, nz * o - az * 0.5), (nx * o + ax * 0.5, -0.55, nz * o + az * 0.5),
+             (nx * o + ax * 0.5, -0.5, nz * o + az * 0.5), (nx * o - ax * 0.5, -0.5, nz * o - az * 0.5))
+        quad(sverts, sfaces, (nx * o - ax * 0.5, -0.5, nz * o - az * 0.5), (nx * o + ax * 0.5, -0.5, nz * o + az * 0.5),
+             (nx * 0.49 + ax * 0.5, -0.5, nz * 0.49 + az * 0.5), (nx * 0.49 - ax * 0.5, -0.5, nz * 0.49 - az * 0.5))
+    poly(verts, faces, frame, name='frames')
+    poly(sverts, sfaces, sill, name='sills')
     export('window_band', texcoords=False)
 
 
 def make_shop_door():
     """A building's entrance 4 m wide (x), 2.8 m high, on a wall facing +z at z 0:
     glass doors in a frame, a canopy over them, a step."""
-    reset()
+    reset(1)
     frame = mat('door_frame', '#3b3b40', metallic=0.4)
     glass = mat('lamp_lobby', '#d9c98e')
     canopy = mat('canopy', '#5a5f66', metallic=0.4)
@@ -944,6 +974,342 @@ def make_shop_door():
     box((4.6, 0.14, 1.3), (0, 3.05, 0.65), canopy, bevel=0.03)
     box((4.4, 0.12, 0.6), (0, 0.06, 0.3), mat('step', '#9a9892'))
     export('shop_door', texcoords=False)
+
+
+# ------------------------------------------------------------------ the trolley and its loads
+
+def make_trolley():
+    """The trolley's body in its own frame (the hitched trolley's object):
+    floor 2.2 x 3.6 m with its top at 0.75 m, sides to 1.09 m, corner
+    stakes up to the load deck at 1.45 m, mudguards over the wheels at
+    x +-1.35 (the wheels are their own objects, wheel_sprout_front), the drawbar forward to
+    the eye at z 2.35."""
+    reset(1)
+    wood = mat('trolley_wood', '#8a6a45', rough=0.9)
+    wood2 = mat('trolley_wood_dark', '#74573a', rough=0.9)
+    steel = mat('paint_trolley', '#b0302a', metallic=0.3, rough=0.5)
+    dark = mat('trolley_dark', '#2a2a2a', metallic=0.3)
+    red = mat('lamp_red', '#d01a12')
+    amber = mat('reflector', '#ff9a1a', rough=0.3)
+    # Chassis: two beams, cross members, the axle.
+    for sx in (-1, 1):
+        box((0.12, 0.16, 3.7), (sx * 0.7, 0.47, 0), steel)
+    for z in (-1.5, 0, 1.5):
+        box((1.7, 0.1, 0.1), (0, 0.5, z), steel)
+    cyl(0.06, 2.5, (0, 0.55, 0), dark, axis='x', verts=8)
+    # The floor as planks along z.
+    for k in range(6):
+        x = -1.1 + 0.1835 + k * 0.3667
+        box((0.35, 0.2, 3.6), (x, 0.65, 0), wood if k % 2 == 0 else wood2)
+    # Sides and end boards: two planks each, a steel edge.
+    for sx in (-1, 1):
+        for y, m in ((0.84, wood), (1.0, wood2)):
+            box((0.08, 0.15, 3.6), (sx * 1.05, y, 0), m)
+        box((0.1, 0.04, 3.62), (sx * 1.05, 1.09, 0), steel)
+        for z in (-0.9, 0.9):
+            box((0.1, 0.36, 0.08), (sx * 1.07, 0.92, z), steel)
+    for sz in (-1, 1):
+        for y, m in ((0.84, wood), (1.0, wood2)):
+            box((2.0, 0.15, 0.08), (0, y, sz * 1.75), m)
+        box((2.02, 0.04, 0.1), (0, 1.09, sz * 1.75), steel)
+    # Corner stakes carrying the deck.
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            box((0.1, 0.72, 0.1), (sx * 1.04, 1.09, sz * 1.74), steel)
+    # Mudguards over the wheels.
+    for sx in (-1, 1):
+        for k in range(6):
+            a = math.radians(15 + 150 * k / 5)
+            box((0.4, 0.04, 0.32), (sx * 1.35, 0.55 + 0.56 * math.sin(a), 0.56 * math.cos(a)), steel,
+                rot=(-(math.degrees(a) + 90), 0, 0))
+        box((0.05, 0.04, 0.8), (sx * 1.15, 0.7, 0), dark)
+    # Drawbar: an A-frame to the eye, a jack stand.
+    for sx in (-1, 1):
+        box((0.09, 0.1, 1.1), (sx * 0.32, 0.5, 2.25), steel, rot=(0, sx * -17, 0))
+    box((0.14, 0.1, 0.5), (0, 0.5, 2.6), steel)
+    cyl(0.08, 0.06, (0, 0.5, 2.9), dark, verts=10)
+    cyl(0.035, 0.5, (0.15, 0.3, 2.2), dark, verts=6)
+    box((0.16, 0.03, 0.16), (0.15, 0.05, 2.2), dark)
+    # Tail lamps and reflectors.
+    for sx in (-1, 1):
+        box((0.16, 0.1, 0.05), (sx * 0.85, 0.5, -1.87), red, bevel=0.01)
+        box((0.1, 0.06, 0.03), (sx * 0.55, 0.5, -1.86), amber)
+    export('trolley', texcoords=False)
+
+
+def make_load_round_bale():
+    """A round bale in the unit cylinder (axis y, 1 across, 1 long)."""
+    reset(1)
+    straw = mat('paint_straw', '#ffffff', rough=0.95)
+    end = mat('straw_end', '#c7a955', rough=0.95)
+    cyl(0.5, 1.0, (0, 0, 0), straw, verts=14, bevel=0.06)
+    for sy in (-1, 1):
+        cyl(0.33, 0.02, (0, sy * 0.5, 0), end, verts=10)
+    for y in (-0.25, 0.25):
+        cyl(0.505, 0.025, (0, y, 0), mat('twine', '#d8d0b8'), verts=14)
+    export('load_round_bale', texcoords=False)
+
+
+def make_load_sack():
+    """A filled sack in the unit capsule's room (its length along y), tied at one end."""
+    reset(1)
+    cloth = mat('paint_sack', '#ffffff', rough=0.95)
+    bpy.ops.mesh.primitive_uv_sphere_add(segments=10, ring_count=6, radius=0.5, location=G(0, -0.05, 0))
+    o = bpy.context.active_object
+    o.scale = (0.92, 0.78, 0.9)
+    _finish(o, cloth, 0, True)
+    cyl(0.12, 0.16, (0, 0.38, 0), cloth, verts=8, radius2=0.05)
+    cyl(0.07, 0.05, (0, 0.43, 0), mat('twine', '#8a6a45'), verts=8)
+    cyl(0.1, 0.08, (0, 0.48, 0), cloth, verts=8, radius2=0.14)
+    export('load_sack', texcoords=False)
+
+
+def make_load_drum():
+    """A plastic water drum in the unit cylinder: ribs, a cap, handles."""
+    reset(1)
+    plastic = mat('paint_drum', '#ffffff', rough=0.4)
+    dark = mat('drum_cap', '#1d1d1d')
+    cyl(0.47, 1.0, (0, 0, 0), plastic, verts=14, bevel=0.04)
+    for y in (-0.2, 0.2):
+        cyl(0.5, 0.07, (0, y, 0), plastic, verts=14)
+    cyl(0.09, 0.05, (0.22, 0.51, 0), dark, verts=8)
+    cyl(0.06, 0.04, (-0.25, 0.51, 0.05), dark, verts=8)
+    export('load_drum', texcoords=False)
+
+
+def make_load_barrel():
+    """A wooden barrel in the unit cylinder: bulging staves, iron hoops."""
+    reset(1)
+    wood = mat('paint_barrel', '#ffffff', rough=0.8)
+    iron = mat('hoop', '#3a3a3a', metallic=0.6)
+    for y0, y1, r0, r1 in ((-0.5, -0.2, 0.42, 0.48), (-0.2, 0.2, 0.48, 0.48), (0.2, 0.5, 0.48, 0.42)):
+        cyl(r0, y1 - y0, (0, (y0 + y1) / 2, 0), wood, verts=12, radius2=r1)
+    for y, r in ((-0.42, 0.445), (-0.18, 0.485), (0.18, 0.485), (0.42, 0.445)):
+        cyl(r, 0.05, (0, y, 0), iron, verts=12)
+    cyl(0.4, 0.02, (0, 0.5, 0), mat('barrel_top', '#6b4a2b'), verts=12)
+    export('load_barrel', texcoords=False)
+
+
+def make_load_square_bale():
+    reset(1)
+    straw = mat('paint_straw', '#ffffff', rough=0.95)
+    twine = mat('twine', '#c9c2a8')
+    box((1.0, 1.0, 1.0), (0, 0, 0), straw, bevel=0.05)
+    for x in (-0.22, 0.22):
+        box((0.03, 1.01, 1.01), (x, 0, 0), twine)
+    export('load_square_bale', texcoords=False)
+
+
+def make_load_crate():
+    """A slatted wooden crate in the unit box: frame, slats, a dark inside."""
+    reset(1)
+    wood = mat('paint_crate', '#ffffff', rough=0.85)
+    inside = mat('crate_inside', '#3a2a1a')
+    box((0.94, 0.94, 0.94), (0, 0, 0), inside)
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            box((0.1, 1.0, 0.1), (sx * 0.45, 0, sz * 0.45), wood)
+    for y in (-0.3, 0.0, 0.3):
+        for s in (-1, 1):
+            box((0.98, 0.18, 0.04), (0, y, s * 0.48), wood)
+            box((0.04, 0.18, 0.98), (s * 0.48, y, 0), wood)
+    for y in (-0.48, 0.48):
+        box((0.98, 0.04, 0.98), (0, y, 0), wood)
+    export('load_crate', texcoords=False)
+
+
+def make_load_pumpkin():
+    reset(1)
+    skin = mat('paint_pumpkin', '#ffffff', rough=0.6)
+    for k in range(6):
+        bpy.ops.mesh.primitive_uv_sphere_add(segments=8, ring_count=6, radius=0.5, location=G(0, 0, 0))
+        o = bpy.context.active_object
+        o.scale = (0.55, 0.5, 0.95)
+        o.rotation_euler = (0, 0, math.radians(k * 30))
+        _finish(o, skin, 0, True)
+    cyl(0.06, 0.18, (0, 0.5, 0), mat('stem', '#5a6a2a'), verts=6, rot=(10, 0, 0))
+    export('load_pumpkin', texcoords=False)
+
+
+def make_load_log():
+    """A log in the unit cylinder: bark, pale cut ends with rings."""
+    reset(1)
+    bark = mat('paint_bark', '#ffffff', rough=0.95)
+    cut = mat('log_end', '#d9b98a', rough=0.8)
+    ring = mat('log_ring', '#a88656', rough=0.8)
+    cyl(0.5, 0.98, (0, 0, 0), bark, verts=10)
+    for sy in (-1, 1):
+        cyl(0.46, 0.02, (0, sy * 0.49, 0), cut, verts=10)
+        cyl(0.25, 0.025, (0, sy * 0.49, 0), ring, verts=8)
+    export('load_log', texcoords=False)
+
+
+def make_load_melon():
+    reset(1)
+    rind = mat('paint_melon', '#ffffff', rough=0.4)
+    stripe = mat('melon_stripe', '#1f4f22', rough=0.4)
+    sphere(0.49, (0, 0, 0), rind, segs=12)
+    for k in range(5):
+        bpy.ops.mesh.primitive_uv_sphere_add(segments=10, ring_count=6, radius=0.5, location=G(0, 0, 0))
+        o = bpy.context.active_object
+        o.scale = (0.1, 1.0, 1.0)
+        o.rotation_euler = (0, 0, math.radians(k * 36))
+        _finish(o, stripe, 0, True)
+    export('load_melon', texcoords=False)
+
+
+# ------------------------------------------------------------------ obstacles, animals, signs
+
+def make_rock():
+    """A boulder filling most of the unit box (the obstacle's collider)."""
+    reset(1)
+    stone = mat('rock', '#7a7670', rough=0.95)
+    stone2 = mat('rock_dark', '#66625c', rough=0.95)
+    ico(0.5, (0, -0.05, 0), stone, scale=(1.0, 0.95, 1.0), subdiv=2, jitter=0.12, seed=21)
+    ico(0.3, (0.22, -0.25, 0.2), stone2, subdiv=1, jitter=0.15, seed=22)
+    ico(0.26, (-0.25, -0.28, -0.18), stone2, subdiv=1, jitter=0.15, seed=23)
+    export('rock', texcoords=False)
+
+
+def make_barrier():
+    """A road-works barrier filling the unit box: a striped board on two
+    weighted feet, a lamp on top."""
+    reset(1)
+    red = mat('barrier_red', '#d62828', rough=0.5)
+    white = mat('barrier_white', '#f2f2f2', rough=0.5)
+    dark = mat('barrier_foot', '#2a2a2a')
+    for sx in (-1, 1):
+        box((0.08, 0.9, 0.08), (sx * 0.42, -0.05, 0), dark)
+        box((0.18, 0.12, 0.9), (sx * 0.42, -0.44, 0), dark, bevel=0.02)
+    for y in (0.05, 0.3):
+        for k in range(6):
+            x = -0.5 + (k + 0.5) / 6
+            box((1.0 / 6, 0.18, 0.06), (x, y, 0), red if (k + (y > 0.2)) % 2 == 0 else white)
+    box((0.1, 0.08, 0.1), (0.42, 0.45, 0), mat('lamp_amber', '#ff9a1a'))
+    export('barrier', texcoords=False)
+
+
+def make_cow():
+    """A cow 2.2 m long facing +z, 1.45 m to the back; white with black patches."""
+    reset(1)
+    hide = mat('cow_white', '#f2efe8', rough=0.8)
+    patch = mat('cow_black', '#262321', rough=0.8)
+    pink = mat('cow_pink', '#e3a79a', rough=0.7)
+    horn = mat('horn', '#e8dcc0')
+    hoof = mat('hoof', '#2a2420')
+    box((0.75, 0.72, 1.6), (0, 1.08, 0), hide, bevel=0.18)
+    box((0.77, 0.4, 0.5), (0, 1.18, -0.3), patch, bevel=0.12)
+    box((0.5, 0.35, 0.45), (0.15, 1.0, 0.45), patch, bevel=0.1)
+    for sx in (-1, 1):
+        for z in (-0.6, 0.55):
+            cyl(0.08, 0.72, (sx * 0.24, 0.38, z), hide, verts=6, radius2=0.1)
+            box((0.13, 0.08, 0.14), (sx * 0.24, 0.04, z + 0.01), hoof)
+    box((0.3, 0.14, 0.25), (0, 0.68, -0.35), pink, bevel=0.05)                       # udder
+    cyl(0.1, 0.34, (0, 1.2, 0.85), hide, axis='z', verts=6, rot=(-30, 0, 0))          # neck
+    box((0.34, 0.36, 0.5), (0, 1.28, 1.1), patch, bevel=0.08, rot=(25, 0, 0))         # head
+    box((0.28, 0.2, 0.16), (0, 1.12, 1.33), pink, bevel=0.05)                         # muzzle
+    for sx in (-1, 1):
+        box((0.18, 0.06, 0.1), (sx * 0.22, 1.42, 1.0), patch, rot=(0, 0, sx * 20))    # ears
+        cyl(0.025, 0.16, (sx * 0.12, 1.52, 1.0), horn, verts=5, radius2=0.01, rot=(0, 0, -sx * 35))
+    cyl(0.025, 0.75, (0, 0.95, -0.82), hide, verts=5, rot=(12, 0, 0))                 # tail
+    export('cow', texcoords=False)
+
+
+def make_sheep():
+    """A sheep 1.2 m long facing +z: a woolly body, a dark face and legs."""
+    reset(1)
+    wool = mat('wool', '#ece6da', rough=1.0)
+    face = mat('sheep_face', '#2e2a26', rough=0.8)
+    ico(0.42, (0, 0.72, 0), wool, scale=(0.85, 0.75, 1.25), subdiv=2, jitter=0.06, seed=31)
+    for sx in (-1, 1):
+        for z in (-0.3, 0.3):
+            cyl(0.04, 0.45, (sx * 0.17, 0.23, z), face, verts=5)
+        box((0.12, 0.05, 0.08), (sx * 0.13, 0.98, 0.6), face, rot=(0, 0, sx * 25))
+    box((0.2, 0.24, 0.3), (0, 0.88, 0.6), face, bevel=0.06, rot=(30, 0, 0))
+    ico(0.14, (0, 1.02, 0.5), wool, subdiv=1, seed=32)
+    export('sheep', texcoords=False)
+
+
+def make_duck():
+    """A duck 0.5 m long facing +z, floating (its waterline at y 0.1)."""
+    reset(1)
+    white = mat('duck_white', '#f4f0e4', rough=0.7)
+    green = mat('duck_head', '#2e6b3a', rough=0.4)
+    bill = mat('duck_bill', '#e0a526')
+    sphere(0.2, (0, 0.14, 0), white, scale=(0.8, 0.6, 1.2), segs=10)
+    box((0.12, 0.08, 0.14), (0, 0.24, -0.2), white, rot=(-25, 0, 0))
+    sphere(0.09, (0, 0.36, 0.2), green, segs=8)
+    box((0.07, 0.03, 0.1), (0, 0.34, 0.3), bill)
+    export('duck', texcoords=False)
+
+
+def make_hen():
+    reset(1)
+    white = mat('hen_white', '#f5f0e6', rough=0.8)
+    red = mat('hen_comb', '#d02a2a')
+    yellow = mat('hen_beak', '#e0a526')
+    sphere(0.2, (0, 0.3, 0), white, scale=(0.9, 0.85, 1.2), segs=8)
+    box((0.12, 0.2, 0.1), (0, 0.38, -0.22), white, rot=(-30, 0, 0))
+    sphere(0.09, (0, 0.52, 0.17), white, segs=8)
+    box((0.03, 0.08, 0.1), (0, 0.62, 0.17), red)
+    box((0.04, 0.03, 0.06), (0, 0.51, 0.27), yellow)
+    for sx in (-1, 1):
+        box((0.025, 0.14, 0.025), (sx * 0.06, 0.08, 0), yellow)
+    export('hen', texcoords=False)
+
+
+def sign_plate(kind):
+    white = mat('sign_white', '#f4f4f4', rough=0.5)
+    red = mat('sign_red', '#c8201c', rough=0.5)
+    blue = mat('sign_blue', '#1f5fb0', rough=0.5)
+    dark = mat('sign_back', '#7a7f86', metallic=0.5)
+    black = mat('sign_black', '#1d1d1d')
+    if kind == 'triangle':
+        # Warning: a red-rimmed triangle, a black mark in it.
+        for r, m, z in ((0.5, red, 0.0), (0.38, white, 0.012)):
+            cyl(r, 0.02, (0, 0, z), m, verts=3, rot=(90, 0, 90))
+        box((0.06, 0.2, 0.01), (0, 0.02, 0.025), black)
+        box((0.06, 0.06, 0.01), (0, -0.14, 0.025), black)
+        cyl(0.52, 0.02, (0, 0, -0.02), dark, verts=3, rot=(90, 0, 90))
+    elif kind == 'round':
+        # No entry: a red disc with a white bar.
+        cyl(0.36, 0.025, (0, 0, 0), red, axis='z', verts=16)
+        box((0.46, 0.1, 0.01), (0, 0, 0.017), white)
+        cyl(0.37, 0.02, (0, 0, -0.02), dark, axis='z', verts=16)
+    else:
+        # Go this way: a blue disc with a white arrow up.
+        cyl(0.36, 0.025, (0, 0, 0), blue, axis='z', verts=16)
+        box((0.08, 0.34, 0.01), (0, -0.06, 0.017), white)
+        cyl(0.14, 0.01, (0, 0.14, 0.017), white, verts=3, rot=(90, 0, 90))
+        cyl(0.37, 0.02, (0, 0, -0.02), dark, axis='z', verts=16)
+
+
+def make_sign(kind):
+    """A road sign plate about 0.75 m across facing +z, its middle at the
+    origin, with the clamp that holds it to a pole just behind (z -0.1)."""
+    reset(1)
+    sign_plate(kind)
+    box((0.08, 0.5, 0.08), (0, 0, -0.07), mat('sign_back', '#7a7f86', metallic=0.5))
+    export('sign_' + kind, texcoords=False)
+
+
+def make_signpost():
+    """A farm's wooden finger post, 2.4 m high, two boards pointing +x and -z."""
+    reset(1)
+    wood = mat('post_wood', '#7a5a3a', rough=0.9)
+    board = mat('sign_board', '#e8dcb8', rough=0.8)
+    edge = mat('sign_edge', '#3f6b4a', rough=0.8)
+    cyl(0.07, 2.4, (0, 1.2, 0), wood, verts=6)
+    cyl(0.09, 0.12, (0, 2.44, 0), wood, verts=6, radius2=0.0)
+    for y, rot in ((2.05, 0), (1.7, 90)):
+        a = math.radians(rot)
+        cx, cz = 0.55 * math.cos(a), -0.55 * math.sin(a)
+        box((1.0, 0.24, 0.05), (cx, y, cz), board, rot=(0, rot, 0))
+        box((1.04, 0.04, 0.06), (cx, y + 0.12, cz), edge, rot=(0, rot, 0))
+        box((1.04, 0.04, 0.06), (cx, y - 0.12, cz), edge, rot=(0, rot, 0))
+        tip = 1.1
+        cyl(0.17, 0.05, (tip * math.cos(a), y, -tip * math.sin(a)), board, verts=3, rot=(90, rot, 0))
+    export('signpost', texcoords=False)
 
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
@@ -959,6 +1325,13 @@ BUILDERS.update({
     'tree_apple': make_apple, 'barn': make_barn, 'silo': make_silo, 'farmhouse': make_farmhouse,
     'fence_post': make_fence_post, 'hay_bale': make_hay_bale, 'car': make_car, 'street_lamp': make_street_lamp,
     'window_band': make_window_band, 'shop_door': make_shop_door,
+    'trolley': make_trolley, 'load_round_bale': make_load_round_bale,
+    'load_sack': make_load_sack, 'load_drum': make_load_drum, 'load_barrel': make_load_barrel,
+    'load_square_bale': make_load_square_bale, 'load_crate': make_load_crate, 'load_pumpkin': make_load_pumpkin,
+    'load_log': make_load_log, 'load_melon': make_load_melon, 'rock': make_rock, 'barrier': make_barrier,
+    'cow': make_cow, 'sheep': make_sheep, 'duck': make_duck, 'hen': make_hen,
+    'sign_triangle': lambda: make_sign('triangle'), 'sign_round': lambda: make_sign('round'),
+    'sign_arrow': lambda: make_sign('arrow'), 'signpost': make_signpost,
 })
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)

@@ -174,11 +174,7 @@ def pond():
     for d in range(2):
         pts = ring[d * 6:] + ring[:d * 6]
         kids.append(node("Duck%d" % d, position=pts[0], components=[
-            comp("PathFollower", points=pts, speed=0.5 + 0.15 * d, loop=True, turnSpeed=60)], children=[
-            part("Body", "sphere", mat("#f4f0e4"), (0, 0.12, 0), (0.35, 0.25, 0.5)),
-            part("Head", "sphere", mat("#2e6b3a"), (0, 0.35, 0.22), (0.18, 0.18, 0.2)),
-            part("Beak", "box", mat("#e0a526"), (0, 0.33, 0.34), (0.07, 0.04, 0.1)),
-        ]))
+            comp("PathFollower", points=pts, speed=0.5 + 0.15 * d, loop=True, turnSpeed=60)], children=[look("Body", "duck")]))
     return node("Pond", children=kids)
 
 
@@ -241,6 +237,8 @@ def street_lamp(lit):
     the lit kind carries a point light that shines at night only."""
     kids = [look("Model", "street_lamp")]
     if lit:
+        # A warning sign on the pole, facing the traffic along the street.
+        kids.append(look("Sign", "sign_triangle", pos=(0.15, 2.7, 0), rot=(0, 90, 0)))
         kids.append(node("Lamp", position=[0, 5.7, 1.55],
                          components=[comp("Light", kind="point", color="#ffe6a8", intensity=2.2, range=20, nightOnly=True)]))
     return node("StreetLampLit" if lit else "StreetLamp", components=[box_collider((0.3, 6, 0.3), (0, 3, 0))], children=kids)
@@ -441,10 +439,15 @@ def offroad():
         inst("props/Farmhouse", "Farmhouse", (20, 0, -10)),
         inst("props/HayStack", "HayStack", (10.5, 0, 14), rot=(0, 90, 0)),
         inst("props/HayStack", "HayStack2", (13.5, 0, 17), rot=(0, 80, 0)),
-        node("YardLamp", position=[8.6, 0, 8.5], children=[
+        node("YardLamp", position=[8.6, 0, 8.5], components=[box_collider((0.3, 3, 0.3), (0, 1.5, 0))], children=[
             part("Pole", "cylinder", WOOD_DARK, (0, 3, 0), (0.2, 6, 0.2)),
             node("Lamp", position=[0, 6.1, 0], scale=[0.45, 0.45, 0.45],
                  components=[mesh("sphere", BULB), comp("Light", kind="point", color="#ffd58a", intensity=2.0, range=22, nightOnly=True)])]),
+        node("Signpost", position=[8.6, 0, 10.5], rotation=[0, 200, 0], components=[box_collider((0.25, 2.4, 0.25), (0, 1.2, 0))],
+             children=[look("Model", "signpost")]),
+        # Hens scratching about the yard (small enough to step round; no collider).
+        node("Hens", children=[look("Hen%d" % i, "hen", pos=(x, 0, z), rot=(0, r, 0))
+                               for i, (x, z, r) in enumerate(((6, 4, 20), (7.2, 5.1, 140), (5.1, 6.0, 260), (3.5, 3.8, 80)))]),
     ])
     kids.append(yard)
 
@@ -462,6 +465,16 @@ def offroad():
     fields["children"].append(node("CornEast", position=[150, 0.7, -35], scale=[38, 1.4, 48],
                                    components=[mesh("box", mat("#cfe07a", "cropRows", (12, 15)))]))
     kids.append(fields)
+
+    # Cows and sheep grazing on the meadow in the north.
+    grazing = []
+    for i, (x, z, r) in enumerate(((-30, 120, 30), (-22, 128, 200), (-34, 136, 110), (-18, 146, 300))):
+        grazing.append(node("Cow%d" % i, position=[x, 0, z], rotation=[0, r, 0],
+                            components=[box_collider((0.9, 1.5, 2.3), (0, 0.75, 0.15))], children=[look("Model", "cow")]))
+    for i, (x, z, r) in enumerate(((-26, 114, 80), (-14, 122, 10), (-28, 152, 250), (-12, 138, 160), (-36, 126, 45))):
+        grazing.append(node("Sheep%d" % i, position=[x, 0, z], rotation=[0, r, 0],
+                            components=[box_collider((0.6, 1.0, 1.2), (0, 0.5, 0.1))], children=[look("Model", "sheep")]))
+    kids.append(node("Grazing", comment="Animals on the meadow north of the farmyard.", children=grazing))
 
     # Round bales left on the stubble field.
     rng = random.Random(11)

@@ -457,7 +457,7 @@ def loose_load(level):
         cz = -1.1 + 1.1 * (i // 2)
         items.append(node("Item%d" % i, tag="TransportItem", position=[cx, 1.05, cz], scale=[0.7, 0.6, 0.8],
                           components=[comp("Rigidbody", mass=25), comp("BoxCollider", size=[1, 1, 1], friction=0.9),
-                                      mesh("box", colors[level % 4], "wood")]))
+                                      dict(mesh("box", colors[level % 4], "wood"), model="models/load_crate")]))
     return node("LooseLoad", active=False, children=items)
 
 
@@ -495,15 +495,17 @@ def transport_level(level):
                        components=[dict(mesh("cone", "#39d353"), enabled=False)])]))
     obs = []
     for i, (ox, oz, sx, sz) in enumerate(obstacles):
-        look = mesh("sphere", "#6e6e6e", "soil") if env == 0 else mesh("cylinder", "#d62828")
+        # A boulder on the farm, a road-works barrier in the city; both fill the box collider.
+        look = dict(mesh("sphere", "#6e6e6e", "soil"), model="models/rock") if env == 0 else dict(mesh("cylinder", "#d62828"), model="models/barrier")
         obs.append(node("Obstacle%d" % i, position=[ox, 0.8, oz], scale=[sx, 1.6, sz], components=[box((1, 1, 1)), comp("destroy_me"), look]))
     kids.append(node("Obstacles", children=obs))
     cars = []
     for i, loop in enumerate(loops):
         (ax, az), (bx, bz) = loop
         cars.append(node("Car%d" % i, position=[ax, 0, az], children=[
-            node("Shell", position=[0, 0.8, 0], scale=[1.9, 1.2, 4.2], components=[mesh("box", ["#1e88e5", "#f4511e", "#fdd835"][i % 3], "metal")]),
-            node("Roof", position=[0, 1.7, -0.3], scale=[1.7, 0.7, 2.2], components=[mesh("box", "#263238")]),
+            node("Shell", position=[0, 0.8, 0], scale=[1.9, 1.2, 4.2], components=[dict(mesh("box", ["#1e88e5", "#f4511e", "#fdd835"][i % 3], "metal"), enabled=False)]),
+            node("Roof", position=[0, 1.7, -0.3], scale=[1.7, 0.7, 2.2], components=[dict(mesh("box", "#263238"), enabled=False)]),
+            node("Model", components=[{"type": "MeshRenderer", "mesh": "box", "model": "models/car", "material": {"color": ["#1e88e5", "#f4511e", "#fdd835"][i % 3]}}]),
         ], components=[
             comp("Rigidbody", isKinematic=True),
             comp("BoxCollider", size=[1.9, 1.6, 4.2], center=[0, 1.0, 0]),
