@@ -226,7 +226,7 @@ Room measureRoom(int v) {
   p.loadGamePlay(0, v);
   p.board();
   p.pressOk();
-  eng::Object& tractor = find(p.rt(), "Tractors/Tractor" + std::to_string(v));
+  eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor" + std::to_string(v));
   auto& engine = *tractor.getComponent<kit::VehicleController>();
   constexpr float kWork = 10.0f;  // km/h
   auto hold = [&](float steer, int frames, std::vector<eng::Vec3>* track) {
@@ -269,7 +269,7 @@ TEST(LevelContent, EveryFieldHasRoomToTurnAndStopInAndLiesAheadOfTheStart) {
     PlayScript p;
     p.loadGamePlay(level, level % 4);
     p.frames(1);
-    eng::Object& tractor = find(p.rt(), "Tractors/Tractor" + std::to_string(level % 4));
+    eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor" + std::to_string(level % 4));
     eng::Vec3 first;
     if (level % 5 == 4) {
       first = p.rt().findWithTag("static_trolly")->position();
@@ -332,7 +332,7 @@ TEST(LevelContent, EveryObjectiveNamesItsTaskAndOnlyPlacesByItsTarget) {
     const int env = level >= 15 ? 1 : 0;
     eng::Vec3 target;
     if (level % 5 == 4) {
-      target = find(p.rt(), "@Parking").position();
+      target = objectAt(p.rt(), "@Parking").position();
       EXPECT_NE(text.find("park"), std::string::npos) << text;
     } else {
       target = Manager::instance.raw()->object().position();
@@ -347,10 +347,10 @@ TEST(LevelContent, EveryObjectiveNamesItsTaskAndOnlyPlacesByItsTarget) {
         if (o.back() == '*') {  // every child whose name begins so (a grid of trees)
           o.pop_back();
           std::string parent = o.substr(0, o.rfind('/')), prefix = o.substr(o.rfind('/') + 1);
-          for (auto& c : find(p.rt(), world + parent).children())
+          for (auto& c : objectAt(p.rt(), world + parent).children())
             if (c->name.rfind(prefix, 0) == 0) d = std::min(d, nearest(*c, target));
         } else {
-          d = std::min(d, nearest(find(p.rt(), world + o), target));
+          d = std::min(d, nearest(objectAt(p.rt(), world + o), target));
         }
       }
       EXPECT_LT(d, kNear) << "\"" << l.words << "\" is " << d << " m from the target";
