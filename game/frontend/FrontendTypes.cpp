@@ -4,6 +4,7 @@
 #include "game/GameTypes.h"
 #include "game/frontend/Garrage.h"
 #include "game/frontend/KeyShortcut.h"
+#include "game/frontend/LevelRecord.h"
 #include "game/frontend/LevelsScrollbar.h"
 #include "game/frontend/Main_Menu.h"
 #include "game/frontend/MissionSelection.h"
@@ -128,6 +129,8 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
                   }};
   t.addStatic("MissionSelection.instance", &MissionSelection::instance);
   t.addStatic("MissionSelection.num", &MissionSelection::num);
+
+  t.add<LevelRecord>("LevelRecord").field("level", &LevelRecord::level).field("wonMark", &LevelRecord::wonMark);
 
   t.add<LevelsScrollbar>("LevelsScrollbar")
       .field("sb", &LevelsScrollbar::sb)

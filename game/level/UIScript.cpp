@@ -199,6 +199,7 @@ void UIScript::Dia_Success() {
   eng::AudioListener::setPause(rt(), true);
   invoke("ShowRatePopup", 1.25, eng::TimeKind::Real);
   if (level <= 24) prefs.setInt(keys::levelLock(level + 1), 0);
+  if (level >= 0 && level <= 24) prefs.setInt(keys::levelWon(level), 1);  // the level grid's won mark
   rt().log().write("Lvl Comp pref : " + std::to_string(prefs.getInt(keys::levelLock(level))));
   dia_success->setActive(true);
   prefs.setInt(keys::TotalScore, furrow::addCoins(prefs.getInt(keys::TotalScore), score));

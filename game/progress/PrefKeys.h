@@ -22,6 +22,9 @@ inline constexpr const char* GameRated = "GameRated";            // int: 1 once 
 inline std::string levelLock(int n) { return "lvl_lockstate" + std::to_string(n); }   // 1 locked, 0 open
 inline std::string unlockedTractor(int n) { return "Unlocked" + std::to_string(n); }  // n once bought
 inline std::string videoUnlock(int k) { return "button" + std::to_string(k); }        // 1 once opened by a video
+// The game's own record beside the saved progress above: 1 once level n has
+// been won (the lock keys cannot tell a won level from one a video opened).
+inline std::string levelWon(int n) { return "levelWon" + std::to_string(n); }
 inline const char* tractorPrice(int k) {
   return k == 1 ? TractorPrice1 : k == 2 ? TractorPrice2 : k == 3 ? TractorPrice3 : nullptr;
 }

@@ -6,8 +6,10 @@
 #include "engine/core/PrefStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/frontend/Garrage.h"
 #include "game/frontend/MissionSelection.h"
+#include "game/mechanics/Parking.h"
 #include "game/progress/EnableRespectivePanel.h"
 #include "game/progress/General.h"
 #include "game/progress/PrefKeys.h"
@@ -180,6 +182,48 @@ TEST_F(MissionSelectionTest, VideoHooksOpenALevel) {
   EXPECT_EQ(pref(keys::levelLock(20)), 0);
   EXPECT_TRUE(isOpen(20));
   EXPECT_EQ(MissionSelection::num, 20);
+}
+
+// Each level button names its level's task as the level's content has it
+// (the implement the tractor carries, or the parking zone of a haulage
+// level), and carries the won mark only for a level won: a level open from
+// the start or opened by a video has none, a won one keeps it however it
+// was opened.
+TEST_F(MissionSelectionTest, EveryLevelButtonNamesItsTaskAndShowsWhetherItWasWon) {
+  const std::pair<const char*, const char*> labels[] = {
+      {"Plougher", "PLOUGH"}, {"Seeder", "SEED"}, {"Sprayer", "SPRAY"}, {"Harvester", "HARVEST"}};
+  std::vector<std::string> tasks;
+  for (int n = 0; n < 25; ++n) {
+    General::CurrentLevel = n;
+    rt->prefs().setInt(keys::Env, n >= 15 ? 1 : 0);
+    cmd("load GamePlay");
+    frames(1);
+    std::string task = "HAUL";
+    bool parking = false;
+    rt->forEachObject([&](eng::Object& o) { parking |= o.activeInHierarchy() && o.getComponent<Parking>(); });
+    if (!parking) {
+      task = "?";
+      for (auto& c : at("Tractors/Tractor0").children())
+        for (auto& [tag, label] : labels)
+          if (c->activeInHierarchy() && c->tag == tag) task = label;
+    }
+    tasks.push_back(task);
+  }
+  loadMenu(0);
+  rt->prefs().setInt(keys::levelWon(3), 1);
+  rt->prefs().setInt(keys::levelWon(16), 1);
+  rt->prefs().setInt(keys::levelLock(5), 0);     // opened by a video, never won
+  rt->prefs().setInt(keys::videoUnlock(16), 1);  // level 17, by a video record
+  loadMenu(3);
+  frames(1);
+  ms().ModeSelected(0);
+  ms().ModeSelected(1);  // both lists shown
+  frames(1);
+  for (int n = 0; n < 25; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    EXPECT_EQ(comp<eng::Text>(level(n) + "/Task").text, tasks[n]);
+    EXPECT_EQ(active(level(n) + "/Won"), n == 3 || n == 16);
+  }
 }
 
 }  // namespace

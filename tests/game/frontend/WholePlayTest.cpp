@@ -62,6 +62,13 @@ TEST_F(WholePlayTest, SplashToAWinAndBackToTheNextLevel) {
   EXPECT_FALSE(next.child(2).activeSelf());
   eng::Object& after = at(std::string(MS) + "/OffroadLevels/Card/Grid/Level2");
   EXPECT_FALSE(after.getComponent<eng::Button>()->enabled());
+  // The won level carries its mark; the one it opened does not.
+  EXPECT_EQ(pref(keys::levelWon(0)), 1);
+  click(std::string(MS) + "/StartButton");
+  click(std::string(MS) + "/DayNightPanel/Card/Day");
+  click(std::string(MS) + "/ChallengePanel/Card/Offroad");
+  EXPECT_TRUE(active(std::string(MS) + "/OffroadLevels/Card/Grid/Level0/Won"));
+  EXPECT_FALSE(active(std::string(MS) + "/OffroadLevels/Card/Grid/Level1/Won"));
   EXPECT_EQ(rt->timeScale(), 1.0);
 }
 
