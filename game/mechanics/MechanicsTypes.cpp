@@ -70,6 +70,7 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
   t.add<TaskGuide>("TaskGuide")
       .field("taskText", &TaskGuide::taskText)
       .field("distanceText", &TaskGuide::distanceText)
+      .field("distancePill", &TaskGuide::distancePill)
       .field("panel", &TaskGuide::panel)
       .field("speedPanel", &TaskGuide::speedPanel)
       .field("speedText", &TaskGuide::speedText)

@@ -21,7 +21,6 @@ using eng::Vec3;
 
 namespace {
 
-constexpr float kHalfPatch = 0.75f;   // m: a patch reaches this far round its centre
 constexpr float kMarkerFrom = 12.0f;  // m: nearer than this the target is plain to see
 
 Vec2 flat(Vec3 v) { return Vec2(v.x, v.z); }
@@ -121,9 +120,10 @@ void TaskGuide::decide() {
     fieldMin_ = Vec2(1e9f), fieldMax_ = Vec2(-1e9f);
     for (auto& p : field->patches) {
       if (!p.alive()) continue;
-      Vec2 c = flat(p->position());
-      fieldMin_ = glm::min(fieldMin_, c - Vec2(kHalfPatch));
-      fieldMax_ = glm::max(fieldMax_, c + Vec2(kHalfPatch));
+      // A patch is scaled to its size on the ground.
+      Vec2 c = flat(p->position()), half = flat(p->localScale()) * 0.5f;
+      fieldMin_ = glm::min(fieldMin_, c - half);
+      fieldMax_ = glm::max(fieldMax_, c + half);
     }
     fieldKnown_ = fieldMin_.x <= fieldMax_.x;
   }
@@ -138,7 +138,7 @@ void TaskGuide::decide() {
     distance_ = away;
     target_ = Vec3(nearest.x, 0, nearest.y);
   } else {
-    phase_ = lowered ? Phase::WorkField : Phase::LowerImplement;
+    phase_ = lowered || field->patchesDone > 0 ? Phase::WorkField : Phase::LowerImplement;
     target_ = Vec3((fieldMin_.x + fieldMax_.x) / 2, 0, (fieldMin_.y + fieldMax_.y) / 2);
   }
 }
@@ -190,6 +190,7 @@ void TaskGuide::show() {
   if (taskText.alive()) taskText->text = task_;
   if (distanceText.alive())
     distanceText->text = distance_ >= 0 ? std::to_string(static_cast<int>(std::lround(distance_))) + " m" : "";
+  if (distancePill.alive() && distancePill->activeSelf() != (distance_ >= 0)) distancePill->setActive(distance_ >= 0);
 
   // The pillar stands at the target while there is a way to go.
   if (marker.alive()) {

@@ -7,7 +7,8 @@
 // The task follows the level's state, read from the objects that own it:
 // the farmer walking to the tractor's door ("GET IN (E)" once the door
 // button shows), then in a farming level driving to the field and working
-// it (lowering the implement first), in a haulage level backing up to the
+// it (lowering the implement first, unless patches are already being worked:
+// a raised implement works them too), in a haulage level backing up to the
 // trolley, taking the load to the parking zone and staying there.
 #pragma once
 #include <string>
@@ -25,13 +26,14 @@ class TaskGuide : public eng::Component {
  public:
   enum class Phase { None, Walk, GetIn, ToTrolley, ToZone, InZone, ToField, LowerImplement, WorkField, Done };
 
-  eng::Ref<eng::Text> taskText;      // the task
-  eng::Ref<eng::Text> distanceText;  // "42 m", empty when there is no way to go
-  eng::Ref<eng::Object> panel;       // shown while there is a task and no other panel covers the play
-  eng::Ref<eng::Object> speedPanel;  // shown while driving
-  eng::Ref<eng::Text> speedText;     // "12 km/h"
-  eng::Ref<eng::Text> gearText;      // "D" or "R"
-  eng::Ref<eng::Object> marker;      // the light pillar at the target
+  eng::Ref<eng::Text> taskText;        // the task
+  eng::Ref<eng::Text> distanceText;    // "42 m", empty when there is no way to go
+  eng::Ref<eng::Object> distancePill;  // what the distance is written on: shown only with a distance
+  eng::Ref<eng::Object> panel;         // shown while there is a task and no other panel covers the play
+  eng::Ref<eng::Object> speedPanel;    // shown while driving
+  eng::Ref<eng::Text> speedText;       // "12 km/h"
+  eng::Ref<eng::Text> gearText;        // "D" or "R"
+  eng::Ref<eng::Object> marker;        // the light pillar at the target
   eng::Ref<eng::Object> farmer;
   eng::Ref<eng::Object> doorButton;
   std::vector<eng::Ref<eng::Object>> covers;  // panels that hide the task while they show

@@ -18,7 +18,8 @@ namespace furrow::house {
 
 namespace {
 
-// What the house ads promote: the game's own tractors, levels and modes.
+// What the house ads promote: the game's own tractors (by the names the
+// garage shows), levels and modes.
 struct Creative {
   const char* title;
   const char* body;
@@ -26,7 +27,7 @@ struct Creative {
   eng::Vec4 color;
 };
 const Creative kCreatives[] = {
-    {"Tractor 3 is in the garage",
+    {"The Highland 220 HD is in the garage",
      "Fifty thousand coins of pulling power. Take it for a test drive.",
      eng::Icon::Tractor,
      {0.70f, 0.16f, 0.12f, 1}},
@@ -42,8 +43,8 @@ const Creative kCreatives[] = {
      "Bring the whole crop in on the off-road farm before the rain.",
      eng::Icon::Plough,
      {0.55f, 0.45f, 0.10f, 1}},
-    {"Tractor 2 for one video",
-     "Watch a short video in the garage and drive tractor 2 today.",
+    {"Ironfurrow 140 for one video",
+     "Watch a short video in the garage and drive the Ironfurrow 140 today.",
      eng::Icon::Tractor,
      {0.15f, 0.50f, 0.22f, 1}},
     {"Precision parking",

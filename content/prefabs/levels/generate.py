@@ -34,7 +34,7 @@ MECH = os.path.join(HERE, "..", "mechanics")
 # facing a quarter turn to its right. A farming level's start here is where
 # its field is laid out from; the tractor then starts FIELD_APPROACH m short
 # of the field, heading straight for it (layout()).
-FARMER_OFFSET = (-7, 3)
+FARMER_OFFSET = (-7, -0.5)  # level with the door: walking straight at the tractor he reaches it
 FIELD_APPROACH = 10.0  # m from the tractor's start to the field's near side
 STARTS = {}
 for env_first, count in ((0, 15), (15, 10)):

@@ -4,6 +4,7 @@
 // outside the tractor wherever he walks up to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Runtime.h"
@@ -49,6 +50,7 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.frames(3);
   EXPECT_EQ(p.text(kTask), "GET IN (E)");
   EXPECT_EQ(shownMetres(p), -1);
+  EXPECT_FALSE(p.active("GameCanvas/Guide/TaskPanel/Distance"));
   // Driving: to the field's edge, then lower the plough, then the work.
   p.click("GameCanvas/DoorButton");
   for (int i = 0; i < 120 && !p.active("GameCanvas/ObjectivePanel"); ++i) p.frames(1);
@@ -56,6 +58,7 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.pressOk();
   p.frames(2);
   EXPECT_EQ(p.text(kTask), "Drive to the field");
+  EXPECT_TRUE(p.active("GameCanvas/Guide/TaskPanel/Distance"));
   int toField = shownMetres(p);
   EXPECT_GT(toField, 4);
   EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Speed"), "0 km/h");
@@ -63,12 +66,25 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   EXPECT_TRUE(p.active("FieldOutline/Edge0")) << "the field's outline is on the ground";
   Manager& field = *Manager::instance.raw();
   eng::Vec3 centre(0, 0, 0);
-  for (auto& patch : field.patches) centre += patch->position();
+  float nearSide = 1e9f;
+  for (auto& patch : field.patches) {
+    centre += patch->position();
+    nearSide = std::min(nearSide, patch->position().z - patch->localScale().z / 2);
+  }
   centre /= static_cast<float>(field.patches.size());
-  p.run("move Tractors/Tractor0 " + at(centre + eng::Vec3(0, 0.3f, 0)));
+  // At the field's edge, facing away from it (the plough behind, off the field).
+  p.run("turn Tractors/Tractor0 0 0 0");
+  p.run("move Tractors/Tractor0 " + at(eng::Vec3(centre.x, 0.3f, nearSide - 3.0f)));
   p.frames(3);
   EXPECT_EQ(p.text(kTask), "Lower the plough (Q)");
-  EXPECT_FALSE(p.active("TargetMarker")) << "on the field the pillar goes";
+  EXPECT_FALSE(p.active("TargetMarker")) << "at the field the pillar goes";
+  EXPECT_FALSE(p.active("GameCanvas/Guide/TaskPanel/Distance")) << "no distance, no empty pill";
+  // Driven onto the field with the plough still raised, the patches it
+  // passes are worked all the same, and the task moves on to the work.
+  p.run("move Tractors/Tractor0 " + at(centre + eng::Vec3(0, 0.3f, 0)));
+  p.frames(3);
+  ASSERT_GT(field.patchesDone, 0);
+  EXPECT_EQ(p.text(kTask).rfind("Work the field: ", 0), 0u) << p.text(kTask);
   p.run("call @BtnsController BtnsController MachineUpDown");
   p.frames(2);
   EXPECT_EQ(p.text(kTask).rfind("Work the field: ", 0), 0u) << p.text(kTask);
