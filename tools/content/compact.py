@@ -41,6 +41,12 @@ FILES = [
     "prefabs/tractors/Tractor1.json",
     "prefabs/tractors/Tractor2.json",
     "prefabs/tractors/Tractor3.json",
+    "prefabs/menu/CoinBadge.json",
+    "prefabs/menu/LevelButton.json",
+    "prefabs/menu/TractorDisplay.json",
+    "prefabs/menu/TractorSheet.json",
+    "prefabs/ui/DoubleRewardButton.json",
+    "prefabs/ui/VideoRewards.json",
 ]
 
 # (file, path of the panel inside it by child names, prefab the panel lives in).
