@@ -652,9 +652,9 @@ def make_oak():
     box((0.14, 1.3, 0.14), (0.45, 3.2, 0.1), bark, rot=(0, 0, -40))
     box((0.12, 1.2, 0.12), (-0.4, 3.3, -0.2), bark, rot=(15, 0, 35))
     ico(1.7, (0, 4.9, 0), leaf, scale=(1.15, 0.9, 1.15), subdiv=2, jitter=0.1, seed=3)
-    ico(1.3, (1.2, 4.3, 0.5), leaf2, jitter=0.12, seed=4)
-    ico(1.25, (-1.1, 4.5, -0.6), leaf2, jitter=0.12, seed=5)
-    ico(1.1, (0.2, 4.2, -1.3), leaf, jitter=0.12, seed=6)
+    ico(1.3, (1.2, 4.65, 0.5), leaf2, jitter=0.12, seed=4)
+    ico(1.25, (-1.1, 4.8, -0.6), leaf2, jitter=0.12, seed=5)
+    ico(1.1, (0.2, 4.5, -1.3), leaf, jitter=0.12, seed=6)
     export('tree_oak', texcoords=False)
 
 

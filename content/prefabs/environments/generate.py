@@ -106,16 +106,20 @@ TYRE = mat("#222222")
 def barn():
     """A red barn with a gambrel roof along z, its big door on the +x side.
     Footprint 16 x 22 m, ridge 15 m up (content/models/make_models.py)."""
-    return node("Barn", components=[box_collider((16, 12, 22), (0, 6, 0))], children=[look("Model", "barn")])
+    # The collider takes in the trim round the door (0.2 m out of the wall).
+    return node("Barn", components=[box_collider((16.4, 12, 22.2), (0, 6, 0))], children=[look("Model", "barn")])
 
 
 def silo():
-    return node("Silo", components=[box_collider((6, 16, 6), (0, 8, 0))], children=[look("Model", "silo")])
+    # The tank, and the caged ladder on its +z side.
+    return node("Silo", components=[box_collider((6, 16, 6), (0, 8, 0)), box_collider((1.0, 16, 0.9), (0, 8, 3.45))],
+                children=[look("Model", "silo")])
 
 
 def farmhouse():
     """Farmhouse 10 x 9 m with a gable roof, door, porch and windows on the +x side."""
-    return node("Farmhouse", components=[box_collider((10, 8, 9), (0, 4, 0)), box_collider((1.4, 0.3, 2.2), (5.7, 0.15, 0))],
+    # The walls with their window frames, and the porch: its step and the small roof over the door.
+    return node("Farmhouse", components=[box_collider((10.3, 8, 9.3), (0, 4, 0)), box_collider((1.4, 3.5, 2.2), (5.7, 1.75, 0))],
                 children=[look("Model", "farmhouse")])
 
 
@@ -178,29 +182,33 @@ def pond():
     return node("Pond", children=kids)
 
 
-def tree(name, model_name, trunk=0.7):
-    """A tree: the model and a collider round its trunk."""
-    return node(name, components=[box_collider((trunk, 4, trunk), (0, 2, 0))], children=[look("Model", model_name)])
+def tree(name, model_name, trunk, crown):
+    """A tree: the model, a collider round its trunk and one round the lower
+    part of its crown (width, bottom, top in m), so that a cab meets the
+    branches instead of passing through them."""
+    w, y0, y1 = crown
+    return node(name, components=[box_collider((trunk, 4, trunk), (0, 2, 0)), box_collider((w, y1 - y0, w), (0, (y0 + y1) / 2, 0))],
+                children=[look("Model", model_name)])
 
 
 def pine():
-    return tree("PineTree", "tree_pine")
+    return tree("PineTree", "tree_pine", 0.7, (3.0, 2.4, 4.4))
 
 
 def oak():
-    return tree("OakTree", "tree_oak", 0.8)
+    return tree("OakTree", "tree_oak", 0.8, (4.2, 3.3, 4.6))
 
 
 def birch():
-    return tree("BirchTree", "tree_birch", 0.5)
+    return tree("BirchTree", "tree_birch", 0.5, (2.2, 3.2, 4.4))
 
 
 def poplar():
-    return tree("PoplarTree", "tree_poplar", 0.6)
+    return tree("PoplarTree", "tree_poplar", 0.6, (2.0, 1.7, 4.6))
 
 
 def apple():
-    return tree("AppleTree", "tree_apple", 0.5)
+    return tree("AppleTree", "tree_apple", 0.5, (3.0, 1.7, 3.6))
 
 
 def tree_cluster():
