@@ -8,15 +8,15 @@
 //   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 taskset -c 0,1 bench_render_game --level 13
 //
 // Options: --frames N (600), --warmup N (120), --level L (the busiest: see
-// --survey), --only menu|level, --night (the level under the night sky), --passes (also the time of each pass, with a
-// glFinish after each: slower, for profiling), --survey (what each level
-// shows: instances, lights, particles, draw calls; no timing),
-// --screenshot-dir DIR (a PNG of each case after its frames), --content DIR
-// (another content folder, e.g. a snapshot to compare two builds on),
-// --no-shadows (the sun's shadow map off), --all (every level by day, by
-// day without the shadow map and by night, from the driving seat: one row
-// each with draw calls, triangles, lights and the shadow pass; --frames
-// defaults to 120 there; with --level only that level).
+// --survey), --only menu|level, --night (the level under the night sky),
+// --passes (also the time of each pass, with a glFinish after each: slower,
+// for profiling), --survey (what each level shows: instances, lights,
+// particles, draw calls; no timing), --screenshot-dir DIR (a PNG of each case
+// after its frames), --content DIR (another content folder, e.g. a snapshot
+// to compare two builds on), --no-shadows (the sun's shadow map off), --all
+// (every level by day, by day without the shadow map and by night, from the
+// driving seat: one row each with draw calls, triangles, lights and the
+// shadow pass; --frames defaults to 120 there; with --level only that level).
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -18,9 +18,10 @@
 //
 // Collision groups: static solids, dynamic bodies, kinematic bodies, static
 // triggers and triggers carried by a body. Static things never meet each
-// other, kinematic bodies meet only dynamic bodies and triggers, and
-// triggers are never hit by ray tests (so the raycast vehicle's wheel rays
-// pass through them).
+// other, kinematic bodies meet only dynamic bodies and triggers, and ray
+// tests pass through triggers unless asked to hit them (so the raycast
+// vehicle's wheel rays pass through them). Ray tests are exact against our
+// shapes (RayProbe.h, ShapeRay.h).
 #pragma once
 #include <memory>
 #include <unordered_map>

@@ -1,6 +1,7 @@
 // Small steps the level objects share: the selected tractor, the object a
-// collision comes from, and the game controller's reports. Each throws eng::MissingObject naming what is absent, so the
-// calling step stops there and the fault goes to the log.
+// collision comes from, and the game controller's reports. Each throws
+// eng::MissingObject naming what is absent, so the calling step stops there
+// and the fault goes to the log.
 #pragma once
 #include <string>
 

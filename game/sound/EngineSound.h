@@ -1,9 +1,9 @@
-// EngineSound: the selected tractor's engine. Sits with a looping
-// AudioSource (clip "engine") and plays it while somebody is in the tractor
-// (from boarding on, when the tractor's driver, its first child, shows),
-// stopped before boarding and after the level. The pitch follows the engine speed: the share of top
-// speed in the current gear, or more while the throttle is open, through
-// AudioSource::pitchForRpm.
+// EngineSound: the selected tractor's engine. Sits with a looping AudioSource
+// (clip "engine") and plays it while somebody is in the tractor (from
+// boarding on, when the tractor's driver, its first child, shows), stopped
+// before boarding and after the level. The pitch follows the engine speed:
+// the share of top speed in the current gear, or more while the throttle is
+// open, through AudioSource::pitchForRpm.
 #pragma once
 #include <vector>
 

@@ -1,13 +1,14 @@
 // The farmer on foot: walks at about 1.5 m/s over the ground (runs at
 // `runSpeed` while Shift or the on-screen run button is held), turning
-// smoothly to face the way he goes. Input: arrows or WASD, the gamepad's
-// left stick and an on-screen stick (operations below, for UI bindings).
+// smoothly to face the way he goes. Input: arrows or WASD, the gamepad's left
+// stick and an on-screen stick (operations below, for UI bindings).
 // Directions are taken relative to `view` (the farmer's camera) when it is
 // set, else to the world: forward is away from the camera, back towards it.
 // The view's axes are taken when the input changes and held while it stays
-// the same, so a camera coming round behind him does not bend his path. The farmer keeps to the ground with a ray down and
-// stops at solid obstacles in front of him; give him a kinematic Rigidbody and a capsule so that triggers (the tractor's
-// door) notice him.
+// the same, so a camera coming round behind him does not bend his path. The
+// farmer keeps to the ground with a ray down and stops at solid obstacles in
+// front of him; give him a kinematic Rigidbody and a capsule so that triggers
+// (the tractor's door) notice him.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

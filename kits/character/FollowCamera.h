@@ -1,12 +1,12 @@
-// The farmer's camera: keeps `distance` behind and `height` above its
-// target, looking at it. It keeps its own heading: a step sideways or
-// towards the camera does not swing it round. While the target walks away
-// from it the camera comes round behind him slowly (`recenterSpeed`); after
-// `holdBack` seconds of walking across or towards it, it swings round
-// behind him (`swingSpeed`). Game code may turn it with `orbit`. A solid thing between
-// the target and where the camera wants to be (the tractor, a wall) pulls
-// the camera in in front of it, so it never ends inside. It starts behind
-// the target when it becomes active.
+// The farmer's camera: keeps `distance` behind and `height` above its target,
+// looking at it. It keeps its own heading: a step sideways or towards the
+// camera does not swing it round. While the target walks away from it the
+// camera comes round behind him slowly (`recenterSpeed`); after `holdBack`
+// seconds of walking across or towards it, it swings round behind him
+// (`swingSpeed`). Game code may turn it with `orbit`. A solid thing between
+// the target and where the camera wants to be (the tractor, a wall) pulls the
+// camera in in front of it, so it never ends inside. It starts behind the
+// target when it becomes active.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

@@ -1,9 +1,9 @@
-// The on-screen driving controls. One global scheme for the whole run of
-// the program: 0 = touch buttons (left, right, throttle and brake pedals),
-// 1 = a steering wheel dragged left and right (with the same pedals).
-// setScheme() shows the buttons group or the wheel group of every live
-// MobileControls; a switch lets go of the steering, never of a held pedal. UI bindings call the operations below; they feed
-// VehicleInput.
+// The on-screen driving controls. One global scheme for the whole run of the
+// program: 0 = touch buttons (left, right, throttle and brake pedals), 1 = a
+// steering wheel dragged left and right (with the same pedals). setScheme()
+// shows the buttons group or the wheel group of every live MobileControls; a
+// switch lets go of the steering, never of a held pedal. UI bindings call the
+// operations below; they feed VehicleInput.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -10,9 +10,10 @@
 //   p.prefs("TotalScore", 1200);
 //   p.loadGamePlay(/*level*/ 3, /*tractor*/ 2);
 //   p.board();
+//   p.run("set Controller UIScript.score 500");
 //   p.reportSuccess();
 //   p.seconds(1.1);
-//   EXPECT_EQ(p.key("TotalScore"), 1200 + p.reward());
+//   EXPECT_EQ(p.key("TotalScore"), 1700);
 #pragma once
 #include <functional>
 #include <memory>
