@@ -1,5 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
+#include <algorithm>
+
 #include "engine/core/Runtime.h"
 
 namespace eng {
@@ -20,6 +22,10 @@ void RenderSettings::setSceneSkybox(const Skybox& s) {
   if (setByGame_) return;
   skybox_ = s;
   ++version_;
+}
+
+void RenderSettings::setRenderScale(float s) {
+  if (s == s) renderScale_ = std::clamp(s, kMinRenderScale, 1.0f);
 }
 
 void RenderSettings::sceneUnloading(Runtime&) {

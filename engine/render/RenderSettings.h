@@ -26,8 +26,19 @@ class RenderSettings : public System {
   // What the scene file asks for; ignored once the game set a skybox since the scene loaded.
   void setSceneSkybox(const Skybox& s);
   bool skyboxSetByGame() const { return setByGame_; }
-  // Counts every change, for tests and for caching.
+  // Counts every change of the sky, for tests and for caching.
   unsigned version() const { return version_; }
+
+  // The graphics quality the player chose; kept across scene loads. The
+  // share of the window's pixels, along each side, that the 3D scene is
+  // drawn at (kMinRenderScale..1; set clamps it, NaN leaves it): less is
+  // faster on a slow device. The UI is always drawn at the window's size.
+  static constexpr float kMinRenderScale = 0.25f;
+  void setRenderScale(float s);
+  float renderScale() const { return renderScale_; }
+  // Whether the sun casts shadows by day.
+  void setShadows(bool on) { shadows_ = on; }
+  bool shadows() const { return shadows_; }
 
   void sceneUnloading(Runtime&) override;
 
@@ -35,6 +46,8 @@ class RenderSettings : public System {
   Skybox skybox_ = Skybox::day();
   bool setByGame_ = false;
   unsigned version_ = 0;
+  float renderScale_ = 1.0f;
+  bool shadows_ = true;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/Runtime.h"
@@ -121,7 +122,26 @@ void RenderSystem::render(Runtime& rt) {
   gather(rt, frame_, static_cast<float>(rt.deltaTime()));
   auto t1 = Clock::now();
   scene_.setContentDir(rt.config().contentDir);
-  scene_.draw(frame_, w, h);
+  // The player's quality: shadows, and the scene drawn at a share of the
+  // window's pixels, then stretched over it (the UI stays sharp).
+  const RenderSettings* quality = RenderSettings::find(rt);
+  scene_.setShadows(!quality || quality->shadows());
+  const float scale = quality ? quality->renderScale() : 1.0f;
+  sceneWidth_ = w;
+  sceneHeight_ = h;
+  if (scale < 1.0f) {
+    const int sw = std::max(1, static_cast<int>(static_cast<float>(w) * scale + 0.5f));
+    const int sh = std::max(1, static_cast<int>(static_cast<float>(h) * scale + 0.5f));
+    if (scaled_.bind(sw, sh)) {
+      sceneWidth_ = sw;
+      sceneHeight_ = sh;
+    } else if (!scaled_.error().empty() && !scaledFailed_) {
+      scaledFailed_ = true;
+      rt.log().write("RenderSystem: drawing at the full size: " + scaled_.error());
+    }
+  }
+  scene_.draw(frame_, sceneWidth_, sceneHeight_);
+  if (sceneWidth_ != w || sceneHeight_ != h) scaled_.present(w, h);
   for (auto& e : scene_.takeModelErrors()) rt.log().write("RenderSystem: " + e);
   if (finishEachPass_) glFinish();
   auto t2 = Clock::now();

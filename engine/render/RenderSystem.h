@@ -9,6 +9,7 @@
 
 #include "engine/core/System.h"
 #include "engine/render/FrameScene.h"
+#include "engine/render/ScaledTarget.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
 
@@ -52,6 +53,10 @@ class RenderSystem : public System {
   const PassTimes& passTimes() const { return passTimes_; }
   void setFinishEachPass(bool on) { finishEachPass_ = on; }
   SceneRenderer& sceneRenderer() { return scene_; }
+  // The size in pixels the last frame's 3D scene was drawn at: the window's,
+  // or less with a render scale below 1 (RenderSettings).
+  int sceneWidth() const { return sceneWidth_; }
+  int sceneHeight() const { return sceneHeight_; }
   UiRenderer& uiRenderer() { return ui_; }
 
  private:
@@ -59,6 +64,9 @@ class RenderSystem : public System {
   PassTimes passTimes_;
   std::string error_;
   SceneRenderer scene_;
+  ScaledTarget scaled_;
+  bool scaledFailed_ = false;  // said so in the log once
+  int sceneWidth_ = 0, sceneHeight_ = 0;
   UiRenderer ui_;
   FrameScene frame_;
   std::function<const DrawList*()> uiSource_;

@@ -249,7 +249,7 @@ bool SceneRenderer::init() {
   glReadBuffer(GL_NONE);
   const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
-  if (!shadowOk) shadows_ = false;  // drawn without; the map is an extra
+  shadowMapOk_ = shadowOk;  // drawn without when not; the map is an extra
 
   const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
   glGenVertexArrays(1, &particleVao_);
@@ -403,7 +403,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   // By day the sun's depth map around what the camera looks at.
   Mat4 shadowMatrix(1.0f);
   const bool sunny = !scene.sky.stars && sunDir.y > 0.05f && std::max(sunColor.r, std::max(sunColor.g, sunColor.b)) > 0.2f;
-  const bool shadowed = shadows_ && sunny && drawShadowMap(scene, sunDir, shadowMatrix);
+  const bool shadowed = shadows_ && shadowMapOk_ && sunny && drawShadowMap(scene, sunDir, shadowMatrix);
 
   // What the view can see: each item's box against the view's planes.
   const auto planes = frustumPlanes(viewProj);

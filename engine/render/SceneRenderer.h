@@ -132,6 +132,7 @@ class SceneRenderer {
   GlShader shadowDepth_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   bool shadows_ = true;
+  bool shadowMapOk_ = true;                              // the driver took the depth map's framebuffer
   static constexpr int kShadowSize = 1024;               // texels along each side of the sun's depth map
   static constexpr float kShadowReach = 30;              // metres from the map's middle to its side
   GlShader sky_[2], sun_, particle_;                     // sky by day, with stars

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "GltfFixture.h"
@@ -40,6 +41,33 @@ TEST_F(RenderTest, BoxAtTheCentreSkyInTheCorners) {
   EXPECT_PRED3(near, at(width / 2, height / 2), kRed, 4) << at(width / 2, height / 2);
   for (auto [x, y] : {std::pair{1, 1}, {width - 2, 1}, {1, height - 2}, {width - 2, height - 2}})
     EXPECT_PRED3(near, at(x, y), kSky, 4) << at(x, y) << " at " << x << "," << y;
+}
+
+// A render scale below 1 draws the scene at that share of the window's
+// pixels and stretches it over the window: the same picture, coarser at
+// the box's edges; back at 1 it is drawn at the window's size again.
+TEST_F(RenderTest, RenderScaleDrawsTheSceneSmallerAndStretchesItOverTheWindow) {
+  if (!start()) return;
+  load(boxScene(kFrontCamera));
+  frame();
+  const std::vector<uint8_t> full = pixels;
+  settings->setRenderScale(0.25f);
+  frame();
+  EXPECT_EQ(renderer->sceneWidth(), kWidth / 4);
+  EXPECT_EQ(renderer->sceneHeight(), kHeight / 4);
+  EXPECT_PRED3(near, at(width / 2, height / 2), kRed, 4) << at(width / 2, height / 2);
+  for (auto [x, y] : {std::pair{1, 1}, {width - 2, 1}, {1, height - 2}, {width - 2, height - 2}})
+    EXPECT_PRED3(near, at(x, y), kSky, 4) << at(x, y) << " at " << x << "," << y;
+  EXPECT_NE(pixels, full) << "the quarter-size scene looks exactly like the full one";
+  settings->setRenderScale(1.0f);
+  frame();
+  EXPECT_EQ(renderer->sceneWidth(), kWidth);
+  EXPECT_EQ(pixels, full);
+  // Out of range and NaN: held at the least scale, and left as it was.
+  settings->setRenderScale(0.01f);
+  EXPECT_EQ(settings->renderScale(), eng::RenderSettings::kMinRenderScale);
+  settings->setRenderScale(std::nanf(""));
+  EXPECT_EQ(settings->renderScale(), eng::RenderSettings::kMinRenderScale);
 }
 
 // What hides the box: a disabled renderer, an inactive object, a camera with
@@ -494,10 +522,10 @@ TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
                        c.casts + "}]}]"
                  : std::string("]")));
     settings->setSkybox(c.night ? eng::Skybox::night() : eng::Skybox::day());
-    renderer->sceneRenderer().setShadows(false);
+    settings->setShadows(false);
     frame();
     std::vector<uint8_t> plain = pixels;
-    renderer->sceneRenderer().setShadows(true);
+    settings->setShadows(true);
     frame();
     Change d = compare(plain, pixels);
     EXPECT_EQ(d.lighter, 0) << c.what;
