@@ -27,6 +27,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
+#include "game/progress/PlayerSettings.h"
 #include "kits/path/PathTypes.h"
 #include "kits/tween/TweenTypes.h"
 #include "kits/vehicle/VehicleTypes.h"
@@ -125,6 +126,7 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
     installStoreNotice(*rt, overlay);                      // and the saving notice over both
   }
   furrow::installGameServices(*rt);
+  furrow::applyStoredSettings(*rt);  // the player's steering, camera and graphics settings
   return rt;
 }
 

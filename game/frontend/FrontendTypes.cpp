@@ -10,6 +10,7 @@
 #include "game/frontend/MissionSelection.h"
 #include "game/frontend/RewardManager.h"
 #include "game/frontend/RewardedVideoButton.h"
+#include "game/frontend/GameSettings.h"
 #include "game/frontend/Sensitivity.h"
 #include "game/frontend/Sound.h"
 #include "game/frontend/Splash.h"
@@ -72,6 +73,21 @@ void registerFrontendTypes(eng::TypeRegistry& t) {
       .op("DecSound", &Sensitivity::DecSound)
       .op("IncMusic", &Sensitivity::IncMusic)
       .op("DecMusic", &Sensitivity::DecMusic);
+
+  t.add<GameSettings>("GameSettings")
+      .field("controlsValue", &GameSettings::controlsValue)
+      .field("steeringValue", &GameSettings::steeringValue)
+      .field("cameraValue", &GameSettings::cameraValue)
+      .field("qualityValue", &GameSettings::qualityValue)
+      .field("shadowsValue", &GameSettings::shadowsValue)
+      .op("ControlsToggle", &GameSettings::ControlsToggle)
+      .op("SteeringDown", &GameSettings::SteeringDown)
+      .op("SteeringUp", &GameSettings::SteeringUp)
+      .op("CameraDown", &GameSettings::CameraDown)
+      .op("CameraUp", &GameSettings::CameraUp)
+      .op("QualityDown", &GameSettings::QualityDown)
+      .op("QualityUp", &GameSettings::QualityUp)
+      .op("ShadowsToggle", &GameSettings::ShadowsToggle);
 
   t.add<Sound>("Sound")
       .field("obj", &Sound::obj)

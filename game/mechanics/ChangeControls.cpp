@@ -12,7 +12,9 @@ void ChangeControls::showIcon(eng::Icon icon) {
   o.requireComponent<eng::Image>("image").icon = icon;
 }
 
-void ChangeControls::start() {
+void ChangeControls::start() { sync(); }
+
+void ChangeControls::sync() {
   if (controlType == 0) {
     kit::MobileControls::setScheme(kit::MobileControls::kTouchButtons);
     showIcon(steering);

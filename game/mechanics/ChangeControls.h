@@ -21,6 +21,9 @@ class ChangeControls : public eng::Component {
 
   void start() override;
   void ChangeControlsBtn();
+  // Sets the kit's scheme and the button's icon from controlType (the first
+  // frame does this; so does the settings panel after it changed the scheme).
+  void sync();
 
  private:
   void showIcon(eng::Icon icon);

@@ -19,6 +19,13 @@ inline constexpr const char* Env = "Env";                        // int: 0 off-r
 inline constexpr const char* UnlockedLevels = "UnlockedLevels";  // int: progress counter of the next-level button
 inline constexpr const char* GameRated = "GameRated";            // int: 1 once the player rated the game
 
+// The player's own settings beside the two volumes (game/progress/PlayerSettings.h).
+inline constexpr const char* SteeringSensitivity =
+    "SteeringSensitivity";                                       // float 0.5..1.5: share of the lock and steering speed
+inline constexpr const char* CameraDistance = "CameraDistance";  // float 0.75..1.5: times the cameras' distance
+inline constexpr const char* RenderScale = "RenderScale";        // float 0.5..1: share of the pixels the scene is drawn at
+inline constexpr const char* Shadows = "Shadows";                // int: 1 on, 0 off (absent: on)
+
 inline std::string levelLock(int n) { return "lvl_lockstate" + std::to_string(n); }   // 1 locked, 0 open
 inline std::string unlockedTractor(int n) { return "Unlocked" + std::to_string(n); }  // n once bought
 inline std::string videoUnlock(int k) { return "button" + std::to_string(k); }        // 1 once opened by a video

@@ -18,11 +18,17 @@ Vec3 flat(Vec3 v) {
   return len > 1e-4f ? v / len : Vec3(0);
 }
 // Turns a flat unit vector about +Y (positive turns +Z towards +X, to the left).
+float gZoom = 1.0f;
 Vec3 yaw(Vec3 v, float degrees) {
   float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
   return Vec3(v.x * c + v.z * s, 0, -v.x * s + v.z * c);
 }
 }  // namespace
+
+void FollowCamera::setZoom(float z) {
+  if (z == z) gZoom = std::clamp(z, kMinZoom, kMaxZoom);
+}
+float FollowCamera::zoom() { return gZoom; }
 
 void FollowCamera::orbit(float degrees) { heading_ = yaw(heading_, -degrees); }
 
@@ -59,7 +65,7 @@ void FollowCamera::lateUpdate() {
   lastTarget_ = at;
 
   const Vec3 look = at + Vec3(0, lookHeight, 0);
-  Vec3 want = at - heading_ * distance + Vec3(0, height, 0);
+  Vec3 want = at - heading_ * (distance * gZoom) + Vec3(0, height * gZoom, 0);
   // Pulled in by anything solid between the target and that place.
   if (auto* phys = rt().system<eng::PhysicsSystem>()) {
     Vec3 d = want - look;

@@ -26,6 +26,12 @@ class FollowCamera : public eng::Component {
   float swingSpeed = 90.0f;     // degrees per second it then swings at
   float clearance = 0.45f;      // m kept between the camera and what it is pulled in by
 
+  // The player's camera distance, for every follow camera: distance and
+  // height times this (kMinZoom..kMaxZoom; set clamps it, NaN leaves it).
+  static constexpr float kMinZoom = 0.5f, kMaxZoom = 2.0f;
+  static void setZoom(float z);
+  static float zoom();
+
   void onEnable() override { snap_ = true; }
   void lateUpdate() override;
   // Turns the camera about its target by this many degrees (positive to the right).

@@ -10,9 +10,18 @@ namespace kit {
 
 using eng::Vec3;
 
+namespace {
+float gZoom = 1.0f;
+}
+
+void DrivingCamera::setZoom(float z) {
+  if (z == z) gZoom = std::clamp(z, kMinZoom, kMaxZoom);
+}
+float DrivingCamera::zoom() { return gZoom; }
+
 eng::Vec3 DrivingCamera::desired() const {
   const eng::Object& t = target->object();
-  return t.position() - heading_ * (distance + tow_ * towDistance) + Vec3(0, height + tow_ * towHeight, 0);
+  return t.position() - heading_ * (distance + tow_ * towDistance) * gZoom + Vec3(0, (height + tow_ * towHeight) * gZoom, 0);
 }
 
 void DrivingCamera::snap() {

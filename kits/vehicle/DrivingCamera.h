@@ -22,6 +22,13 @@ class DrivingCamera : public eng::Component {
   float towDistance = 5.0f;  // m further back while towing
   float towHeight = 3.0f;    // m higher while towing
 
+  // The player's camera distance, for every driving camera: distance,
+  // height and the towing offsets times this (kMinZoom..kMaxZoom; set
+  // clamps it, NaN leaves it).
+  static constexpr float kMinZoom = 0.5f, kMaxZoom = 2.0f;
+  static void setZoom(float z);
+  static float zoom();
+
   void onEnable() override { snap_ = true; }
   void lateUpdate() override;
   // Puts the camera where it wants to be now.

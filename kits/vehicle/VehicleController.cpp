@@ -178,10 +178,13 @@ void VehicleController::fixedUpdate() {
   brakeShare_ = std::clamp(braking, 0.0f, 1.0f);
 
   // Steering: fewer degrees at speed; the wheels turn at a limited rate.
+  // The player's sensitivity scales both, never past the full lock.
+  const float sensitivity = playerControlled ? VehicleInput::steerSensitivity() : 1.0f;
   const float speedShare = std::clamp(std::abs(v) / (maxSpeed / 3.6f), 0.0f, 1.0f);
-  const float maxAngle = maxSteerAngle * (1.0f - (1.0f - highSpeedSteer) * speedShare);
+  const float maxAngle =
+      std::min(maxSteerAngle, maxSteerAngle * (1.0f - (1.0f - highSpeedSteer) * speedShare) * sensitivity);
   const float target = std::clamp(steer, -1.0f, 1.0f) * maxAngle;
-  const float stepAngle = steerSpeed * dt;
+  const float stepAngle = steerSpeed * sensitivity * dt;
   steerAngle_ += std::clamp(target - steerAngle_, -stepAngle, stepAngle);
 
   int driven = 0;

@@ -14,6 +14,7 @@ struct State {
   bool holding = false;
   DriveCommand held;
   int gear = 1;
+  float steerSensitivity = 1.0f;
 };
 State& state() {
   static State s;
@@ -48,6 +49,11 @@ bool VehicleInput::holding() { return state().holding; }
 
 void VehicleInput::setGear(int gear) { state().gear = gear < 0 ? -1 : 1; }
 int VehicleInput::gear() { return state().gear; }
+
+void VehicleInput::setSteerSensitivity(float s) {
+  if (s == s) state().steerSensitivity = std::clamp(s, kMinSteer, kMaxSteer);
+}
+float VehicleInput::steerSensitivity() { return state().steerSensitivity; }
 
 DriveCommand VehicleInput::sample(const eng::Input& in) {
   const State& s = state();

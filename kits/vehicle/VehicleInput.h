@@ -39,6 +39,13 @@ class VehicleInput {
   static void setGear(int gear);
   static int gear();
 
+  // The player's steering sensitivity (kMinSteer..kMaxSteer, 1 as the
+  // vehicle is tuned): how far and how fast the wheels of a player-driven
+  // vehicle turn for a full steer. Set clamps it; NaN leaves it.
+  static constexpr float kMinSteer = 0.5f, kMaxSteer = 1.5f;
+  static void setSteerSensitivity(float s);
+  static float steerSensitivity();
+
   // All sources combined for this frame.
   static DriveCommand sample(const eng::Input& in);
   // Back to the start-of-program state (tests).

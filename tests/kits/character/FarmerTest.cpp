@@ -133,6 +133,17 @@ TEST_F(FarmerTest, FollowCameraStaysBehindAndAbove) {
   EXPECT_GT(gap, 3.5f);
   EXPECT_LT(gap, 5.0f);
   EXPECT_GT(glm::dot(cam.forward(), Vec3(0, 0, 1)), 0.8f);
+  // The player's camera distance: further behind and higher, at once.
+  rt.input().setKey(Key::W, false);
+  seconds(0.5);
+  FollowCamera::setZoom(1.5f);
+  cam.setActive(false);
+  cam.setActive(true);  // shown again: straight to its place
+  seconds(0.1);
+  const Vec3 at = farmer->object().position();
+  EXPECT_NEAR(glm::length(Vec3(cam.position().x - at.x, 0, cam.position().z - at.z)), 4.0f * 1.5f, 0.05f);
+  EXPECT_NEAR(cam.position().y - at.y, 2.2f * 1.5f, 0.05f);
+  FollowCamera::setZoom(1.0f);
 }
 
 // With his own camera as the view: back walks him towards the camera, a

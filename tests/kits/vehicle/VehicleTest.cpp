@@ -2,6 +2,7 @@
 // the kinematic hold, trigger patches under the wheels, input sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -258,6 +259,13 @@ TEST_F(VehicleTest, DrivingCameraStartsBehindItsTargetWhenShownAndFollows) {
   EXPECT_GT(behind, cam.distance - 0.5f);
   EXPECT_LT(behind, cam.distance + 4.0f);  // trails a little at speed, smoothly
   EXPECT_NEAR(camObj.position().z, t.z, 0.2f);
+  // The player's camera distance scales the distance and the height.
+  DrivingCamera::setZoom(1.5f);
+  cam.snap();
+  t = v.object().position();
+  EXPECT_NEAR(glm::length(Vec3(t.x - camObj.position().x, 0, t.z - camObj.position().z)), cam.distance * 1.5f, 0.3f);
+  EXPECT_NEAR(camObj.position().y - t.y, cam.height * 1.5f, 0.3f);
+  DrivingCamera::setZoom(1.0f);
 }
 
 TEST_F(VehicleTest, MobileControlsSchemeShowsOneGroupAndButtonsDrive) {
@@ -314,6 +322,42 @@ TEST_F(VehicleTest, MobileControlsSchemeShowsOneGroupAndButtonsDrive) {
   canvas.setActive(true);
   EXPECT_TRUE(buttons.activeSelf());
   EXPECT_FALSE(wheel.activeSelf());
+}
+
+// The player's steering sensitivity scales how far and how fast the wheels
+// of a player-driven vehicle turn (never past the full lock); a vehicle
+// driven by game code steers as tuned.
+TEST_F(VehicleTest, SteeringSensitivityScalesTheLockAndTheSteeringSpeed) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt);
+  seconds(0.5);
+  struct Case {
+    float sensitivity;
+    bool player;
+    float after100ms, settled;  // degrees
+  };
+  const float lock = v.maxSteerAngle, rate = v.steerSpeed * 0.1f;
+  const Case cases[] = {{1.0f, true, rate, lock},
+                        {0.5f, true, rate * 0.5f, lock * 0.5f},
+                        {1.5f, true, rate * 1.5f, lock},
+                        {0.5f, false, rate, lock}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sensitivity " << c.sensitivity << (c.player ? "" : ", game code steers"));
+    VehicleInput::setSteerSensitivity(c.sensitivity);
+    v.playerControlled = c.player;
+    VehicleInput::hold({0, 0, 0});
+    v.steer = 0;
+    seconds(1);
+    ASSERT_NEAR(v.steerAngle(), 0.0f, 0.01f);
+    VehicleInput::hold({0, 1, 0});
+    v.steer = 1;
+    seconds(0.1);
+    EXPECT_NEAR(v.steerAngle(), std::min(c.after100ms, c.settled), 0.6f);
+    seconds(1);
+    EXPECT_NEAR(v.steerAngle(), c.settled, 0.01f);
+  }
+  VehicleInput::setSteerSensitivity(7.0f);  // held to the range
+  EXPECT_EQ(VehicleInput::steerSensitivity(), VehicleInput::kMaxSteer);
 }
 
 TEST_F(VehicleTest, WheelVisualsFollowTheWheels) {
