@@ -49,8 +49,8 @@ void Minimap::start() {
 }
 
 void Minimap::build() {
-  static const char* const names[Count] = {"MapZone", "MapDestination", "MapTrolley", "MapPlayer"};
-  const eng::Vec4 colors[Count] = {zoneColor, destinationColor, trolleyColor, playerColor};
+  static const char* const names[Count] = {"MapZone", "MapDestination", "MapTrolley", "MapPlayer", "MapWalker"};
+  const eng::Vec4 colors[Count] = {zoneColor, destinationColor, trolleyColor, playerColor, walkerColor};
   for (int k = 0; k < Count; ++k) {
     Mark& m = marks_[k];
     if (m.obj.alive()) continue;
@@ -75,6 +75,10 @@ void Minimap::build() {
         img.icon = eng::Icon::ArrowUp;
         img.color = playerColor;
         r.size = eng::Vec2(markerSize, markerSize);
+        break;
+      case Walker:
+        img.radius = markerSize * 0.3f;  // a round dot
+        r.size = eng::Vec2(markerSize * 0.6f, markerSize * 0.6f);
         break;
       default: break;
     }
@@ -107,6 +111,7 @@ void Minimap::FindTargets() {
   keep(zone_, findTarget(zoneTargets), "minimap zone");
   keep(destination_, findTarget(destinationTargets), "minimap destination");
   keep(trolley_, findTarget(trolleyTargets), "minimap trolley");
+  keep(walker_, findTarget(walkerTargets), "minimap walker");
   nextLookup_ = rt().realTime() + kLookupEvery;
 }
 
@@ -123,8 +128,10 @@ eng::Vec2 Minimap::mapSize() const {
 }
 
 eng::Vec2 Minimap::mapCentre() const {
-  if (followPlayer)
+  if (followPlayer) {
+    if (eng::Object* w = walker_.raw(); w && w->activeInHierarchy()) return eng::Vec2(w->position().x, w->position().z);
     if (eng::Object* p = player_.raw(); p && p->activeInHierarchy()) return eng::Vec2(p->position().x, p->position().z);
+  }
   return centre;
 }
 
@@ -184,12 +191,14 @@ void Minimap::place(Kind k, eng::Object* target) {
 
 void Minimap::lateUpdate() {
   if (rt().realTime() >= nextLookup_ || (zone_.raw() && !zone_->activeInHierarchy()) ||
-      (trolley_.raw() && !trolley_->activeInHierarchy()) || (destination_.raw() && !destination_->activeInHierarchy()))
+      (trolley_.raw() && !trolley_->activeInHierarchy()) || (destination_.raw() && !destination_->activeInHierarchy()) ||
+      (walker_.raw() && !walker_->activeInHierarchy()))
     FindTargets();
   place(Zone, zone_.raw());
   place(Destination, destination_.raw());
   place(Trolley, trolley_.raw());
   place(Player, player_.raw());
+  place(Walker, walker_.raw());
 }
 
 }  // namespace kit

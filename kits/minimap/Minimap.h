@@ -11,7 +11,11 @@
 // seen from above. Markers beyond the map's edge are held on the edge; the
 // zone is cut to the map.
 //
-// The zone, destination and trolley are looked up in the scene every half
+// A player on foot (walkerTargets, e.g. the farmer before he boards) is a
+// round mark of his own, drawn over everything; while he is shown the map
+// follows him rather than the vehicle, whose arrow stays where it stands.
+//
+// The zone, destination, trolley and walker are looked up in the scene every half
 // second, since the level decides which of them exist: each list holds
 // targets tried in order, the first active match wins. A target is
 // "@Class" (an object with a component of that registered class),
@@ -42,11 +46,13 @@ class Minimap : public eng::Component {
   std::vector<std::string> zoneTargets;         // "@Class", "tag:TAG" or a name; first active match
   std::vector<std::string> destinationTargets;
   std::vector<std::string> trolleyTargets;
-  float markerSize = 18;  // reference units, the player's arrow
+  std::vector<std::string> walkerTargets;  // the player on foot
+  float markerSize = 18;                   // reference units, the player's arrow
   eng::Vec4 playerColor{1.0f, 0.85f, 0.1f, 1};
   eng::Vec4 zoneColor{0.45f, 0.85f, 0.3f, 0.55f};
   eng::Vec4 destinationColor{0.95f, 0.25f, 0.2f, 1};
   eng::Vec4 trolleyColor{0.3f, 0.6f, 1.0f, 1};
+  eng::Vec4 walkerColor{1.0f, 1.0f, 1.0f, 1};
 
   // Looks the zone, destination and trolley up again now.
   void FindTargets();
@@ -57,6 +63,7 @@ class Minimap : public eng::Component {
   eng::Object* zone() const { return zone_.raw(); }
   eng::Object* destination() const { return destination_.raw(); }
   eng::Object* trolley() const { return trolley_.raw(); }
+  eng::Object* walker() const { return walker_.raw(); }
   // The world (x, z) at the middle of the map now.
   eng::Vec2 mapCentre() const;
   // A world point on the map, reference units from the map's top-left
@@ -69,12 +76,13 @@ class Minimap : public eng::Component {
   eng::Object* zoneMarker() const { return marks_[Zone].obj.raw(); }
   eng::Object* destinationMarker() const { return marks_[Destination].obj.raw(); }
   eng::Object* trolleyMarker() const { return marks_[Trolley].obj.raw(); }
+  eng::Object* walkerMarker() const { return marks_[Walker].obj.raw(); }
 
   void start() override;
   void lateUpdate() override;
 
  private:
-  enum Kind { Zone, Destination, Trolley, Player, Count };
+  enum Kind { Zone, Destination, Trolley, Player, Walker, Count };
   struct Mark {
     eng::Ref<eng::Object> obj;
     eng::Ref<eng::RectTransform> rect;
@@ -85,7 +93,7 @@ class Minimap : public eng::Component {
   void place(Kind k, eng::Object* target);
   static void show(Mark& m, bool on);
 
-  eng::Ref<eng::Object> player_, zone_, destination_, trolley_;
+  eng::Ref<eng::Object> player_, zone_, destination_, trolley_, walker_;
   Mark marks_[Count];
   double nextLookup_ = 0;  // real seconds
 };

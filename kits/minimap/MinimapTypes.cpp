@@ -14,11 +14,13 @@ void registerMinimapTypes(eng::TypeRegistry& types) {
       .field("zoneTargets", &Minimap::zoneTargets)
       .field("destinationTargets", &Minimap::destinationTargets)
       .field("trolleyTargets", &Minimap::trolleyTargets)
+      .field("walkerTargets", &Minimap::walkerTargets)
       .field("markerSize", &Minimap::markerSize)
       .field("playerColor", &Minimap::playerColor)
       .field("zoneColor", &Minimap::zoneColor)
       .field("destinationColor", &Minimap::destinationColor)
       .field("trolleyColor", &Minimap::trolleyColor)
+      .field("walkerColor", &Minimap::walkerColor)
       .op("FindTargets", &Minimap::FindTargets);
 }
 

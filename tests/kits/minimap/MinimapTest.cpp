@@ -154,6 +154,41 @@ TEST_F(MinimapTest, FollowingThePlayerKeepsItCentredAndMovesTheWorld) {
   EXPECT_FALSE(iconAt(eng::Icon::Star, d, rot));
 }
 
+// The player on foot: a dot of his own, the map centred on him while he is
+// shown and the vehicle's arrow where the vehicle stands; once he is gone
+// (aboard) the map follows the vehicle again.
+TEST_F(MinimapTest, ThePlayerOnFootHasADotAndTheMapFollowsHimUntilHeIsGone) {
+  rt.prefs().setInt("SelectedVehicle", 0);
+  eng::Object& farmer = rt.createObject("Farmer");
+  farmer.setPosition(Vec3(-10, 0, 5));  // 10 m east and 5 m north of the tractor
+  auto& m = map(true, 100);
+  m.walkerTargets = {"Farmer"};
+  frames(2);
+  ASSERT_EQ(m.walker(), &farmer);
+  ASSERT_NE(m.walkerMarker(), nullptr);
+  ASSERT_TRUE(m.walkerMarker()->activeSelf());
+  Vec2 pos, size, p;
+  float rot;
+  ASSERT_TRUE(ui->rectOf(*m.walkerMarker(), pos, size));
+  EXPECT_NEAR(pos.x + size.x / 2, 1160, 0.01f);
+  EXPECT_NEAR(pos.y + size.y / 2, 120, 0.01f);
+  EXPECT_NEAR(size.x, m.markerSize * 0.6f, 0.01f);
+  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, p, rot));
+  EXPECT_NEAR(p.x, 1160 - 20, 0.01f);  // the tractor lies 10 m west: left
+  EXPECT_NEAR(p.y, 120 + 10, 0.01f);   // and 5 m south: below
+  // Drawn last, over the arrow.
+  const auto& items = ui->drawList().items;
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.back().rect.icon, eng::Icon::None);
+  EXPECT_NEAR(items.back().rect.pos.x + items.back().rect.size.x / 2, 1160, 0.01f);
+  farmer.setActive(false);  // aboard
+  frames(1);
+  EXPECT_FALSE(m.walkerMarker()->activeSelf());
+  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, p, rot));
+  EXPECT_NEAR(p.x, 1160, 0.01f);
+  EXPECT_NEAR(p.y, 120, 0.01f);
+}
+
 TEST_F(MinimapTest, ZoneFromItsBoxColliderCutToTheMap) {
   rt.prefs().setInt("SelectedVehicle", 0);
   eng::Object& inactiveField = rt.createObject("OldField");
