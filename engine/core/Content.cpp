@@ -990,6 +990,25 @@ void ContentLibrary::buildDeferred(Object& o) const {
   o.setActive((keys & kSetActive) ? wasSelf : builder.intoActive);
 }
 
+Object& ContentLibrary::instantiateDeferred(const Object& tmpl) const {
+  Object& copy = rt_.instantiate(tmpl);
+  if (copy.deferredPrefab().empty()) return copy;
+  const uint8_t keys = copy.deferredKeysForLoad();
+  try {
+    buildDeferred(copy);
+  } catch (...) {
+    rt_.destroy(copy);
+    throw;
+  }
+  // A pose the instance left to its prefab is the prefab root's, under the
+  // template's parent.
+  if (const Object* up = tmpl.parent()) {
+    if (!(keys & kSetPosition)) copy.setPosition(up->transformPoint(copy.localPosition()));
+    if (!(keys & kSetRotation)) copy.setRotation(up->rotation() * copy.localRotation());
+  }
+  return copy;
+}
+
 std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc) const {
   std::vector<std::unique_ptr<Object>> roots;
   if (!desc.parsed || !desc.parsed->scene) throw ContentError(desc.file + ": the scene was not read");

@@ -82,6 +82,12 @@ class ContentLibrary {
   // nothing for any other object (throws ContentError, leaving the object as
   // it was).
   void buildDeferred(Object& o) const;
+  // A copy of `tmpl` (Runtime::instantiate, placed at its world pose). When
+  // `tmpl` is a deferred instance not yet built, the copy is built in its
+  // place and ends as a copy of the built template would (at the world pose
+  // the built template would have), while `tmpl` itself stays unbuilt
+  // (throws ContentError, leaving no copy).
+  Object& instantiateDeferred(const Object& tmpl) const;
   // One step of an asynchronous load (read 0.3, parse 0.6, expand 0.9).
   void loadStage(AsyncLoad& a) const;
 

@@ -64,8 +64,9 @@ void UIScript::awake() {
 
   int env = prefs.getInt(keys::Env);
   eng::Object& tmpl = env != 0 ? environment_2.get() : environment_1.get();
-  rt().content().buildDeferred(tmpl);  // only the environment in use is built
-  rt().instantiate(tmpl);              // placed at the template's own world pose
+  // Placed at the template's own world pose; only the environment in use is
+  // built, once, into the copy (the template itself stays unbuilt).
+  rt().content().instantiateDeferred(tmpl);
   walking_object->setActive(env == 0);
 
   const int level = General::CurrentLevel;

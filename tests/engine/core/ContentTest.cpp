@@ -487,6 +487,36 @@ TEST_F(ContentTest, DeferredPrefabInstancesAreBuiltWhenAsked) {
 }
 
 // A prefab that fails to build leaves its deferred instance as it was.
+// A copy of an unbuilt deferred template is built in its place: it ends as a
+// copy of the built template would, at the world pose the template would
+// have; the template stays unbuilt.
+TEST_F(ContentTest, CopyOfADeferredTemplateIsBuiltInPlace) {
+  write("prefabs/Room.json", R"({"name": "Room", "position": [0, 5, 0], "rotation": [0, 90, 0],
+    "components": [{"type": "Recorder", "label": "room"}, {"type": "Counter", "target": "./Door"}],
+    "children": [{"name": "Door", "components": [{"type": "Recorder", "label": "door"}]}]})");
+  ASSERT_EQ(load(R"([{"name": "Shelf", "active": false, "position": [10, 0, 0], "rotation": [0, 90, 0], "children": [
+      {"prefab": "Room", "name": "Loose", "deferred": true},
+      {"prefab": "Room", "name": "Placed", "position": [1, 2, 3], "deferred": true}]}])"),
+            "");
+  journal();
+  eng::Object& loose = rt->content().instantiateDeferred(at("Shelf/Loose"));
+  EXPECT_EQ(journal(), (Lines{"room awake", "room enable", "door awake", "door enable"}));
+  EXPECT_EQ(loose.name, "Loose(Clone)");
+  EXPECT_EQ(loose.parent(), nullptr);
+  EXPECT_EQ(loose.deferredPrefab(), "");
+  EXPECT_EQ(comp<Counter>("Loose(Clone)").target.raw(), &at("Loose(Clone)/Door"));
+  // Where the built template would stand: the prefab's pose under the shelf.
+  const eng::Vec3 want = at("Shelf").transformPoint(eng::Vec3(0, 5, 0));
+  EXPECT_NEAR(glm::distance(loose.position(), want), 0.0f, 1e-4f);
+  EXPECT_NEAR(loose.eulerAngles().y, 180.0f, 1e-3f);
+  EXPECT_EQ(at("Shelf/Loose").childCount(), 0u);  // the template stays unbuilt
+  EXPECT_EQ(at("Shelf/Loose").deferredPrefab(), "Room");
+  // A pose the instance set itself stays.
+  eng::Object& placed = rt->content().instantiateDeferred(at("Shelf/Placed"));
+  EXPECT_NEAR(glm::distance(placed.position(), at("Shelf/Placed").position()), 0.0f, 1e-4f);
+  EXPECT_EQ(placed.childCount(), 1u);
+}
+
 TEST_F(ContentTest, DeferredBuildThatFailsLeavesTheObjectEmpty) {
   write("prefabs/Broken.json", R"({"name": "Broken", "components": [{"type": "Counter", "target": "Nowhere"}],
     "children": [{"name": "Kid"}]})");
