@@ -28,6 +28,8 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 
 #include "engine/core/Runtime.h"
 
@@ -853,11 +855,13 @@ class ContentBuilder {
             const TypeInfo* t = rt_.types().find(type);
             Component* comp = nullptr;
             if (t)
-              for (auto& cp : target->components())
-                if (std::type_index(typeid(*cp)) == t->type) {
-                  comp = cp.get();
+              for (auto& cp : target->components()) {
+                Component& candidate = *cp;
+                if (std::type_index(typeid(candidate)) == t->type) {
+                  comp = &candidate;
                   break;
                 }
+              }
             if (!comp) fail(file, owhere, "the prefab has no component '" + type + "' there");
             ctx_.compWhere = "/components(" + type + ")";
             for (const JVal::Member* f : sorted(tc->value)) {
