@@ -580,6 +580,8 @@ class ContentReader {
     checkNode(root, pfile, Loc{}, ex, depth);
     stack.pop_back();
     if (member(root, "repeat")) fail(pfile, "", "a prefab is one object, not a repeat block");
+    if (const JVal* d = member(root, "deferred"); d && d->IsBool() && d->GetBool())
+      fail(pfile, "", "a prefab's own root cannot be deferred");
     p.objects = ex.objects - before;
     p.height = ex.height;
     ex.objects = before;

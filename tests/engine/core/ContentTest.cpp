@@ -165,6 +165,7 @@ TEST_P(ContentErrors, NameFileLocationAndCause) {
   const BadCase& c = GetParam();
   write("prefabs/Peg.json", R"({"name": "Peg"})");
   write("prefabs/Loop.json", R"({"name": "L", "children": [{"prefab": "Loop"}]})");
+  write("prefabs/DeferredRoot.json", R"({"prefab": "Peg", "name": "P", "deferred": true})");
   scene("Good", R"([{"name": "Kept"}])");
   std::string text = c.file;
   if (text[0] == '!') write("scenes/Bad.json", text.substr(1));
@@ -265,6 +266,9 @@ const BadCase kBad[] = {
     {"DeferredUnknownPrefab",
      R"([{"prefab": "Nope", "name": "A", "deferred": true}])",
      {"scenes/Bad.json", "objects[0](A)", "unknown prefab 'Nope'"}},
+    {"DeferredPrefabRoot",
+     R"([{"prefab": "DeferredRoot"}])",
+     {"prefabs/DeferredRoot.json", "a prefab's own root cannot be deferred"}},
     {"DeferredNotABool",
      R"([{"prefab": "Peg", "name": "A", "deferred": 1}])",
      {"scenes/Bad.json", "objects[0]", "'deferred' must be true or false"}},
