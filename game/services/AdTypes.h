@@ -1,5 +1,6 @@
 // Value types both house-ads services and the advertising manager share:
-// positions, banner sizes, the screen orientation and the application state.
+// positions, banner sizes, the screen orientation, the application state and
+// how a full-screen ad ended.
 #pragma once
 #include <string>
 
@@ -28,5 +29,9 @@ struct AdSize {
 
 enum class ScreenOrientation { LandscapeLeft, LandscapeRight, Portrait };
 enum class AppState { Foreground, Background };
+
+// How a full-screen ad left the screen: watched to its end, or closed or
+// skipped before it (the names the secondary service reports).
+enum class ShowCompletionState { COMPLETED, SKIPPED, UNKNOWN };
 
 }  // namespace furrow::house

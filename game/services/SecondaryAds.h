@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "game/services/AdTypes.h"
 
 namespace eng {
 class Object;
@@ -22,7 +23,6 @@ class HouseAds;
 enum class InitError { INTERNAL_ERROR, INVALID_ARGUMENT };
 enum class LoadError { NOT_INITIALIZED, NO_FILL, INVALID_ARGUMENT, INTERNAL_ERROR };
 enum class ShowError { NOT_INITIALIZED, NOT_READY, ALREADY_SHOWING, INVALID_ARGUMENT, INTERNAL_ERROR };
-enum class ShowCompletionState { COMPLETED, SKIPPED, UNKNOWN };
 enum class BannerPosition { TOP_CENTER, TOP_LEFT, TOP_RIGHT, BOTTOM_CENTER, BOTTOM_LEFT, BOTTOM_RIGHT, CENTER };
 const char* name(InitError e);
 const char* name(LoadError e);
