@@ -579,10 +579,9 @@ def torso_at(o, shirt, hips, bib=None, strap=None):
         for sx in (-1, 1):
             box((0.05, 0.3, 0.03), (x + sx * 0.11, y + 0.42, z + 0.12), strap, rot=(-8, 0, 0))
             box((0.05, 0.34, 0.03), (x + sx * 0.11, y + 0.38, z - 0.125), strap)
-            cyl(0.02, 0.015, (x + sx * 0.11, y + 0.35, z + 0.14), mat('button', '#d9c27a', metallic=0.6), axis='z', verts=6)
         box((0.14, 0.1, 0.02), (x, y + 0.28, z + 0.14), strap)                     # pocket
     else:
-        box((0.36, 0.05, 0.24), (x, y + 0.11, z), mat('belt', '#2a1f18'))          # belt
+        box((0.36, 0.05, 0.24), (x, y + 0.11, z), hips)                            # belt
 
 
 def make_person_torso(name, farmer):
@@ -590,7 +589,7 @@ def make_person_torso(name, farmer):
     shirt = mat('paint_shirt', '#ffffff', rough=0.9)
     if farmer:
         denim = mat('denim', '#3b5a8c', rough=0.9)
-        torso_at((0, 0, 0), shirt, denim, bib=denim, strap=mat('denim_dark', '#2c4670', rough=0.9))
+        torso_at((0, 0, 0), shirt, denim, bib=denim, strap=denim)
     else:
         torso_at((0, 0, 0), shirt, mat('trousers', '#2b3a55', rough=0.9))
     export(name, texcoords=False)
@@ -601,7 +600,7 @@ def head_at(o, farmer, hair=None):
     skin = mat('skin', SKIN)
     sphere(0.12, (x, y + 0.13, z), skin, scale=(0.92, 1.08, 1.0), segs=10)
     box((0.035, 0.05, 0.04), (x, y + 0.11, z + 0.12), skin)                        # nose
-    eye = mat('eye', '#2a2018')
+    eye = mat('eye', '#3a2418')
     for sx in (-1, 1):
         box((0.025, 0.025, 0.01), (x + sx * 0.045, y + 0.15, z + 0.113), eye)
         box((0.03, 0.06, 0.05), (x + sx * 0.112, y + 0.12, z), skin)                # ears
@@ -609,7 +608,7 @@ def head_at(o, farmer, hair=None):
         straw = mat('straw_hat', '#d8b868', rough=0.9)
         cyl(0.25, 0.025, (x, y + 0.23, z), straw, verts=16)                        # brim
         cyl(0.135, 0.13, (x, y + 0.3, z), straw, verts=12, radius2=0.115)          # crown
-        cyl(0.137, 0.04, (x, y + 0.255, z), mat('hat_band', '#6b3a22'), verts=12)
+        cyl(0.137, 0.04, (x, y + 0.255, z), eye, verts=12)
     else:
         sphere(0.127, (x, y + 0.16, z - 0.015), hair, scale=(0.98, 0.85, 1.0), segs=8)
 
@@ -627,7 +626,7 @@ def make_farmer_seated():
     shirt = mat('shirt', '#c44b3a', rough=0.9)
     denim = mat('denim', '#3b5a8c', rough=0.9)
     boot = mat('boot', '#3a2a1e', rough=0.7)
-    torso_at((0, 0.06, -0.02), shirt, denim, bib=denim, strap=mat('denim_dark', '#2c4670', rough=0.9))
+    torso_at((0, 0.06, -0.02), shirt, denim, bib=denim, strap=denim)
     head_at((0, 0.06 + 0.64, -0.02), True)
     for sx in (-1, 1):
         knee = leg_at_thigh = None
@@ -647,7 +646,7 @@ def make_oak():
     reset(1)
     bark = mat('bark', '#6b4a2b', rough=0.9)
     leaf = mat('leaf_oak', '#4f8f3a', rough=0.9)
-    leaf2 = mat('leaf_oak_dark', '#3f7a30', rough=0.9)
+    leaf2 = leaf  # one green: each material is a draw for every tree of the kind
     cyl(0.34, 3.4, (0, 1.7, 0), bark, verts=7, radius2=0.22)
     box((0.14, 1.3, 0.14), (0.45, 3.2, 0.1), bark, rot=(0, 0, -40))
     box((0.12, 1.2, 0.12), (-0.4, 3.3, -0.2), bark, rot=(15, 0, 35))
@@ -717,9 +716,9 @@ def make_barn():
     red = mat('barn_red', '#a8322b', rough=0.8)
     white = mat('barn_white', '#ece6d6', rough=0.7)
     roof = mat('barn_roof', '#4a3a33', rough=0.8)
-    door = mat('barn_door', '#7a2420', rough=0.8)
-    dark = mat('barn_dark', '#2a2220')
-    glass = mat('window_dark', '#2e3a44', rough=0.2)
+    door = red
+    dark = mat('barn_dark', '#2e343a', rough=0.5)
+    glass = dark
     H = 7.5
     box((16, H, 22), (0, H / 2, 0), red)
     profile = [(8, H), (6.2, 11.8), (0, 14.8), (-6.2, 11.8), (-8, H)]
@@ -796,7 +795,7 @@ def make_farmhouse():
     reset(1)
     wall = mat('house_wall', '#e8dcc0', rough=0.8)
     roof = mat('house_roof', '#7a3a2a', rough=0.8)
-    brick = mat('brick', '#8a4a3a', rough=0.9)
+    brick = roof
     trim = mat('house_trim', '#f6f2e8', rough=0.7)
     door = mat('house_door', '#5b3b24', rough=0.7)
     glass = mat('lamp_window', '#e6d49a')
@@ -830,7 +829,7 @@ def make_farmhouse():
     window((0, 8.1, 4.5), 0.8, 0.8, '+z', glass, trim)
     window((0, 8.1, -4.5), 0.8, 0.8, '-z', glass, trim)
     # Shutters beside the front windows.
-    shutter = mat('shutter', '#3f6b4a', rough=0.8)
+    shutter = door
     for y in (2.4, 5.2):
         for z in (-2.8, 2.8):
             for dz in (-0.95, 0.95):
@@ -896,7 +895,7 @@ def make_car():
         box((0.3, 0.14, 0.05), (sx * 0.66, 0.8, -2.06), red, bevel=0.02)
         box((0.12, 0.08, 0.16), (sx * 0.98, 1.12, 0.35), dark)                     # mirror
     box((0.7, 0.14, 0.04), (0, 0.7, 2.07), dark)
-    box((0.5, 0.12, 0.03), (0, 0.48, -2.16), mat('plate', '#f2f2f2'))
+    box((0.5, 0.12, 0.03), (0, 0.48, -2.16), chrome)
     # Wheels in the arches.
     for sx in (-1, 1):
         for z in (1.3, -1.3):
@@ -964,13 +963,13 @@ def make_shop_door():
     reset(1)
     frame = mat('door_frame', '#3b3b40', metallic=0.4)
     glass = mat('lamp_lobby', '#d9c98e')
-    canopy = mat('canopy', '#5a5f66', metallic=0.4)
+    canopy = frame
     box((3.8, 2.5, 0.04), (0, 1.35, 0.02), glass)
     box((4.0, 0.2, 0.12), (0, 2.7, 0.06), frame)
     for x in (-1.95, -0.05, 0.05, 1.95):
         box((0.1, 2.6, 0.12), (x, 1.3, 0.06), frame)
     for x in (-0.35, 0.35):
-        box((0.05, 0.5, 0.06), (x, 1.25, 0.1), mat('handle', '#c9c9c9', metallic=0.9))
+        box((0.05, 0.5, 0.06), (x, 1.25, 0.1), frame)
     box((4.6, 0.14, 1.3), (0, 3.05, 0.65), canopy, bevel=0.03)
     box((4.4, 0.12, 0.6), (0, 0.06, 0.3), mat('step', '#9a9892'))
     export('shop_door', texcoords=False)
@@ -1195,8 +1194,8 @@ def make_cow():
     hide = mat('cow_white', '#f2efe8', rough=0.8)
     patch = mat('cow_black', '#262321', rough=0.8)
     pink = mat('cow_pink', '#e3a79a', rough=0.7)
-    horn = mat('horn', '#e8dcc0')
-    hoof = mat('hoof', '#2a2420')
+    horn = hide
+    hoof = patch
     box((0.75, 0.72, 1.6), (0, 1.08, 0), hide, bevel=0.18)
     box((0.77, 0.4, 0.5), (0, 1.18, -0.3), patch, bevel=0.12)
     box((0.5, 0.35, 0.45), (0.15, 1.0, 0.45), patch, bevel=0.1)
