@@ -124,12 +124,13 @@ void board(eng::Runtime& rt) {
 
 // One level's row: day with and without the shadow map, then night.
 void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
-  std::printf("%-5s | %-27s | %-27s | %-21s | %s\n", "level", "day ms (med/p95) draws tris",
-              "shadow map: casters draws tris", "no shadows ms (cost)", "night ms (med/p95) draws tris lights  night/day");
+  std::printf("%-5s | %-27s | %-27s | %-21s | %-45s | %s\n", "level", "day ms (med/p95) draws tris",
+              "shadow map: casters draws tris", "no shadows ms (cost)", "night ms (med/p95) draws tris lights  night/day",
+              "processor ms: day, no shadows, night, night/day");
   std::vector<double> worst;
   for (int level = a.levelGiven ? a.level : 0; level < (a.levelGiven ? a.level + 1 : 25); ++level) {
     struct Case {
-      Figures f;
+      Figures f, work;
       eng::SceneRenderer::Stats st;
     } c[3];
     for (int k = 0; k < 3; ++k) {
@@ -138,13 +139,16 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
       loadLevel(rt, level);
       board(rt);
       for (int i = 0; i < a.warmup; ++i) gameFrame(rt);
-      std::vector<double> ms;
+      std::vector<double> ms, work;
       for (int i = 0; i < a.frames; ++i) {
         auto t0 = Clock::now();
+        const double w0 = cpuNow();
         gameFrame(rt);
         ms.push_back(since(t0));
+        work.push_back(cpuNow() - w0);
       }
       c[k].f = figures(ms);
+      c[k].work = figures(work);
       c[k].st = render.sceneRenderer().stats();
       if (!a.shots.empty() && k != 1) {
         render.requestScreenshot(a.shots + "/level" + std::to_string(level) + (k == 2 ? "-night" : "-day") + ".png");
@@ -152,10 +156,14 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
       }
     }
     render.sceneRenderer().setShadows(a.shadows);
-    std::printf("%5d | %6.2f / %6.2f %4d %7ld | %10d %5d %8ld | %6.2f (%+5.2f) | %6.2f / %6.2f %4d %7ld %3d  %5.2f\n", level,
-                c[0].f.median, c[0].f.p95, c[0].st.drawCalls, c[0].st.triangles, c[0].st.shadowCasters, c[0].st.shadowDraws,
-                c[0].st.shadowTriangles, c[1].f.median, c[0].f.median - c[1].f.median, c[2].f.median, c[2].f.p95,
-                c[2].st.drawCalls, c[2].st.triangles, c[2].st.lights, c[2].f.median / c[0].f.median);
+    std::printf(
+        "%5d | %6.2f / %6.2f %4d %7ld | %10d %5d %8ld | %6.2f (%+5.2f) | %6.2f / %6.2f %4d %7ld %3d  %5.2f | %6.1f %6.1f "
+        "%6.1f  "
+        "%5.2f\n",
+        level, c[0].f.median, c[0].f.p95, c[0].st.drawCalls, c[0].st.triangles, c[0].st.shadowCasters, c[0].st.shadowDraws,
+        c[0].st.shadowTriangles, c[1].f.median, c[0].f.median - c[1].f.median, c[2].f.median, c[2].f.p95, c[2].st.drawCalls,
+        c[2].st.triangles, c[2].st.lights, c[2].f.median / c[0].f.median, c[0].work.median, c[1].work.median,
+        c[2].work.median, c[0].work.median > 0 ? c[2].work.median / c[0].work.median : 0.0);
     std::fflush(stdout);
     worst.push_back(std::max(c[0].f.median, c[2].f.median));
   }

@@ -168,11 +168,15 @@ MeshData terrain() {
       float len = std::sqrt(dx * dx + 1 + dz * dz);
       b.vertex(x, h, z, -dx / len, 1 / len, -dz / len, float(i) / n, float(j) / n);
     }
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      uint32_t a = j * (n + 1) + i, c = a + n + 1;
-      b.quad(a, c, c + 1, a + 1);
-    }
+  // Tile by tile (kTerrainTiles across), so that a tile is one range of indices.
+  const int cells = n / kTerrainTiles;
+  for (int tj = 0; tj < kTerrainTiles; ++tj)
+    for (int ti = 0; ti < kTerrainTiles; ++ti)
+      for (int j = tj * cells; j < (tj + 1) * cells; ++j)
+        for (int i = ti * cells; i < (ti + 1) * cells; ++i) {
+          uint32_t a = j * (n + 1) + i, c = a + n + 1;
+          b.quad(a, c, c + 1, a + 1);
+        }
   return std::move(b.m);
 }
 

@@ -36,6 +36,9 @@ struct MeshData {
 // versions for things far away: detail 0 is the full mesh, 1 and 2 have
 // about half and a third of the segments. Other kinds ignore the detail.
 constexpr int kMeshDetails = 3;
+// The terrain's indices run tile by tile: kTerrainTiles x kTerrainTiles
+// tiles (rows of tiles along z), each an equal range of the index buffer.
+constexpr int kTerrainTiles = 6;
 bool hasCoarserDetail(MeshKind kind);
 MeshData buildMesh(MeshKind kind, int detail = 0);
 const char* meshKindName(MeshKind kind);

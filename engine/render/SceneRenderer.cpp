@@ -212,7 +212,22 @@ bool SceneRenderer::init() {
       meshes_[k][static_cast<size_t>(detail)] = meshes_[k][0];
       continue;
     }
-    meshes_[k][static_cast<size_t>(detail)] = upload(buildMesh(static_cast<MeshKind>(k), detail));
+    const MeshData data = buildMesh(static_cast<MeshKind>(k), detail);
+    meshes_[k][static_cast<size_t>(detail)] = upload(data);
+    if (static_cast<MeshKind>(k) == MeshKind::Terrain) {
+      // Each tile's bounds, from the vertices its range of indices uses.
+      const size_t per = data.indices.size() / (kTerrainTiles * kTerrainTiles);
+      terrainTiles_.clear();
+      for (size_t t = 0; t < static_cast<size_t>(kTerrainTiles * kTerrainTiles); ++t) {
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (size_t n = t * per; n < (t + 1) * per; ++n) {
+          const MeshVertex& v = data.vertices[data.indices[n]];
+          lo = glm::min(lo, Vec3(v.pos[0], v.pos[1], v.pos[2]));
+          hi = glm::max(hi, Vec3(v.pos[0], v.pos[1], v.pos[2]));
+        }
+        terrainTiles_.push_back({(lo + hi) * 0.5f, (hi - lo) * 0.5f});
+      }
+    }
     // Per-instance attributes; their offsets are set per batch.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint a = 3; a <= 7; ++a) {
@@ -398,6 +413,10 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     }
     items_.push_back({i.world, i.material.color, &meshes_[static_cast<size_t>(i.mesh)][0], i.castShadows});
     keys_.push_back(keyOf(i, 0));
+    const GpuMesh& m = *items_.back().mesh;
+    const float rise = std::fabs(i.world[0].y * m.halfSize.x) + std::fabs(i.world[1].y * m.halfSize.y) +
+                       std::fabs(i.world[2].y * m.halfSize.z);
+    keys_.back().ground = i.mesh == MeshKind::Terrain || i.mesh == MeshKind::Plane || rise < 0.04f;
   }
 
   // By day the sun's depth map around what the camera looks at.
@@ -407,6 +426,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
 
   // What the view can see: each item's box against the view's planes.
   const auto planes = frustumPlanes(viewProj);
+  planes_ = planes;
   order_.clear();
   depth_.resize(items_.size());
   const Vec3 eye = scene.view.position;
@@ -429,6 +449,9 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     Vec3 d = c - eye;
     depth_[n] = glm::dot(d, d);
     BatchKey& key = keys_[n];
+    // Only what reaches into the sun's map pays for its lookup; the terrain
+    // is sorted out tile by tile when it is drawn.
+    key.sunShadow = shadowed && !(key.part < 0 && key.mesh == MeshKind::Terrain) && inShadowMap(c, ax, ay, az);
     if (key.part < 0 && hasCoarserDetail(key.mesh)) {
       // The radius around the mesh's axis, in pixels at this distance.
       float radius = 0.5f * std::max(glm::length(Vec3(i.world[0])), glm::length(Vec3(i.world[2])));
@@ -515,14 +538,16 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   const Vec3 sunLight = sunColor * 0.72f;
   const float fogK = -sky.fogDensity * sky.fogDensity * 1.44269504f;  // log2(e)
   const bool withShadows = shadowed && variant == 0;
-  const LitProgram* used[3] = {&lit_[0][variant], &lit_[1][variant], &litFog_};
+  // With the sun's map, what lies outside it is drawn with the programs without it: all six are used.
+  const LitProgram* used[6] = {&lit_[0][variant], &lit_[1][variant], &litFog_, nullptr, nullptr, nullptr};
   if (withShadows) {
-    for (int k = 0; k < 3; ++k) used[k] = &litShadow_[k];
+    for (int k = 0; k < 3; ++k) used[3 + k] = &litShadow_[k];
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
   }
   for (const LitProgram* prog : used) {
+    if (!prog) continue;
     const LitProgram& p = *prog;
     if (withShadows) {
       p.shader.use();
@@ -575,11 +600,18 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     const Mat4& w0 = items_[order_[start]].world;
     const bool vertexFog = textured && variant == 0 && k.part < 0 && k.mesh == MeshKind::Terrain &&
                            std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f;
-    const LitProgram& prog = withShadows ? litShadow_[vertexFog  ? 2
-                                                      : textured ? 1
-                                                                 : 0]
-                             : vertexFog ? litFog_
-                                         : lit_[textured ? 1 : 0][variant];
+    if (k.part < 0 && k.mesh == MeshKind::Terrain && terrainTiles_.size() == kTerrainTiles * kTerrainTiles) {
+      if (textured) bindTexture(k.texture);
+      glFrontFace(k.mirrored ? GL_CW : GL_CCW);
+      drawTerrain(k, start, end, withShadows, vertexFog, current);
+      start = end;
+      continue;
+    }
+    const LitProgram& prog = withShadows && k.sunShadow ? litShadow_[vertexFog  ? 2
+                                                                     : textured ? 1
+                                                                                : 0]
+                             : vertexFog                ? litFog_
+                                                        : lit_[textured ? 1 : 0][variant];
     if (current != &prog) {
       prog.shader.use();
       current = &prog;
@@ -780,6 +812,57 @@ void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewPro
   glDepthFunc(GL_LESS);
 }
 
+bool SceneRenderer::inShadowMap(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
+  const Vec3 d = c - shadowCentre_;
+  const float rx =
+      std::fabs(glm::dot(ax, shadowRight_)) + std::fabs(glm::dot(ay, shadowRight_)) + std::fabs(glm::dot(az, shadowRight_));
+  const float ry =
+      std::fabs(glm::dot(ax, shadowUp_)) + std::fabs(glm::dot(ay, shadowUp_)) + std::fabs(glm::dot(az, shadowUp_));
+  return std::fabs(glm::dot(d, shadowRight_)) <= kShadowReach + rx && std::fabs(glm::dot(d, shadowUp_)) <= kShadowReach + ry;
+}
+
+void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, bool withShadows, bool vertexFog,
+                                const LitProgram*& current) {
+  const bool textured = k.texture != TextureKind::None;
+  const GpuMesh& m = meshes_[static_cast<size_t>(MeshKind::Terrain)][0];
+  const GLsizei per = m.indexCount / static_cast<GLsizei>(terrainTiles_.size());
+  for (size_t n = start; n < end; ++n) {
+    const Mat4& w = items_[order_[n]].world;
+    bindInstances(m, n);
+    for (size_t t = 0; t < terrainTiles_.size(); ++t) {
+      const auto& [centre, half] = terrainTiles_[t];
+      const Vec3 c = Vec3(w * Vec4(centre, 1.0f));
+      const Vec3 ax = Vec3(w[0]) * half.x, ay = Vec3(w[1]) * half.y, az = Vec3(w[2]) * half.z;
+      bool visible = true;
+      for (const Vec4& p : planes_) {
+        const Vec3 nrm(p);
+        const float reach = std::fabs(glm::dot(nrm, ax)) + std::fabs(glm::dot(nrm, ay)) + std::fabs(glm::dot(nrm, az));
+        if (glm::dot(nrm, c) + p.w < -reach) {
+          visible = false;
+          break;
+        }
+      }
+      if (!visible) continue;
+      const bool shade = withShadows && inShadowMap(c, ax, ay, az);
+      const LitProgram& prog = shade       ? litShadow_[vertexFog  ? 2
+                                                        : textured ? 1
+                                                                   : 0]
+                               : vertexFog ? litFog_
+                                           : lit_[textured ? 1 : 0][0];
+      if (current != &prog) {
+        prog.shader.use();
+        current = &prog;
+      }
+      glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
+      glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
+      glDrawElementsInstanced(GL_TRIANGLES, per, GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(t * static_cast<size_t>(per) * sizeof(uint32_t)), 1);
+      ++stats_.drawCalls;
+      stats_.triangles += per / 3;
+    }
+  }
+}
+
 bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, Mat4& shadowMatrix) {
   // The map's middle: on the ground ahead of the camera, snapped to whole
   // texels across the sun's view so that edges do not crawl as it moves.
@@ -792,6 +875,9 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
   const float texel = 2 * kShadowReach / kShadowSize;
   centre += right * (std::round(glm::dot(centre, right) / texel) * texel - glm::dot(centre, right)) +
             up * (std::round(glm::dot(centre, up) / texel) * texel - glm::dot(centre, up));
+  shadowCentre_ = centre;
+  shadowRight_ = right;
+  shadowUp_ = up;
   constexpr float kDepth = 150;  // metres towards and away from the sun
   const Mat4 lightView = glm::lookAt(centre + sunDir * kDepth, centre, side);
   const Mat4 lightProj = glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.0f, 2 * kDepth);
@@ -815,7 +901,22 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
     casters_.push_back(n);
   }
   stats_.shadowCasters = static_cast<int>(casters_.size());
+  stats_.shadowReused = false;
   if (casters_.empty()) return false;
+  // World to map units: [-1, 1] to [0, 1] on every axis.
+  const Mat4 toUnit = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  shadowMatrix = toUnit * lightViewProj;
+  // The same square, sun and casters where they were: the map drawn last is still right.
+  shadowNow_.clear();
+  for (uint32_t n : casters_) shadowNow_.push_back({items_[n].world, items_[n].mesh});
+  if (shadowMapValid_ && centre == shadowDrawnCentre_ && sunDir == shadowDrawnSun_ && shadowNow_ == shadowDrawn_) {
+    stats_.shadowReused = true;
+    return true;
+  }
+  std::swap(shadowNow_, shadowDrawn_);
+  shadowDrawnCentre_ = centre;
+  shadowDrawnSun_ = sunDir;
+  shadowMapValid_ = true;
   std::sort(casters_.begin(), casters_.end(), [&](uint32_t a, uint32_t b) {
     const BatchKey &x = keys_[a], &y = keys_[b];
     if (x.part != y.part) return x.part < y.part;
@@ -865,9 +966,6 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
   glCullFace(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  // World to map units: [-1, 1] to [0, 1] on every axis.
-  const Mat4 toUnit = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-  shadowMatrix = toUnit * lightViewProj;
   return true;
 }
 

@@ -45,9 +45,10 @@ class SceneRenderer {
     int shadowCasters = 0;  // instances drawn into the sun's depth map
     int shadowDraws = 0;    // draw calls of that pass
     long shadowTriangles = 0;
-    int lights = 0;       // local lights that light this frame
-    int lightPasses = 0;  // passes that add them (two lights a pass at most)
-    int lightDraws = 0;   // draw calls of those passes
+    int lights = 0;             // local lights that light this frame
+    int lightPasses = 0;        // passes that add them (two lights a pass at most)
+    int lightDraws = 0;         // draw calls of those passes
+    bool shadowReused = false;  // the sun's depth map of the last frame served again (nothing in it moved)
   };
   // The sun's shadow map by day (on by default).
   void setShadows(bool on) { shadows_ = on; }
@@ -63,12 +64,23 @@ class SceneRenderer {
     int detail = 0;      // 0 the full mesh; coarser for round things far away
     int part = -1;       // a model's part (modelParts_), drawn instead of mesh
     bool blend = false;  // see-through: drawn after everything opaque
+    // Flat ground (the terrain, planes, patches, roads): drawn after what
+    // stands on it, so that its pixels under those fail the depth test
+    // before they are shaded.
+    bool ground = false;
+    bool sunShadow = false;  // takes the sun's depth map (its box reaches into the map)
     bool sameBatch(const BatchKey& o) const {
       return mesh == o.mesh && part == o.part && detail == o.detail && texture == o.texture && tiling == o.tiling &&
-             emissive == o.emissive && mirrored == o.mirrored && blend == o.blend;
+             emissive == o.emissive && mirrored == o.mirrored && blend == o.blend && ground == o.ground &&
+             sunShadow == o.sunShadow;
     }
     bool operator<(const BatchKey& o) const {
       if (blend != o.blend) return blend < o.blend;
+      if (ground != o.ground) return ground < o.ground;
+      // The terrain last of all: everything else on the ground hides some of it.
+      const bool terrain = part < 0 && mesh == MeshKind::Terrain, otherTerrain = o.part < 0 && o.mesh == MeshKind::Terrain;
+      if (terrain != otherTerrain) return terrain < otherTerrain;
+      if (sunShadow != o.sunShadow) return sunShadow < o.sunShadow;
       if (part != o.part) return part < o.part;
       if (mesh != o.mesh) return mesh < o.mesh;
       if (detail != o.detail) return detail < o.detail;
@@ -122,6 +134,12 @@ class SceneRenderer {
   // Adds the local lights over the opaque items order_[0, opaqueEnd) they reach.
   void drawLightPasses(const FrameScene& scene, const Mat4& viewProj, size_t opaqueEnd);
   bool drawShadowMap(const FrameScene& scene, const Vec3& sunDir, Mat4& shadowMatrix);
+  // Whether a box (centre, half axes, world) reaches into the last drawn map's square.
+  bool inShadowMap(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az) const;
+  // Draws the terrain instances [start, end) of the batch tile by tile: tiles
+  // outside the view are left out, and only tiles inside the sun's map take it.
+  void drawTerrain(const BatchKey& k, size_t start, size_t end, bool withShadows, bool vertexFog,
+                   const LitProgram*& current);
 
   std::string error_;
   bool ready_ = false;
@@ -133,6 +151,20 @@ class SceneRenderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   bool shadows_ = true;
   bool shadowMapOk_ = true;                              // the driver took the depth map's framebuffer
+  // The map's square (its middle and axes across the sun's view), and what
+  // was drawn into it, so that a map nothing has moved in is served again.
+  Vec3 shadowCentre_{0.0f}, shadowRight_{1, 0, 0}, shadowUp_{0, 0, 1};
+  struct CasterPose {
+    Mat4 world;
+    const void* mesh;
+    bool operator==(const CasterPose&) const = default;
+  };
+  std::vector<CasterPose> shadowDrawn_, shadowNow_;
+  Vec3 shadowDrawnCentre_{0.0f}, shadowDrawnSun_{0.0f};
+  bool shadowMapValid_ = false;
+  // The terrain's tiles: bounds in mesh units, in the order of its index ranges.
+  std::vector<std::pair<Vec3, Vec3>> terrainTiles_;      // centre, half size
+  std::array<Vec4, 6> planes_{};                         // the view's, this frame
   static constexpr int kShadowSize = 1024;               // texels along each side of the sun's depth map
   static constexpr float kShadowReach = 30;              // metres from the map's middle to its side
   GlShader sky_[2], sun_, particle_;                     // sky by day, with stars
