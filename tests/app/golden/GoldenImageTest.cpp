@@ -1,7 +1,8 @@
 // Screens that must not change by accident: the real game (window platform
 // on SDL's offscreen driver, every system, the committed content) plays a
 // fixed script of fixed 1/60 s steps to a set of views and compares the
-// frame with a committed reference image.
+// frame with a committed reference image. The ads are told not to fill
+// (they are the one random part of a run).
 //
 // The comparison is perceptual, so small differences of the software
 // rasteriser (another Mesa, another LLVM) pass: both pictures are shrunk
@@ -13,7 +14,9 @@
 //
 // Updating the references after a change of the look that is meant:
 //   scripts/golden --update
-// (or FURROW_GOLDEN_UPDATE=1 on this test); commit tests/app/golden/references/.
+// (FURROW_GOLDEN_UPDATE=1 under ctest); commit tests/app/golden/references/.
+// Each view needs a process of its own (ctest runs them so, or
+// --gtest_filter one view): the game's statics live for the process.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -69,6 +72,9 @@ class Game {
     }
     win->drawableSize(width_, height_);
     rt_->console().setFrameStep([this] { frame(); });
+    // The house ads fill at random (a banner, an interstitial over a
+    // level): never, so that the frames repeat.
+    run("ads fill off");
     return true;
   }
   ~Game() { rt_.reset(); }
