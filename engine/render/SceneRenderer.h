@@ -150,7 +150,7 @@ class SceneRenderer {
   GlShader shadowDepth_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   bool shadows_ = true;
-  bool shadowMapOk_ = true;                              // the driver took the depth map's framebuffer
+  bool shadowMapOk_ = true;  // the driver took the depth map's framebuffer
   // The map's square (its middle and axes across the sun's view), and what
   // was drawn into it, so that a map nothing has moved in is served again.
   Vec3 shadowCentre_{0.0f}, shadowRight_{1, 0, 0}, shadowUp_{0, 0, 1};
