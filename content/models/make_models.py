@@ -917,6 +917,20 @@ def make_street_lamp():
     export('street_lamp', texcoords=False)
 
 
+def make_yard_lamp():
+    """The farmyard's lamp: a wooden pole 6 m tall, a bracket and an
+    enamelled shade with the bulb under it at 6.1 m (where the light is)."""
+    reset(1)
+    wood = mat('pole_wood', '#6b4a2b', rough=0.9)
+    shade = mat('lamp_shade', '#2f4f3a', metallic=0.3, rough=0.5)
+    cyl(0.12, 6.4, (0, 3.2, 0), wood, verts=7, radius2=0.09)
+    box((0.08, 0.08, 0.7), (0, 6.35, 0.3), wood)
+    box((0.06, 0.4, 0.06), (0, 6.15, 0.05), wood, rot=(-45, 0, 0))
+    cyl(0.35, 0.22, (0, 6.3, 0.6), shade, verts=12, radius2=0.08)
+    sphere(0.12, (0, 6.17, 0.6), mat('lamp_bulb', '#fff1c8'), segs=8)
+    export('yard_lamp', texcoords=False)
+
+
 def make_window_band():
     """A storey's window frames for a city block: the unit box of its band of
     glass (the renderer scales it to the block), six panes a side parted by
@@ -1323,7 +1337,7 @@ BUILDERS.update({
     'tree_oak': make_oak, 'tree_pine': make_pine, 'tree_birch': make_birch, 'tree_poplar': make_poplar,
     'tree_apple': make_apple, 'barn': make_barn, 'silo': make_silo, 'farmhouse': make_farmhouse,
     'fence_post': make_fence_post, 'hay_bale': make_hay_bale, 'car': make_car, 'street_lamp': make_street_lamp,
-    'window_band': make_window_band, 'shop_door': make_shop_door,
+    'window_band': make_window_band, 'yard_lamp': make_yard_lamp, 'shop_door': make_shop_door,
     'trolley': make_trolley, 'load_round_bale': make_load_round_bale,
     'load_sack': make_load_sack, 'load_drum': make_load_drum, 'load_barrel': make_load_barrel,
     'load_square_bale': make_load_square_bale, 'load_crate': make_load_crate, 'load_pumpkin': make_load_pumpkin,

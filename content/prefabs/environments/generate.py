@@ -231,7 +231,8 @@ def hay_stack():
     for row, n in enumerate((3, 2, 1)):
         for i in range(n):
             x = (i - (n - 1) / 2) * 1.25
-            kids.append(part("Bale%d" % k, "box", STRAW, (x, 0.4 + row * 0.8, 0), (1.2, 0.8, 2.0)))
+            kids.append(node("Bale%d" % k, position=r3((x, 0.4 + row * 0.8, 0)), scale=[1.2, 0.8, 2.0],
+                             components=[model("load_square_bale", "#e2c368")]))
             k += 1
     return node("HayStack", components=[box_collider((3.8, 2.4, 2.0), (0, 1.2, 0))], children=kids)
 
@@ -448,9 +449,9 @@ def offroad():
         inst("props/HayStack", "HayStack", (10.5, 0, 14), rot=(0, 90, 0)),
         inst("props/HayStack", "HayStack2", (13.5, 0, 17), rot=(0, 80, 0)),
         node("YardLamp", position=[8.6, 0, 8.5], components=[box_collider((0.3, 3, 0.3), (0, 1.5, 0))], children=[
-            part("Pole", "cylinder", WOOD_DARK, (0, 3, 0), (0.2, 6, 0.2)),
-            node("Lamp", position=[0, 6.1, 0], scale=[0.45, 0.45, 0.45],
-                 components=[mesh("sphere", BULB), comp("Light", kind="point", color="#ffd58a", intensity=2.0, range=22, nightOnly=True)])]),
+            look("Model", "yard_lamp"),
+            node("Lamp", position=[0, 6.0, 0.6],
+                 components=[comp("Light", kind="point", color="#ffd58a", intensity=2.0, range=22, nightOnly=True)])]),
         node("Signpost", position=[8.6, 0, 10.5], rotation=[0, 200, 0], components=[box_collider((0.25, 2.4, 0.25), (0, 1.2, 0))],
              children=[look("Model", "signpost")]),
         # Hens scratching about the yard (small enough to step round; no collider).
