@@ -20,6 +20,25 @@ set(FURROW_WEB_DIR ${CMAKE_SOURCE_DIR}/engine/platform/web)
 set(FURROW_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the finished site is written")
 set(FURROW_WEB_FONT_DIR /usr/share/fonts/truetype/dejavu)
 
+# The two fonts, cut down to the characters the game can show (Latin, the
+# punctuation and the symbol blocks its icons come from), hinting kept so the
+# text looks as on the desktop: a quarter of their size, the largest saving of
+# a first visit. They keep their desktop paths inside the module.
+find_program(FURROW_PYFTSUBSET pyftsubset REQUIRED)
+set(FURROW_WEB_FONT_CHARS "U+0020-007E,U+00A0-017F,U+0192,U+02C6-02DD,U+2000-206F,U+20A0-20CF,U+2100-214F,\
+U+2190-21FF,U+2200-22FF,U+2300-23FF,U+25A0-25FF,U+2600-26FF,U+2700-27BF,U+FFFD")
+set(FURROW_WEB_FONTS "")
+foreach(font DejaVuSans DejaVuSans-Bold)
+  set(out ${CMAKE_BINARY_DIR}/web-fonts/${font}.ttf)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-fonts
+    COMMAND ${FURROW_PYFTSUBSET} ${FURROW_WEB_FONT_DIR}/${font}.ttf --unicodes=${FURROW_WEB_FONT_CHARS}
+            --layout-features=* --output-file=${out}
+    DEPENDS ${FURROW_WEB_FONT_DIR}/${font}.ttf VERBATIM)
+  list(APPEND FURROW_WEB_FONTS ${out})
+endforeach()
+add_custom_target(furrow_web_fonts DEPENDS ${FURROW_WEB_FONTS})
+
 # Links `target` as the page's module and writes the site folder after it.
 function(furrow_web_executable target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FURROW_WEB_SITE})
@@ -33,10 +52,11 @@ function(furrow_web_executable target)
     "SHELL:--js-library ${FURROW_WEB_DIR}/library_furrow.js"
     "SHELL:--pre-js ${FURROW_WEB_DIR}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content" "SHELL:--exclude-file *.py"
-    "SHELL:--preload-file ${FURROW_WEB_FONT_DIR}/DejaVuSans.ttf@${FURROW_WEB_FONT_DIR}/DejaVuSans.ttf"
-    "SHELL:--preload-file ${FURROW_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${FURROW_WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/web-fonts/DejaVuSans.ttf@${FURROW_WEB_FONT_DIR}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/web-fonts/DejaVuSans-Bold.ttf@${FURROW_WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
+  add_dependencies(${target} furrow_web_fonts)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${FURROW_WEB_DIR}/library_furrow.js ${FURROW_WEB_DIR}/pre.js)
+    ${FURROW_WEB_DIR}/library_furrow.js ${FURROW_WEB_DIR}/pre.js ${FURROW_WEB_FONTS})
   # The page around the module, and a file list for the service worker.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DSRC=${FURROW_WEB_DIR} -DSITE=${FURROW_WEB_SITE}
