@@ -475,21 +475,26 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   });
   const auto& keys = keys_;
 
-  instanceData_.resize(order_.size() * kInstanceFloats);
-  for (size_t n = 0; n < order_.size(); ++n) {
-    const Item& i = items_[order_[n]];
-    float* dst = &instanceData_[n * kInstanceFloats];
-    std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
-    std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
-  }
+  // The drawn instances in order; sent again after the light passes, which
+  // fill the same buffer with theirs before the see-through batches draw.
+  auto sendDrawn = [&] {
+    instanceData_.resize(order_.size() * kInstanceFloats);
+    for (size_t n = 0; n < order_.size(); ++n) {
+      const Item& i = items_[order_[n]];
+      float* dst = &instanceData_[n * kInstanceFloats];
+      std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
+      std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+                 GL_STREAM_DRAW);
+  };
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-               GL_STREAM_DRAW);
+  sendDrawn();
 
   // Local lights: the nearest ones to the camera.
   locals_.clear();
@@ -586,6 +591,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       // Everything opaque is drawn: the local lights go on top of it before the glass.
       if (!locals_.empty()) {
         drawLightPasses(scene, viewProj, start);
+        sendDrawn();
         current = nullptr;
       }
       glEnable(GL_BLEND);
