@@ -13,10 +13,12 @@
 // for profiling), --survey (what each level shows: instances, lights,
 // particles, draw calls; no timing), --screenshot-dir DIR (a PNG of each case
 // after its frames), --content DIR (another content folder, e.g. a snapshot
-// to compare two builds on), --no-shadows (the sun's shadow map off), --all
-// (every level by day, by day without the shadow map and by night, from the
-// driving seat: one row each with draw calls, triangles, lights and the
-// shadow pass; --frames defaults to 120 there; with --level only that level).
+// to compare two builds on), --no-shadows (the sun's shadow map off),
+// --command LINE (a console line run once the level is loaded, e.g. to hide
+// a part of it; repeatable), --all (every level by day, by day without the
+// shadow map and by night, from the driving seat: one row each with draw
+// calls, triangles, lights and the shadow pass; --frames defaults to 120
+// there; with --level only that level).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -74,6 +76,7 @@ struct Args {
   bool passes = false, survey = false, night = false, all = false, shadows = true, levelGiven = false;
   std::string shots;
   std::string content = FURROW_BENCH_CONTENT_DIR;
+  std::vector<std::string> commands;  // console lines run once the level is loaded
 };
 
 std::string run(eng::Runtime& rt, const std::string& cmd) {
@@ -243,6 +246,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--night") a.night = true;
     else if (s == "--all") a.all = true;
     else if (s == "--no-shadows") a.shadows = false;
+    else if (s == "--command") a.commands.push_back(next());
     else if (s == "--screenshot-dir") a.shots = next();
     else if (s == "--content") a.content = next();
     else {
@@ -316,6 +320,7 @@ int main(int argc, char** argv) {
     if (a.only.empty() || a.only == "level") {
       if (a.night) run(*rt, "static set General.dayNightSkyBoxIndex 1");
       loadLevel(*rt, a.level);
+      for (const std::string& c : a.commands) std::printf("%s: %s", c.c_str(), run(*rt, c).c_str());
       measure(*rt, *render, "Level" + std::to_string(a.level) + (a.night ? "night" : ""), a);
     }
   }
