@@ -207,6 +207,42 @@ function siteSize() {
 }
 
 const MB = (n) => (n / 1e6).toFixed(2) + ' MB';
+// From the console's `vehicle` answer.
+const speedOf = (s) => Number((/speed (-?[\d.]+)/.exec(s) || [0, 0])[1]);
+const position = (s) => ((/position (\S+) (\S+) (\S+)/.exec(s) || []).slice(1, 4)).map(Number);
+
+// The busiest level's frame rate by day and by night in one browser; null
+// when its WebGL is not the named rasteriser.
+async function measureSpeed(browser, url, rasteriser) {
+  const bench = await browser.newPage();
+  await bench.setViewport(DESKTOP);
+  const renderer = await bench.evaluate(() => {
+    const g = document.createElement('canvas').getContext('webgl2');
+    const e = g && g.getExtension('WEBGL_debug_renderer_info');
+    return g ? String(g.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : g.RENDERER)) : 'no WebGL2';
+  });
+  if (!renderer.toLowerCase().includes(rasteriser.toLowerCase())) {
+    console.log(`(no ${rasteriser} figure: the browser's WebGL is ${renderer})`);
+    await bench.close();
+    return null;
+  }
+  const bg = new Game(bench);
+  await bg.open(url);
+  const result = { rasteriser, renderer };
+  for (const [name, sky] of [['day', 0], ['night', 1]]) {
+    await bg.value(`static set General.CurrentLevel ${BUSIEST_LEVEL}`);
+    await bg.value(`static set General.dayNightSkyBoxIndex ${sky}`);
+    await bg.value('prefs set Env int 1');
+    await bg.value('load GamePlay');
+    await bg.value('ads finish skip').catch(() => {});
+    await sleep(1500);
+    result[name] = await bg.frameRate(4000);
+    await bg.screenshotShowsAPicture(path.join(shots, `busiest-${name}-${rasteriser.toLowerCase()}.png`));
+  }
+  check(bg.errors.length === 0, `no error in the page console (${rasteriser})`, bg.errors.join(' | '));
+  await bench.close();
+  return result;
+}
 
 async function main() {
   const { server, url } = await serve();
@@ -224,8 +260,22 @@ async function main() {
     const page = await browser.newPage();
     await page.setViewport(DESKTOP);
     const game = new Game(page);
+    // The loading bar's widths as the files arrive.
+    await page.evaluateOnNewDocument(() => {
+      window.furrowTestBar = [];
+      new MutationObserver(() => {
+        const bar = document.getElementById('bar-fill');
+        const w = bar && parseFloat(bar.style.width);
+        const seen = window.furrowTestBar;
+        if (bar && !Number.isNaN(w) && seen[seen.length - 1] !== w) seen.push(w);
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['style'] });
+    });
     await game.open(url);
     figures.firstVisitFrame = await page.evaluate('window.furrow.timing.firstFrame');
+    const bar = await page.evaluate('window.furrowTestBar');
+    const between = bar.filter((w) => w > 0 && w < 100);
+    check(between.length >= 3 && bar.every((w, i) => i === 0 || w >= bar[i - 1]) && bar[bar.length - 1] === 100,
+      'the loading bar fills step by step as the files arrive', `${bar.length} widths, ${between.length} between 0 and 100 %`);
     check((await game.scene()) === 'Splash', 'the game starts in the splash scene');
     const accept = 'Canvas/PrivacyPanel/Card/Accept';
     await game.until('the privacy notice', () => game.active(accept));
@@ -245,6 +295,8 @@ async function main() {
     await page.reload({ waitUntil: 'load' });
     const start = await page.waitForFunction(() => {
       if (!window.furrow || !(window.furrow.timing.firstFrame > 0)) return false;
+      // Every ad load fills from the first frame on: the app-open ad is ready for the return below.
+      if (!window.furrowTestFill) window.furrowTestFill = window.furrow.console('ads fill on');
       const s = window.furrow.console('scene');
       if (s.startsWith('Splash') && window.furrow.console('get Canvas/PrivacyPanel/Card activeInHierarchy').startsWith('true'))
         window.furrowTestSawNotice = true;
@@ -267,7 +319,60 @@ async function main() {
     check(audio !== 'running', 'the sound is paused while the page is hidden', audio);
     await setHidden(false);
     await game.value('frames 2');
-    check((await game.value('ads')).includes('application: foreground'), 'a visible page is the foreground again');
+    const back = await game.value('ads');
+    check(back.includes('application: foreground'), 'a visible page is the foreground again');
+    check(back.includes('on screen: app-open'), 'the return to the foreground shows the app-open ad', back.split('\n')[0]);
+    await game.until('the app-open ad to close', async () => {
+      await game.click('AdsManager/HouseAdAppOpenAd/Close').catch(() => {});
+      return (await game.value('ads')).includes('on screen: nothing');
+    }, 10000);
+    check(true, 'a click closes the app-open ad');
+
+    // ---- The backquote opens the console over the game; a line typed there runs.
+    await page.keyboard.press('Backquote');
+    await page.keyboard.type('prefs set webtest_overlay int 7');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Backquote');
+    check(await game.until('the typed line to run', async () => (await game.value('prefs get webtest_overlay')) === '7', 5000),
+      'a line typed into the backquote console overlay runs');
+
+    // ---- A level driven with the keyboard, then with a gamepad.
+    await game.value('static set General.CurrentLevel 0');
+    await game.value('load GamePlay');
+    await sleep(1600);
+    await game.closeInterstitial('click');
+    await game.value('call @TractorEntry TractorEntry EnterVehicle');
+    await game.click('GameCanvas/ObjectivePanel/Card/OkButton');
+    await game.until('the driving controls', () => game.active('GameCanvas/DrivingControls/Accelerate'));
+    const drive = async (what, hold, release) => {
+      const before = await game.value('vehicle Tractors/Tractor0');
+      await hold();
+      await sleep(2500);
+      const after = await game.value('vehicle Tractors/Tractor0');
+      await release();
+      const [x0, , z0] = position(before), [x1, , z1] = position(after);
+      const moved = Math.hypot(x1 - x0, z1 - z0);
+      check(speedOf(after) > 2 && moved > 1, `${what} drives the tractor`, `${speedOf(after)} km/h, ${moved.toFixed(1)} m`);
+      await sleep(1500);  // it rolls to a stop
+    };
+    await drive('holding W on the keyboard', () => page.keyboard.down('KeyW'), () => page.keyboard.up('KeyW'));
+    // A standard-mapping gamepad as the browser's Gamepad API reports it; its right trigger is the throttle.
+    await page.evaluate(() => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+        timestamp: performance.now(), axes: [0, 0, 0, 0], buttons };
+      window.furrowTestPad = pad;
+      navigator.getGamepads = () => [pad];
+      const e = new Event('gamepadconnected');
+      e.gamepad = pad;
+      window.dispatchEvent(e);
+    });
+    const trigger = (value) => page.evaluate((v) => {
+      const pad = window.furrowTestPad;
+      pad.buttons[7] = { pressed: v > 0, touched: v > 0, value: v };
+      pad.timestamp = performance.now();
+    }, value);
+    await drive('holding a gamepad\'s right trigger', () => trigger(1), () => trigger(0));
     check(game.errors.length === 0, 'no error in the page console', game.errors.join(' | '));
     await page.close();
 
@@ -319,8 +424,7 @@ async function main() {
     await sleep(2500);
     const held = await pg.value('vehicle Tractors/Tractor0');
     await touch('touchEnd', []);
-    const speed = (s) => Number((/speed (-?[\d.]+)/.exec(s) || [0, 0])[1]);
-    const pos = (s) => ((/position (\S+) (\S+) (\S+)/.exec(s) || []).slice(1, 4)).map(Number);
+    const speed = speedOf, pos = position;
     const [x0, , z0] = pos(before), [x1, , z1] = pos(held);
     const moved = Math.hypot(x1 - x0, z1 - z0);
     const heading = (s) => Number((/heading (-?[\d.e+-]+)/.exec(s) || [0, 0])[1]);
@@ -348,24 +452,60 @@ async function main() {
     check(nb.errors.length === 0, 'no error in the page console', nb.errors.join(' | '));
     await bare.close();
 
-    // ---- Speed: the busiest level at 1280 x 720, by day and by night.
-    const bench = await browser.newPage();
-    await bench.setViewport(DESKTOP);
-    const bg = new Game(bench);
-    await bg.open(url);
-    for (const [name, sky] of [['day', 0], ['night', 1]]) {
-      await bg.value(`static set General.CurrentLevel ${BUSIEST_LEVEL}`);
-      await bg.value(`static set General.dayNightSkyBoxIndex ${sky}`);
-      await bg.value('prefs set Env int 1');
-      await bg.value('load GamePlay');
-      await bg.value('ads finish skip').catch(() => {});
-      await sleep(1500);
-      figures[name] = await bg.frameRate(4000);
-      if (name === 'day') await bg.screenshotShowsAPicture(path.join(shots, 'busiest-day.png'));
-      else await bg.screenshotShowsAPicture(path.join(shots, 'busiest-night.png'));
+    // ---- A full quota: writing back to IndexedDB fails; the game plays on, says so, loses nothing.
+    const fullContext = await browser.createBrowserContext();
+    const full = await fullContext.newPage();
+    await full.setViewport(DESKTOP);
+    await full.evaluateOnNewDocument(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...a) {
+        if (window.furrowTestQuotaFull) throw new DOMException('the quota is used up', 'QuotaExceededError');
+        return put.apply(this, a);
+      };
+    });
+    const fq = new Game(full);
+    await fq.open(url);
+    const storage = () => full.evaluate(() => window.furrow.storage());
+    await fq.until('the saved data loaded', async () => (await storage()).loaded);
+    await full.evaluate(() => { window.furrowTestQuotaFull = true; });
+    await fq.value('prefs set webtest_quota int 5');
+    await fq.until('the failed write-back', async () => (await storage()).problem !== '', 5000);
+    const fullStatus = await fq.value('prefs status');
+    check(fullStatus.startsWith('saving not possible: ') && fullStatus.includes('QuotaExceededError'),
+      'with the quota used up `prefs status` says saving is not possible', fullStatus);
+    check((await fq.value('prefs get webtest_quota')) === '5', 'the game keeps the value it could not write');
+    await fq.value('frames 30');
+    check(fq.errors.length === 0, 'with the quota used up the game runs on with no error', fq.errors.join(' | '));
+    await full.evaluate(() => { window.furrowTestQuotaFull = false; });
+    await fq.value('prefs set webtest_quota2 int 6');
+    await fq.until('a write-back that works', async () => {
+      const st = await storage();
+      return st.problem === '' && !st.pending;
+    }, 5000);
+    check((await fq.value('prefs status')) === 'ok', 'once there is room again, saving works and `prefs status` is ok');
+    await full.reload({ waitUntil: 'load' });
+    await full.waitForFunction('window.furrow && window.furrow.timing.firstFrame > 0', { timeout: 60000 });
+    check((await fq.value('prefs get webtest_quota')) === '5', 'the value set while the quota was full is there after a reload');
+    await fullContext.close();
+
+    // ---- Speed: the busiest level at 1280 x 720, by day and by night, in
+    // Chromium's own software WebGL (SwiftShader) and, where the browser can
+    // use it, in Mesa's llvmpipe (the rasteriser the native figure is measured on).
+    figures.speed = [await measureSpeed(browser, url, 'SwiftShader')];
+    const llvmpipeProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'furrow-chromium-'));
+    const llvmpipe = await puppeteer.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      userDataDir: llvmpipeProfile,
+      args: ['--no-sandbox', '--use-angle=gl-egl', '--use-gl=angle', '--ignore-gpu-blocklist',
+        '--autoplay-policy=no-user-gesture-required'],
+    }).catch(() => null);
+    try {
+      if (llvmpipe) figures.speed.push(await measureSpeed(llvmpipe, url, 'llvmpipe'));
+    } finally {
+      if (llvmpipe) await llvmpipe.close();
+      fs.rmSync(llvmpipeProfile, { recursive: true, force: true });
     }
-    check(bg.errors.length === 0, 'no error in the page console', bg.errors.join(' | '));
-    await bench.close();
   } catch (e) {
     if (Game.last) await Game.last.page.screenshot({ path: path.join(shots, 'failure.png') }).catch(() => {});
     throw e;
@@ -381,14 +521,17 @@ async function main() {
   console.log(`  first visit downloads  ${MB(size.gz)} gzip-compressed (${MB(size.raw)} as files)   goal <= 3 MB`);
   console.log(`  first frame, 1st visit ${(figures.firstVisitFrame / 1000).toFixed(2)} s after navigation`);
   console.log(`  first menu frame       ${(figures.startToMenu / 1000).toFixed(2)} s after navigation (a later visit; the splash waits 1 s)   goal <= 3 s`);
-  for (const [i, name] of ['day', 'night'].entries()) {
-    const web = figures[name];
-    const line = `  level ${BUSIEST_LEVEL} ${name.padEnd(5)}      ${web.toFixed(1)} fps in headless Chromium`;
-    if (nativeFps) {
-      const nat = Number(nativeFps[i]);
-      console.log(`${line}, native ${nat.toFixed(1)} fps under Xvfb: ${(web / nat).toFixed(2)} x   goal >= 0.6 x`);
-    } else {
-      console.log(line);
+  console.log(`  level ${BUSIEST_LEVEL} at 1280 x 720, the farmer's view, frames counted over 4 s; load average ${os.loadavg()[0].toFixed(1)}`);
+  for (const sp of figures.speed.filter(Boolean)) {
+    for (const [i, name] of ['day', 'night'].entries()) {
+      const web = sp[name];
+      const line = `  level ${BUSIEST_LEVEL} ${name.padEnd(5)}      ${web.toFixed(1)} fps in headless Chromium, ${sp.rasteriser}`;
+      if (nativeFps) {
+        const nat = Number(nativeFps[i]);
+        console.log(`${line}; native ${nat.toFixed(1)} fps under Xvfb (llvmpipe): ${(web / nat).toFixed(2)} x   goal >= 0.6 x`);
+      } else {
+        console.log(line);
+      }
     }
   }
   if (failures) {
