@@ -329,9 +329,12 @@ async function main() {
     check(true, 'a click closes the app-open ad');
 
     // ---- The backquote opens the console over the game; a line typed there runs.
+    // (A few frames between: the overlay opens in the frame that sees the key.)
     await page.keyboard.press('Backquote');
+    await sleep(500);
     await page.keyboard.type('prefs set webtest_overlay int 7');
     await page.keyboard.press('Enter');
+    await sleep(500);
     await page.keyboard.press('Backquote');
     check(await game.until('the typed line to run', async () => (await game.value('prefs get webtest_overlay')) === '7', 5000),
       'a line typed into the backquote console overlay runs');
@@ -476,16 +479,17 @@ async function main() {
     check((await fq.value('prefs get webtest_quota')) === '5', 'the game keeps the value it could not write');
     await fq.value('frames 30');
     check(fq.errors.length === 0, 'with the quota used up the game runs on with no error', fq.errors.join(' | '));
+    const meanwhile = await fq.cmd('prefs set webtest_quota2 int 6');
+    check(meanwhile.includes('the value is kept and saved when writing works again'),
+      'a value set while the quota is full is answered as kept, not saved', meanwhile.trim());
     await full.evaluate(() => { window.furrowTestQuotaFull = false; });
-    await fq.value('prefs set webtest_quota2 int 6');
-    await fq.until('a write-back that works', async () => {
-      const st = await storage();
-      return st.problem === '' && !st.pending;
-    }, 5000);
-    check((await fq.value('prefs status')) === 'ok', 'once there is room again, saving works and `prefs status` is ok');
+    await fq.value('prefs set webtest_quota3 int 7').catch(() => {});  // a change: the page writes back again
+    check(await fq.until('saving to work again', async () => (await fq.value('prefs status')) === 'ok', 10000),
+      'once there is room again, the next write-back works and `prefs status` is ok');
     await full.reload({ waitUntil: 'load' });
     await full.waitForFunction('window.furrow && window.furrow.timing.firstFrame > 0', { timeout: 60000 });
-    check((await fq.value('prefs get webtest_quota')) === '5', 'the value set while the quota was full is there after a reload');
+    check((await fq.value('prefs get webtest_quota')) === '5' && (await fq.value('prefs get webtest_quota2')) === '6',
+      'the values set while the quota was full are there after a reload');
     await fullContext.close();
 
     // ---- Speed: the busiest level at 1280 x 720, by day and by night, in
