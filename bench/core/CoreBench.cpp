@@ -101,7 +101,7 @@ void BM_ParseJsonRapid(benchmark::State& state) {
   const std::string& text = files().text;
   for (auto _ : state) {
     rapidjson::Document d;
-    d.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    d.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
     benchmark::DoNotOptimize(d.HasParseError());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

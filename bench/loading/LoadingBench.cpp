@@ -169,7 +169,7 @@ void childLoad() {
     t0 = Clock::now();
     {
       rapidjson::Document d;
-      d.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+      d.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
       if (d.HasParseError()) std::exit(3);
     }
     parse.push_back(msSince(t0));

@@ -90,7 +90,10 @@ std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string&
   checkJsonNesting(text, file);
   auto p = std::make_unique<ParsedFile>();
   p->file = file;
-  p->doc.Parse<rj::kParseFullPrecisionFlag | rj::kParseValidateEncodingFlag>(text.data(), text.size());
+  // Numbers at RapidJSON's normal precision: the short decimals content holds
+  // are read exactly (one exact power of ten); its full-precision path passes
+  // zero to clz on inputs like 0e88 (undefined behaviour).
+  p->doc.Parse<rj::kParseValidateEncodingFlag>(text.data(), text.size());
   if (p->doc.HasParseError()) {
     const size_t at = std::min(p->doc.GetErrorOffset(), text.size());
     size_t line = 1, lineStart = 0;
