@@ -26,6 +26,7 @@
 #include "engine/ui/Text.h"
 #include "game/mechanics/TrolleyCoupling.h"
 #include "game/mechanics/Traffic.h"
+#include "game/mechanics/TrolleyStand.h"
 #include "game/mechanics/destroy_me.h"
 
 namespace furrow {
@@ -89,6 +90,7 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
   // Hazards and traffic.
   t.add<LevelFail>("LevelFail");
   t.add<destroy_me>("destroy_me");
+  t.add<TrolleyStand>("TrolleyStand");
   t.add<Traffic>("Traffic");
 
   // Driving controls.

@@ -6,6 +6,7 @@
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/level/LevelIndex.h"
 #include "game/level/UIScript.h"
@@ -191,6 +192,11 @@ void TaskGuide::show() {
   if (distanceText.alive())
     distanceText->text = distance_ >= 0 ? std::to_string(static_cast<int>(std::lround(distance_))) + " m" : "";
   if (distancePill.alive() && distancePill->activeSelf() != (distance_ >= 0)) distancePill->setActive(distance_ >= 0);
+  // Without the pill the task sits in the middle of the panel.
+  if (auto* rect = taskText.alive() ? taskText->object().getComponent<eng::RectTransform>() : nullptr) {
+    if (!taskPlaced_) taskPlaced_ = true, taskOffset_ = rect->offset;
+    rect->offset = distance_ >= 0 ? taskOffset_ : eng::Vec2(0, taskOffset_.y);
+  }
 
   // The pillar stands at the target while there is a way to go.
   if (marker.alive()) {

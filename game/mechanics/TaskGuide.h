@@ -58,6 +58,8 @@ class TaskGuide : public eng::Component {
   float distance_ = -1;
   eng::Vec3 target_{0, 0, 0};
   bool outlined_ = false;
+  bool taskPlaced_ = false;     // taskOffset_ read from the task text's rect
+  eng::Vec2 taskOffset_{0, 0};  // where the content puts the task text beside the pill
   bool fieldKnown_ = false;
   eng::Vec2 fieldMin_{0, 0}, fieldMax_{0, 0};  // world x, z
 };

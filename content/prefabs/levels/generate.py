@@ -351,6 +351,28 @@ def layout(level):
     return (cx, cz), (cols, rows, w, d), (round(sx, 2) + 0.0, round(sz, 2) + 0.0, heading)
 
 
+# The standing trolley stands this far beyond a farming level's field (m
+# from the far side to its middle: clear of the tractor's turns there).
+TROLLEY_BEYOND = 30.0
+
+
+def trolley_stand(level):
+    """Where a farming level parks the standing trolley: beyond its field,
+    straight on from the start, so the tractor's arrow (which points at the
+    trolley) points across the field; else beside the field. (x, z, heading)."""
+    env = 0 if level < 15 else 1
+    (cx, cz), (_, _, w, d), (sx, sz, rot) = layout(level)
+    solid = [b for b in BLOCKED[env] if b not in TRACKS[env]]  # it may stand on a track
+    for turn in (0, 30, -30, 60, -60, 90, -90):
+        a = math.radians(rot + turn)
+        ux, uz = math.sin(a), math.cos(a)
+        reach = (abs(ux) * w + abs(uz) * d) / 2 + TROLLEY_BEYOND
+        x, z = cx + ux * reach, cz + uz * reach
+        if all(not (x - 4 < a1 and x + 4 > a0 and z - 4 < b1 and z + 4 > b0) for (a0, a1, b0, b1) in solid):
+            return round(x, 2) + 0.0, round(z, 2) + 0.0, rot
+    raise SystemExit("no room for the standing trolley of level %d" % level)
+
+
 def start_of(level):
     return STARTS[level] if level % 5 == 4 else layout(level)[2]
 
@@ -401,8 +423,10 @@ def farming_level(level):
                    implement_button("BtnDown", True, "#2d6db5dd", "ArrowDown", "LOWER"),
                    implement_button("BtnUp", False, "#e0a526dd", "ArrowUp", "LIFT"),
                ])
+    tx, tz, trot = trolley_stand(level)
+    stand = node("TrolleyStand", position=[tx, 0, tz], rotation=[0, trot, 0], components=[comp("TrolleyStand")])
     return node("Level%02d" % level, comment="Farming level %d: %s with the %s (%d patches)." % (level, crop, kind, cols * rows),
-                children=[ground_surfaces(env, False), look, field, area, marker,
+                children=[ground_surfaces(env, False), look, field, area, marker, stand,
                           node("Implements", children=[implement(kind, v) for v in range(4)]), hud, {"prefab": "mechanics/DrivingHud"}, edge])
 
 

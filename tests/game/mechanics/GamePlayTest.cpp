@@ -25,7 +25,7 @@ bool faulted(PlayScript& p) {
   static const char* kClasses[] = {
       "Manager.",   "PatchTrigger.",   "FieldAreaProgress.", "BtnsController.",  "TrailerAttachScr.", "DirectionArrow.",
       "Parking.",   "LevelFail.",      "destroy_me.",        "Traffic.",         "GearSlider.",       "GearIndicator.",
-      "HANDBREAK.", "ChangeControls.", "LevelMount.",        "TrolleyCoupling.", "UIScript."};
+      "HANDBREAK.", "ChangeControls.", "LevelMount.",        "TrolleyCoupling.", "UIScript.",         "TrolleyStand."};
   for (auto& l : p.rt().log().all())
     if (std::any_of(std::begin(kClasses), std::end(kClasses), [&](const char* c) { return l.rfind(c, 0) == 0; })) {
       ADD_FAILURE() << l;
@@ -253,7 +253,8 @@ Room measureRoom(int v) {
 
 // Every field is larger than the room a tractor needs to turn and stop in
 // at working speed, with half as much again to spare; every level starts with
-// its first place to drive to (the field, or the standing trolley) ahead.
+// its first place to drive to (the field, or the standing trolley) ahead, and
+// in a farming level the tractor's arrow points that way too.
 TEST(LevelContent, EveryFieldHasRoomToTurnAndStopInAndLiesAheadOfTheStart) {
   Room need;
   for (int v = 0; v < 4; ++v) {
@@ -286,6 +287,15 @@ TEST(LevelContent, EveryFieldHasRoomToTurnAndStopInAndLiesAheadOfTheStart) {
                   static_cast<int>(field.totalPatches));
       EXPECT_GE(std::min(x1 - x0, z1 - z0), room);
       first = field.object().position();
+      // The tractor's arrow points at the standing trolley from boarding on:
+      // it stands beyond the field (or beyond a corner of it where the
+      // ground straight on is taken), so the arrow points across it.
+      eng::Vec3 toTrolley = p.rt().findWithTag("static_trolly")->position() - tractor.position();
+      eng::Vec3 toField = first - tractor.position();
+      EXPECT_GT(
+          glm::dot(glm::normalize(glm::vec2(toTrolley.x, toTrolley.z)), glm::normalize(glm::vec2(toField.x, toField.z))),
+          std::cos(glm::radians(45.0f)))
+          << "the tractor's arrow points the way to the field";
     }
     eng::Vec3 to = first - tractor.position();
     float cosAhead =
