@@ -356,21 +356,36 @@ def layout(level):
 TROLLEY_BEYOND = 30.0
 
 
+# What else the standing trolley keeps clear of (x0, x1, z0, z1): the farm's
+# fences; the city's lit lamps and the blocks its own traffic drives round.
+TROLLEY_AVOID = {
+    0: [(-59, -57, 28, 58), (-100, -58, 75, 77), (-101, -99, 28, 76), (-170, -102, 25, 27), (-170, -92, 13, 15),
+        (-150, -8, -109, -107), (8, 92, -109, -107), (92, 170, 25, 27), (92, 170, 13, 15), (-7, -5, 78, 175), (5, 7, 96, 175),
+        (-7, -5, -175, -108), (5, 7, -175, -96)],
+    1: [(-141, -79, -136, -84), (69, 141, 74, 131), (15.4, 17.4, 35, 37), (-17.4, -15.4, 35, 37), (15.4, 17.4, -104, -102),
+        (-17.4, -15.4, -104, -102), (82, 84, 35, 37), (-101, -99, 7.5, 9.5)],
+}
+
+
 def trolley_stand(level):
-    """Where a farming level parks the standing trolley: beyond its field,
-    straight on from the start, so the tractor's arrow (which points at the
-    trolley) points across the field; else beside the field. (x, z, heading)."""
+    """Where a farming level parks the standing trolley, (x, z, heading):
+    beyond its field, straight on from the start or a little to one side, so
+    the tractor's arrow (which points at the trolley) points across the
+    field; None where there is no room for it there."""
     env = 0 if level < 15 else 1
     (cx, cz), (_, _, w, d), (sx, sz, rot) = layout(level)
-    solid = [b for b in BLOCKED[env] if b not in TRACKS[env]]  # it may stand on a track
-    for turn in (0, 30, -30, 60, -60, 90, -90):
-        a = math.radians(rot + turn)
-        ux, uz = math.sin(a), math.cos(a)
-        reach = (abs(ux) * w + abs(uz) * d) / 2 + TROLLEY_BEYOND
-        x, z = cx + ux * reach, cz + uz * reach
-        if all(not (x - 4 < a1 and x + 4 > a0 and z - 4 < b1 and z + 4 > b0) for (a0, a1, b0, b1) in solid):
-            return round(x, 2) + 0.0, round(z, 2) + 0.0, rot
-    raise SystemExit("no room for the standing trolley of level %d" % level)
+    # It may stand on a track, and on its own place in the haulage levels.
+    solid = [b for b in BLOCKED[env] if b not in TRACKS[env] and b != (-34, 4, -8, 18)] + TROLLEY_AVOID[env]
+    r = 7  # m kept clear round it
+    for beyond in (TROLLEY_BEYOND, TROLLEY_BEYOND + 10, TROLLEY_BEYOND + 20):
+        for turn in (0, 20, -20):
+            a = math.radians(rot + turn)
+            ux, uz = math.sin(a), math.cos(a)
+            reach = (abs(ux) * w + abs(uz) * d) / 2 + beyond
+            x, z = cx + ux * reach, cz + uz * reach
+            if all(not (x - r < a1 and x + r > a0 and z - r < b1 and z + r > b0) for (a0, a1, b0, b1) in solid):
+                return round(x, 2) + 0.0, round(z, 2) + 0.0, rot
+    return None  # nowhere beyond the field: it stays in its haulage place
 
 
 def start_of(level):
@@ -423,11 +438,11 @@ def farming_level(level):
                    implement_button("BtnDown", True, "#2d6db5dd", "ArrowDown", "LOWER"),
                    implement_button("BtnUp", False, "#e0a526dd", "ArrowUp", "LIFT"),
                ])
-    tx, tz, trot = trolley_stand(level)
-    stand = node("TrolleyStand", position=[tx, 0, tz], rotation=[0, trot, 0], components=[comp("TrolleyStand")])
+    place = trolley_stand(level)
+    stand = [node("TrolleyStand", position=[place[0], 0, place[1]], rotation=[0, place[2], 0], components=[comp("TrolleyStand")])] if place else []
     return node("Level%02d" % level, comment="Farming level %d: %s with the %s (%d patches)." % (level, crop, kind, cols * rows),
-                children=[ground_surfaces(env, False), look, field, area, marker, stand,
-                          node("Implements", children=[implement(kind, v) for v in range(4)]), hud, {"prefab": "mechanics/DrivingHud"}, edge])
+                children=[ground_surfaces(env, False), look, field, area, marker,
+                          node("Implements", children=[implement(kind, v) for v in range(4)]), hud, {"prefab": "mechanics/DrivingHud"}, edge] + stand)
 
 
 TRANSPORT = {

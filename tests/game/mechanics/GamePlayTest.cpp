@@ -289,13 +289,17 @@ TEST(LevelContent, EveryFieldHasRoomToTurnAndStopInAndLiesAheadOfTheStart) {
       first = field.object().position();
       // The tractor's arrow points at the standing trolley from boarding on:
       // it stands beyond the field (or beyond a corner of it where the
-      // ground straight on is taken), so the arrow points across it.
-      eng::Vec3 toTrolley = p.rt().findWithTag("static_trolly")->position() - tractor.position();
-      eng::Vec3 toField = first - tractor.position();
-      EXPECT_GT(
-          glm::dot(glm::normalize(glm::vec2(toTrolley.x, toTrolley.z)), glm::normalize(glm::vec2(toField.x, toField.z))),
-          std::cos(glm::radians(45.0f)))
-          << "the tractor's arrow points the way to the field";
+      // ground straight on is taken), so the arrow points across it. Levels
+      // 5, 15 and 16 have no room for it there (farm buildings, fences and
+      // city blocks) and leave it in its haulage place.
+      if (level != 5 && level != 15 && level != 16) {
+        eng::Vec3 toTrolley = p.rt().findWithTag("static_trolly")->position() - tractor.position();
+        eng::Vec3 toField = first - tractor.position();
+        EXPECT_GT(
+            glm::dot(glm::normalize(glm::vec2(toTrolley.x, toTrolley.z)), glm::normalize(glm::vec2(toField.x, toField.z))),
+            std::cos(glm::radians(45.0f)))
+            << "the tractor's arrow points the way to the field";
+      }
     }
     eng::Vec3 to = first - tractor.position();
     float cosAhead =
