@@ -177,11 +177,16 @@ def patch_template(kind, crop, sx, sz):
         # The standing wheat: four tufts over the patch, cut down to stubble
         # (their tweens shrink them) when the header passes.
         # Cut, a tuft shrinks to a low clump and the patch's stubble shows.
+        # Two of the four plants carry a tuft (on one diagonal, a little
+        # larger), the other two only their tween: the ripe crop's ground
+        # fills between them, and a field of 300 patches draws half the
+        # triangles (a tuft is 200).
         full, cut = 0.85, 0.05
-        tuft, clump = 0.8 / STEP, 0.35 / STEP  # share of the patch a tuft covers, standing and cut
-        p["children"] = [node("Plant%d" % c, position=[dx, 0.5, dz], scale=[tuft, full / h, tuft], components=[
-            {"type": "MeshRenderer", "mesh": "box", "model": "models/wheat_tuft", "material": {"color": "#ffffff"},
-             "castShadows": False},
+        tuft, clump = 1.0 / STEP, 0.4 / STEP  # share of the patch a tuft covers, standing and cut
+        look = {"type": "MeshRenderer", "mesh": "box", "model": "models/wheat_tuft", "material": {"color": "#ffffff"},
+                "castShadows": False}
+        p["children"] = [node("Plant%d" % c, position=[dx, 0.5, dz], scale=[tuft, full / h, tuft], components=(
+            [dict(look)] if c in (0, 3) else []) + [
             comp("ScaleTween", enabled=False, **{"from": [tuft, full / h, tuft]}, to=[clump, cut / h, clump],
                  duration=0.4, delay=0.05 * c, smooth=True),
         ]) for c, (dx, dz) in enumerate(QUARTERS)]
