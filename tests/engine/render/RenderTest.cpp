@@ -534,6 +534,38 @@ TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
   }
 }
 
+// The sun's map is drawn again only when something in it moved: a still
+// scene serves the last one, and after the post moves its shadow is where a
+// freshly loaded scene with the post there puts it.
+TEST_F(RenderTest, SunShadowMapIsServedAgainUntilSomethingInItMoves) {
+  if (!start()) return;
+  auto scene = [](int x) {
+    return std::string(
+               R"([{"name": "Cam", "position": [0, 9, -9], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#a0a0a0"}]},
+      {"name": "Post", "position": [)") +
+           std::to_string(x) +
+           R"(, 1.5, 0], "scale": [0.6, 3, 0.6], "components": [{"type": "MeshRenderer", "material": "#a0a0a0"}]}])";
+  };
+  settings->setSkybox(eng::Skybox::day());
+  load(scene(0));
+  frame();
+  EXPECT_FALSE(renderer->sceneRenderer().stats().shadowReused) << "the first frame draws the map";
+  frame();
+  EXPECT_TRUE(renderer->sceneRenderer().stats().shadowReused) << "nothing moved";
+  const std::vector<uint8_t> still = pixels;
+  rt->console().run("move Post 3 1.5 0");
+  frame();
+  EXPECT_FALSE(renderer->sceneRenderer().stats().shadowReused) << "the post moved";
+  const std::vector<uint8_t> moved = pixels;
+  load(scene(3));
+  frame();
+  const Change d = compare(moved, pixels);
+  EXPECT_EQ(d.darker + d.lighter, 0) << "the moved post's shadow is drawn where it now stands";
+  const Change m = compare(still, moved);
+  EXPECT_GT(m.darker + m.lighter, 60) << "the picture changed when the post moved";
+}
+
 // At night each light is added only over what it reaches: two lamps far
 // apart light two pools with the dark ground between them untouched, in a
 // pass each; a pair of lamps side by side shares one pass.
