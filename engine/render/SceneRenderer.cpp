@@ -185,9 +185,10 @@ bool SceneRenderer::init() {
       error_ = litShadow_[k].shader.error();
       return false;
     }
-  for (int k = 0; k < 2; ++k)
-    if (!litAdd_[k].build(kLitAddShaders[k].name, kLitAddShaders[k].vertex, kLitAddShaders[k].fragment)) {
-      error_ = litAdd_[k].shader.error();
+  for (int k = 0; k < 4; ++k)
+    if (!litAdd_[k / 2][k % 2].build(kLitAddShaders[k / 2][k % 2].name, kLitAddShaders[k / 2][k % 2].vertex,
+                                     kLitAddShaders[k / 2][k % 2].fragment)) {
+      error_ = litAdd_[k / 2][k % 2].shader.error();
       return false;
     }
   if (!shadowDepth_.build(kShadowDepthShader.name, kShadowDepthShader.vertex, kShadowDepthShader.fragment)) {
@@ -768,15 +769,17 @@ void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewPro
       std::memcpy(col + k * 4, c, sizeof c);
       std::memcpy(dir + k * 4, q, sizeof q);
     }
-    for (const LitProgram& p : litAdd_) {
+    // A lone light's pass works out one light a pixel, a pair's two.
+    const int count = group[1] ? 2 : 1;
+    for (const LitProgram& p : litAdd_[count - 1]) {
       p.shader.use();
       glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
       glUniform3fv(p.camPos, 1, glm::value_ptr(scene.view.position));
       glUniform1f(p.fogK, fogK);
       glUniform1i(p.tex, 0);
-      glUniform4fv(p.lightPos, 2, pos);
-      glUniform4fv(p.lightColor, 2, col);
-      glUniform4fv(p.lightDir, 2, dir);
+      glUniform4fv(p.lightPos, count, pos);
+      glUniform4fv(p.lightColor, count, col);
+      glUniform4fv(p.lightDir, count, dir);
     }
     instanceData_.resize(lightItems_.size() * kInstanceFloats);
     for (size_t n = 0; n < lightItems_.size(); ++n) {
@@ -795,7 +798,7 @@ void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewPro
       while (end < lightItems_.size() && keys_[lightItems_[end]].sameBatch(k)) ++end;
       const GpuMesh& m = *items_[lightItems_[start]].mesh;
       const bool textured = k.texture != TextureKind::None;
-      const LitProgram& prog = litAdd_[textured ? 1 : 0];
+      const LitProgram& prog = litAdd_[count - 1][textured ? 1 : 0];
       if (current != &prog) {
         prog.shader.use();
         current = &prog;

@@ -146,7 +146,7 @@ class SceneRenderer {
   LitProgram lit_[2][4];     // [textured][light variant]
   LitProgram litFog_;        // textured, no local lights, fog per vertex
   LitProgram litShadow_[3];  // by day with the sun's shadows: plain, textured, textured with fog per vertex
-  LitProgram litAdd_[2];     // two local lights added over what they reach: plain, textured
+  LitProgram litAdd_[2][2];  // one or two local lights added over what they reach: [lights - 1][plain, textured]
   GlShader shadowDepth_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   bool shadows_ = true;

@@ -192,8 +192,8 @@ void main() {
 
 // "#define" lines for one variant, then the body.
 const char* variant(bool vertex, int textured, int lights) {
-  static std::string store[2][2][4];
-  std::string& v = store[vertex][textured][lights == 0 ? 0 : lights == 2 ? 1 : lights == 4 ? 2 : 3];
+  static std::string store[2][2][5];
+  std::string& v = store[vertex][textured][lights == 0 ? 0 : lights == 1 ? 4 : lights == 2 ? 1 : lights == 4 ? 2 : 3];
   if (v.empty())
     v = "#define TEXTURED " + std::to_string(textured) + "\n#define LOCAL_LIGHTS " + std::to_string(lights) + "\n" +
         (vertex ? kLitVs : kLitFs);
@@ -235,16 +235,22 @@ const ShaderSource kLitShadowShaders[3] = {{"lit plain, sun shadows", shadowed(0
                                            {"lit, fog per vertex, sun shadows", shadowed(2, true), shadowed(2, false)}};
 
 // At night: the lights that reach a part of the frame, added in a pass of
-// their own over it (two lights a pass), after everything is drawn unlit.
-static const char* additive(int textured, bool vertex) {
-  static const std::string v[2][2] = {{std::string("#define ADDITIVE 1\n") + variant(false, 0, 2),
-                                       std::string("#define ADDITIVE 1\n") + variant(true, 0, 2)},
-                                      {std::string("#define ADDITIVE 1\n") + variant(false, 1, 2),
-                                       std::string("#define ADDITIVE 1\n") + variant(true, 1, 2)}};
-  return v[textured][vertex].c_str();
+// their own over it (one light or two a pass), after everything is drawn unlit.
+static const char* additive(int lights, int textured, bool vertex) {
+  static const std::string v[2][2][2] = {{{std::string("#define ADDITIVE 1\n") + variant(false, 0, 1),
+                                           std::string("#define ADDITIVE 1\n") + variant(true, 0, 1)},
+                                          {std::string("#define ADDITIVE 1\n") + variant(false, 1, 1),
+                                           std::string("#define ADDITIVE 1\n") + variant(true, 1, 1)}},
+                                         {{std::string("#define ADDITIVE 1\n") + variant(false, 0, 2),
+                                           std::string("#define ADDITIVE 1\n") + variant(true, 0, 2)},
+                                          {std::string("#define ADDITIVE 1\n") + variant(false, 1, 2),
+                                           std::string("#define ADDITIVE 1\n") + variant(true, 1, 2)}}};
+  return v[lights - 1][textured][vertex].c_str();
 }
-const ShaderSource kLitAddShaders[2] = {{"lit plain, added lights", additive(0, true), additive(0, false)},
-                                        {"lit, added lights", additive(1, true), additive(1, false)}};
+const ShaderSource kLitAddShaders[2][2] = {{{"lit plain, an added light", additive(1, 0, true), additive(1, 0, false)},
+                                            {"lit, an added light", additive(1, 1, true), additive(1, 1, false)}},
+                                           {{"lit plain, two added lights", additive(2, 0, true), additive(2, 0, false)},
+                                            {"lit, two added lights", additive(2, 1, true), additive(2, 1, false)}}};
 
 const ShaderSource kShadowDepthShader{"sun depth", R"(
 layout(location = 0) in vec3 aPos;
@@ -576,7 +582,7 @@ const std::vector<ShaderSource>& allShaders() {
     v.push_back(kLitVertexFogShader);
     v.insert(v.end(), std::begin(kLitShadowShaders), std::end(kLitShadowShaders));
     v.push_back(kShadowDepthShader);
-    v.insert(v.end(), std::begin(kLitAddShaders), std::end(kLitAddShaders));
+    for (auto& row : kLitAddShaders) v.insert(v.end(), std::begin(row), std::end(row));
     v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader,
                        kUiTextShader});
     return v;
