@@ -749,8 +749,21 @@ void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewPro
                   glm::length(Vec3(it.world[1]) * it.mesh->halfSize.y) +
                   glm::length(Vec3(it.world[2]) * it.mesh->halfSize.z);
       bool hit = false;
-      for (const Reach& r : reach)
-        if (r.radius >= 0 && glm::length(c - r.centre) < r.radius + rad) hit = true;
+      for (int g = 0; g < 2; ++g) {
+        const Reach& r = reach[g];
+        if (r.radius < 0 || glm::length(c - r.centre) >= r.radius + rad) continue;
+        // A spot's cone itself, not only the ball round it: what stands
+        // beside or behind the headlights takes none of their light.
+        const FrameLight& l = *group[g];
+        const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+        if (l.type == FrameLight::Type::Spot && half <= glm::radians(60.0f)) {
+          const Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+          const Vec3 v = c - l.position;
+          const float along = glm::dot(v, d), across = glm::length(v - d * along);
+          if (along < -rad || across * std::cos(half) - along * std::sin(half) > rad) continue;
+        }
+        hit = true;
+      }
       if (hit) lightItems_.push_back(idx);
     }
     if (lightItems_.empty()) continue;
