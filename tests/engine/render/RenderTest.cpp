@@ -597,3 +597,26 @@ TEST_F(RenderTest, LocalLightsLightOnlyWhatTheyReach) {
   frame();
   EXPECT_EQ(renderer->sceneRenderer().stats().lightPasses, 1);
 }
+
+// At night the lamps' passes go over the opaque items before the glass is
+// drawn; the glass still draws where it stands, over the lit wall behind it.
+TEST_F(RenderTest, GlassDrawsInItsPlaceAfterTheLampsPasses) {
+  if (!start()) return;
+  std::filesystem::create_directories(dir + "/models");
+  std::ofstream(dir + "/models/pane.glb") << gltfWithPanels({{"glass", "[0, 0, 1, 0.5]", R"({"scale": [0.6, 0.6, 1]})"}});
+  load(std::string("[") + kFrontCamera + R"(,
+      {"name": "Wall", "position": [0, 0, 3], "scale": [12, 12, 1], "components": [{"type": "MeshRenderer", "mesh": "box",
+        "material": "#808080"}]},
+      {"name": "Pillar", "position": [2, 0, 1], "scale": [0.5, 3, 0.5], "components": [{"type": "MeshRenderer", "mesh": "box",
+        "material": "#808080"}]},
+      {"name": "Lamp", "position": [0, 0, 1], "components": [{"type": "Light", "kind": "point", "intensity": 3, "range": 6}]},
+      {"name": "Pane", "components": [{"type": "MeshRenderer", "model": "models/pane",
+        "material": {"color": "#ffffff", "emissive": 1}}]}])");
+  settings->setSkybox(eng::Skybox::night());
+  frame();
+  ASSERT_GE(renderer->sceneRenderer().stats().lightPasses, 1);
+  const float ppm = height / 2 / std::tan(glm::radians(30.0f)) / 5.0f;  // pixels per metre at 5 m
+  Rgb pane = at(width / 2, height / 2), wall = at(width / 2, height / 2 - static_cast<int>(1.2f * ppm));
+  EXPECT_GT(pane.b, wall.b + 20) << pane << " over the wall's " << wall;
+  EXPECT_LT(pane.r, wall.r - 40) << pane << " over the wall's " << wall;
+}
