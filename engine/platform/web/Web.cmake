@@ -10,6 +10,13 @@ foreach(lib SDL2_ttf SDL2_mixer)
   endif()
 endforeach()
 
+# Optimised for size: the module is most of a first visit, and -Oz draws the
+# busiest level as fast as -O3 here (the frame's time is the WebGL drawing,
+# not the game's code), with a module 0.76 MB (14 %) smaller, 0.13 MB gzip-compressed.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELEASE "-Oz -DNDEBUG")
+endforeach()
+
 # The game throws and catches (content errors, console errors).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
