@@ -1,6 +1,7 @@
 #include "app/ConsoleOverlay.h"
 
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Console.h"
 #include "engine/core/Input.h"
@@ -72,9 +73,32 @@ void ConsoleOverlay::submit() {
   if (history_.size() > kHistory) history_.erase(history_.begin());
   historyAt_ = history_.size();
   show("> " + line);
-  std::istringstream answer(rt_.console().run(line));
-  for (std::string l; std::getline(answer, l);) show(l);
-  if (rt_.console().quitRequested()) rt_.requestQuit();
+  if (waiting()) queued_.push_back(line);
+  else runLine(line);
+}
+
+void ConsoleOverlay::showAnswer(const std::string& answer) {
+  std::istringstream in(answer);
+  for (std::string l; std::getline(in, l);) show(l);
+}
+
+bool ConsoleOverlay::runLine(const std::string& line) {
+  eng::Console& console = rt_.console();
+  bool started = false;
+  console.setWaitHandler([this, &started](int frames, double seconds) {
+    started = true;
+    if (frames >= 0) waitFrames_ = frames;
+    else waitUntil_ = rt_.realTime() + seconds;
+  });
+  std::string answer = console.run(line);
+  console.setWaitHandler({});
+  if (console.quitRequested()) rt_.requestQuit();
+  if (started && waiting()) {
+    heldAnswer_ = answer;
+    return false;
+  }
+  showAnswer(answer);
+  return true;
 }
 
 bool ConsoleOverlay::handleEvent(const SDL_Event& e) {
@@ -100,6 +124,22 @@ bool ConsoleOverlay::handleEvent(const SDL_Event& e) {
 
 void ConsoleOverlay::frameBegin(eng::Runtime& rt) {
   if (rt.input().keyDown(eng::Key::Console)) open();
+}
+
+void ConsoleOverlay::frameEnd(eng::Runtime& rt) {
+  if (!waiting()) return;
+  // One frame more of the wait has run (or the time it waits for has come).
+  if (waitFrames_ > 0) --waitFrames_;
+  const bool over = waitFrames_ == 0 || (waitUntil_ >= 0 && rt.realTime() + 1e-9 >= waitUntil_);
+  if (!over) return;
+  waitFrames_ = -1;
+  waitUntil_ = -1;
+  showAnswer(std::exchange(heldAnswer_, {}));
+  while (!queued_.empty() && !waiting()) {
+    std::string next = queued_.front();
+    queued_.pop_front();
+    runLine(next);
+  }
 }
 
 void ConsoleOverlay::appendTo(eng::DrawList& out) const {

@@ -7,6 +7,10 @@
 // kept from the game, and keys the game held when it opened are released.
 // The pointer still reaches the game.
 //
+// `frames N` and `seconds S` wait in the game's own loop: the game goes on
+// (drawn as usual) and their "ok" shows when the wait is over; lines entered
+// meanwhile run after it, in order.
+//
 // It draws after the UI: the renderer's UI source is the UI system's draw
 // list, followed by the overlay's own rectangles and text while it is open.
 #pragma once
@@ -45,6 +49,8 @@ class ConsoleOverlay : public eng::System {
   void submit();
 
   const std::string& line() const { return line_; }
+  // True while a `frames` or `seconds` line waits; lines entered meanwhile queue.
+  bool waiting() const { return waitFrames_ >= 0 || waitUntil_ >= 0; }
   // The lines shown above the entry, oldest first: "> command" then its answer.
   const std::deque<std::string>& answers() const { return answers_; }
 
@@ -53,6 +59,9 @@ class ConsoleOverlay : public eng::System {
 
   // Opens on a Key::Console press (the window's backquote, or the console's `key console`).
   void frameBegin(eng::Runtime& rt) override;
+  // Counts a waiting line's frames; when the wait is over its answer shows
+  // and the lines queued behind it run.
+  void frameEnd(eng::Runtime& rt) override;
 
   // The UI's draw list, with the overlay on top while it is open.
   const eng::DrawList* compose(const eng::DrawList* ui);
@@ -61,7 +70,14 @@ class ConsoleOverlay : public eng::System {
 
  private:
   void show(const std::string& text);
+  // Runs one line; false when it started a wait.
+  bool runLine(const std::string& line);
+  void showAnswer(const std::string& answer);
   eng::Runtime& rt_;
+  int waitFrames_ = -1;     // frames still to wait, or -1
+  double waitUntil_ = -1;   // real time the wait ends, or -1
+  std::string heldAnswer_;  // shown when the wait ends
+  std::deque<std::string> queued_;
   bool open_ = false;
   std::string line_;
   std::deque<std::string> answers_;

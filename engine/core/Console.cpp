@@ -123,6 +123,7 @@ void Console::addBuiltins() {
     if (n < 0) throw ConsoleError("frames N needs N >= 0");
     if (n > kMaxWaitSeconds * 60)
       throw ConsoleError("frames N needs N <= " + std::to_string(kMaxWaitSeconds * 60) + " (a day of play)");
+    if (waitHandler_) return waitHandler_(n, -1);
     for (int i = 0; i < n && !rt.quitRequested(); ++i) stepFrame();
   });
   add("seconds", "seconds S", [this](Runtime& rt, const Args& a, std::ostream&) {
@@ -131,6 +132,7 @@ void Console::addBuiltins() {
     if (s < 0) throw ConsoleError("seconds S needs S >= 0");
     if (s > kMaxWaitSeconds)
       throw ConsoleError("seconds S needs S <= " + std::to_string(kMaxWaitSeconds) + " (a day of play)");
+    if (waitHandler_) return waitHandler_(-1, s);
     double start = rt.realTime();
     while (rt.realTime() - start + 1e-9 < s && !rt.quitRequested()) stepFrame();
   });

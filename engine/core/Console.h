@@ -37,6 +37,13 @@ class Console {
   // How `frames` advances one frame (the app installs its main-loop step).
   void setFrameStep(std::function<void()> step) { frameStep_ = std::move(step); }
   void stepFrame();
+  // In a window the game's own loop runs the frames: there `frames N` and
+  // `seconds S`, given a wait handler, check their argument as always and
+  // then hand the wait to it (frames -1 for a wait in seconds) instead of
+  // running frames inside the command. Without one (headless, scripts) they
+  // run the frames themselves.
+  using WaitHandler = std::function<void(int frames, double seconds)>;
+  void setWaitHandler(WaitHandler h) { waitHandler_ = std::move(h); }
   // Runs one line; returns the whole answer, each line ending in '\n'.
   std::string run(const std::string& line);
   // Splits a command line into words; "double quotes" group words.
@@ -61,6 +68,7 @@ class Console {
   std::map<std::string, Getter> getters_;
   std::map<std::string, Setter> setters_;
   std::function<void()> frameStep_;
+  WaitHandler waitHandler_;
   bool quit_ = false;
 };
 

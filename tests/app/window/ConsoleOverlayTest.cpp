@@ -108,6 +108,49 @@ TEST_F(OverlayTest, EnterRunsTheLineAndShowsTheLastAnswers) {
   EXPECT_EQ(overlay->compose(&ui), &ui);
 }
 
+// `frames` and `seconds` wait in the game's own loop, as a window runs it:
+// the answer comes when the frames have run, and lines entered meanwhile
+// run after it in order. A bad argument is refused at once.
+TEST_F(OverlayTest, FramesAndSecondsWaitInTheGamesLoopAndLinesEnteredMeanwhileFollow) {
+  overlay->open();
+  type("frames 3");
+  overlay->submit();
+  EXPECT_TRUE(overlay->waiting());
+  type("prefs set A int 1");
+  overlay->submit();
+  EXPECT_FALSE(rt.prefs().hasKey("A")) << "queued behind the wait";
+  ASSERT_EQ(overlay->answers().size(), 2u);
+  rt.frame(kFrame);
+  rt.frame(kFrame);
+  EXPECT_TRUE(overlay->waiting());
+  EXPECT_FALSE(rt.prefs().hasKey("A"));
+  rt.frame(kFrame);
+  EXPECT_FALSE(overlay->waiting());
+  EXPECT_EQ(rt.prefs().getInt("A"), 1);
+  const std::deque<std::string> want = {"> frames 3", "> prefs set A int 1", "ok", "ok"};
+  EXPECT_EQ(overlay->answers(), want);
+
+  type("frames -1");
+  overlay->submit();
+  EXPECT_FALSE(overlay->waiting());
+  EXPECT_EQ(overlay->answers().back(), "error: frames N needs N >= 0");
+
+  // Half a second of real time: about thirty frames of 1/60 s.
+  type("seconds 0.5");
+  overlay->submit();
+  int frames = 0;
+  while (overlay->waiting() && frames < 100) {
+    rt.frame(kFrame);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 30, 1);
+  EXPECT_EQ(overlay->answers().back(), "ok");
+  // Without the overlay (headless, scripts) the console runs the frames itself.
+  const double before = rt.realTime();
+  EXPECT_EQ(rt.console().run("frames 6"), "ok\n");
+  EXPECT_NEAR(rt.realTime() - before, 0.1, 1e-6);
+}
+
 TEST_F(OverlayTest, EditingAndHistory) {
   overlay->open();
   type("time");
