@@ -2,6 +2,7 @@
 
 #include "app/ConsoleOverlay.h"
 #include "app/StoreNotice.h"
+#include "app/LoadErrorScreen.h"
 #include "app/ContentLocation.h"
 
 #include <sys/stat.h>
@@ -124,6 +125,7 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
   if (!o.headless) {
     ConsoleOverlay* overlay = installConsoleOverlay(*rt);  // the console in the window, over the UI
     installStoreNotice(*rt, overlay);                      // and the saving notice over both
+    installLoadErrorScreen(*rt);                           // a scene that fails to load, over everything
   }
   furrow::installGameServices(*rt);
   furrow::applyStoredSettings(*rt);  // the player's steering, camera and graphics settings

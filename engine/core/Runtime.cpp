@@ -536,6 +536,12 @@ void Runtime::loadScene(const std::string& name) {
   if (!inFrame_ && guardDepth_ == 0) applySceneChange();
 }
 
+void Runtime::loadFailed(const std::string& scene, const std::string& error) {
+  loadFailure_.scene = scene;
+  loadFailure_.error = error;
+  ++loadFailure_.count;
+}
+
 void Runtime::applyPendingSceneChange() {
   if (!inFrame_ && guardDepth_ == 0 && !pendingScene_.empty()) applySceneChange();
 }
@@ -543,6 +549,7 @@ void Runtime::applyPendingSceneChange() {
 void Runtime::loadScene(int index) {
   if (index < 0 || index >= sceneCount()) {
     log_.write("Scene with build index " + std::to_string(index) + " does not exist");
+    loadFailed("#" + std::to_string(index), "no scene with build index " + std::to_string(index));
     return;
   }
   loadScene(sceneNames_[static_cast<size_t>(index)]);
@@ -561,6 +568,7 @@ std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(int index) {
     a->error_ = "no scene with build index " + std::to_string(index);
     a->done_ = true;
     log_.write("Scene with build index " + std::to_string(index) + " does not exist");
+    loadFailed("#" + std::to_string(index), a->error_);
     return a;
   }
   return loadSceneAsync(sceneNames_[static_cast<size_t>(index)]);
@@ -578,6 +586,7 @@ void Runtime::tickAsync() {
       a->error_ = e.what();
       a->done_ = true;
       log_.write(std::string("Scene '") + a->scene_ + "' could not be loaded: " + e.what());
+      loadFailed(a->scene_, e.what());
     }
   }
 }
@@ -620,7 +629,7 @@ void Runtime::applySceneChange() {
   if (!pendingScene_.empty()) {
     std::string name;
     name.swap(pendingScene_);
-    loadSceneNow(name);
+    if (std::string err = loadSceneNow(name); !err.empty()) loadFailed(name, err);
   }
 }
 

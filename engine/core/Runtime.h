@@ -145,6 +145,15 @@ class Runtime {
   std::string loadSceneNow(const std::string& name);
   void applyPendingSceneChange();
   const std::string& sceneName() const { return sceneName_; }
+  // The last scene that game code asked for (loadScene, loadSceneAsync) and
+  // that failed to load, with why (also in the log); count rises with each
+  // failure, so a watcher sees a new one. Failures of loadSceneNow are the
+  // caller's to report and are not counted.
+  struct LoadFailure {
+    std::string scene, error;
+    unsigned count = 0;
+  };
+  const LoadFailure& lastLoadFailure() const { return loadFailure_; }
   int sceneBuildIndex() const { return buildIndex(sceneName_); }
 
   // ---- frame loop
@@ -222,6 +231,8 @@ class Runtime {
   std::vector<std::string> sceneNames_;
   std::string sceneName_;
   std::string pendingScene_;
+  LoadFailure loadFailure_;
+  void loadFailed(const std::string& scene, const std::string& error);
   std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
 };
 

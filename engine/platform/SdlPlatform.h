@@ -82,6 +82,7 @@ class SdlPlatform : public Platform {
   // Sees every SDL event before the platform does; returning true keeps the
   // event from the game. One hook; an empty function removes it.
   void setEventHook(std::function<bool(const SDL_Event&)> hook) { eventHook_ = std::move(hook); }
+  const std::function<bool(const SDL_Event&)>& eventHook() const { return eventHook_; }
 
  private:
   void handle(const SDL_Event& e, Runtime& rt);

@@ -29,6 +29,7 @@ class RenderSystem : public System {
   // Where the UI's draw list comes from, read every frame; the app wires the UI system:
   //   render.setUiSource([ui] { return &ui->drawList(); });
   void setUiSource(std::function<const DrawList*()> source) { uiSource_ = std::move(source); }
+  const std::function<const DrawList*()>& uiSource() const { return uiSource_; }
 
   void render(Runtime& rt) override;
 
