@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/PrefStore.h"
+#include "engine/physics/Collider.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/RectTransform.h"
@@ -23,6 +24,7 @@ using eng::Vec3;
 namespace {
 
 constexpr float kMarkerFrom = 12.0f;  // m: nearer than this the target is plain to see
+constexpr float kFewLeft = 3.0f;      // patches: this many left (or a tenth) and the nearest is shown
 
 Vec2 flat(Vec3 v) { return Vec2(v.x, v.z); }
 
@@ -141,6 +143,19 @@ void TaskGuide::decide() {
   } else {
     phase_ = lowered || field->patchesDone > 0 ? Phase::WorkField : Phase::LowerImplement;
     target_ = Vec3((fieldMin_.x + fieldMax_.x) / 2, 0, (fieldMin_.y + fieldMax_.y) / 2);
+    // The last few patches are hard to see among the worked ones: the
+    // nearest one left becomes the target, with its distance.
+    const float left = field->totalPatches - field->patchesDone;
+    if (phase_ == Phase::WorkField && left > 0 && left <= std::max(kFewLeft, field->totalPatches * 0.1f)) {
+      float best = 1e9f;
+      for (auto& p : field->patches) {
+        auto* trigger = p.alive() ? p->getComponent<eng::BoxCollider>() : nullptr;
+        if (!trigger || !trigger->enabled()) continue;  // worked: its trigger is off
+        float d = glm::length(flat(p->position()) - at);
+        if (d < best) best = d, target_ = p->position();
+      }
+      if (best < 1e9f) distance_ = best;
+    }
   }
 }
 

@@ -8,7 +8,8 @@
 // the farmer walking to the tractor's door ("GET IN (E)" once the door
 // button shows), then in a farming level driving to the field and working
 // it (lowering the implement first, unless patches are already being worked:
-// a raised implement works them too), in a haulage level backing up to the
+// a raised implement works them too; with a few patches left the nearest of
+// them is the target), in a haulage level backing up to the
 // trolley, taking the load to the parking zone and staying there.
 #pragma once
 #include <string>

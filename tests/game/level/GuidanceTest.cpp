@@ -9,6 +9,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/mechanics/TaskGuide.h"
 #include "game/mechanics/Manager.h"
 #include "tests/game/support/PlayScript.h"
@@ -89,6 +90,39 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.frames(2);
   EXPECT_EQ(p.text(kTask).rfind("Work the field: ", 0), 0u) << p.text(kTask);
   EXPECT_EQ(shownMetres(p), -1);
+}
+
+// With only a few patches left, the nearest of them is the target: its
+// distance shows and the pillar stands on it from afar.
+TEST(Guidance, TheLastPatchesLeftAreShownOneByOne) {
+  PlayScript p;
+  p.loadGamePlay(0, 0);
+  p.board();
+  p.pressOk();
+  eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor0");
+  eng::Object& plough = objectAt(p.rt(), "Tractors/Tractor0/Plougher0");
+  Manager& field = *Manager::instance.raw();
+  tractor.getComponent<eng::Rigidbody>()->setKinematic(true);
+  // Work the field down to its last one or two patches, the plough set on each in turn.
+  auto unworked = [](eng::Object& patch) { return patch.getComponent<eng::BoxCollider>()->enabled(); };
+  for (size_t i = 0; i < field.patches.size() && field.totalPatches - field.patchesDone > 2; ++i) {
+    eng::Vec3 offset = tractor.position() - plough.position();
+    tractor.setPosition(field.patches[i]->position() + eng::Vec3(offset.x, 0, offset.z));
+    p.frames(2);
+  }
+  ASSERT_LE(field.totalPatches - field.patchesDone, 2);
+  ASSERT_GE(field.totalPatches - field.patchesDone, 1);
+  // Beside the field's first patch: the nearest patch left is the target.
+  tractor.setPosition(field.patches.front()->position() + eng::Vec3(0, 0.3f, -2.0f));
+  p.frames(3);
+  EXPECT_EQ(p.text(kTask).rfind("Work the field: 9", 0), 0u) << p.text(kTask);
+  auto& guide = *objectAt(p.rt(), "GameCanvas/Guide").getComponent<TaskGuide>();
+  EXPECT_TRUE(p.active("GameCanvas/Guide/TaskPanel/Distance"));
+  EXPECT_NEAR(shownMetres(p), guide.distance(), 0.6f);
+  float nearest = 1e9f;
+  for (auto& patch : field.patches)
+    if (unworked(*patch)) nearest = std::min(nearest, flatDistance(patch->position(), tractor.position()));
+  EXPECT_NEAR(guide.distance(), nearest, 0.01f);
 }
 
 TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {
