@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -369,6 +370,49 @@ TEST(LevelContent, EveryObjectiveNamesItsTaskAndOnlyPlacesByItsTarget) {
       }
       EXPECT_LT(d, kNear) << "\"" << l.words << "\" is " << d << " m from the target";
     }
+  }
+}
+
+// Driven into a wall at 50 degrees at full throttle, every tractor slides
+// along it instead of sticking: it keeps moving along the wall and never
+// passes through it. (With the body's friction at 1 instead of its low
+// 0.05, tractor 0 stops dead against the wall: 0.1 km/h.)
+TEST(LevelContent, EveryTractorDrivenIntoAWallAtAnAngleSlidesAlongIt) {
+  PlayScript::Setup setup = PlayScript::emptyLevels();
+  // A wall 80 m long running along X, its face towards -Z at z = -20.3.
+  setup.patchGamePlay = [](nlohmann::json& j) {
+    j["objects"].push_back({{"name", "TestWall"},
+                            {"position", {-60, 1.5, -20}},
+                            {"components", {{{"type", "BoxCollider"}, {"size", {80, 3, 0.6}}}}}});
+  };
+  for (int v = 0; v < 4; ++v) {
+    SCOPED_TRACE("tractor " + std::to_string(v));
+    PlayScript p(setup);
+    p.loadGamePlay(0, v);
+    p.board();
+    p.pressOk();
+    eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor" + std::to_string(v));
+    auto& engine = *tractor.getComponent<kit::VehicleController>();
+    // 8 m short of the wall, heading 40 degrees off its normal (50 degrees to its face).
+    tractor.setRotation(glm::angleAxis(glm::radians(-40.0f), eng::Vec3(0, 1, 0)));
+    tractor.setPosition(eng::Vec3(-45, tractor.position().y + 0.1f, -28));
+    p.seconds(1.0);
+    p.run("drive 1 0 0");
+    float reached = -1e9f;
+    for (int i = 0; i < 60 * 4; ++i) {
+      p.frames(1);
+      reached = std::max(reached, tractor.position().z);
+    }
+    const eng::Vec3 at = tractor.position();
+    p.seconds(2.0);
+    const eng::Vec3 later = tractor.position();
+    std::printf("tractor %d: along the wall %.2f m in 2 s at %.1f km/h, nearest %.2f m of its face\n", v, later.x - at.x,
+                engine.speedKmh(), -20.3f - reached);
+    EXPECT_GT(reached, -23.5f) << "it reached the wall";
+    EXPECT_LT(later.z, -20.3f) << "never through it";
+    EXPECT_LT(later.x - at.x, -3.0f) << "kept sliding along it (towards -X), not stuck";
+    EXPECT_GT(std::abs(engine.speedKmh()), 4.0f);
+    p.run("drive 0 0 1");
   }
 }
 
