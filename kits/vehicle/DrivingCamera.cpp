@@ -19,9 +19,24 @@ void DrivingCamera::setZoom(float z) {
 }
 float DrivingCamera::zoom() { return gZoom; }
 
+namespace {
+// Backing up faster than this swings the camera round; driving forward
+// faster than it swings it back; in between it stays where it is, so
+// creeping on the spot does not make it sway.
+constexpr float kBackSpeed = 0.4f;  // m/s
+constexpr float kSwingRate = 1.6f;  // share of the half turn a second
+}  // namespace
+
 eng::Vec3 DrivingCamera::desired() const {
   const eng::Object& t = target->object();
-  return t.position() - heading_ * (distance + tow_ * towDistance) * gZoom + Vec3(0, (height + tow_ * towHeight) * gZoom, 0);
+  // The direction the camera sits from the vehicle, turned from behind it
+  // (back_ 0) round to in front of it (back_ 1), eased so it starts and
+  // ends gently.
+  const float e = back_ * back_ * (3.0f - 2.0f * back_);
+  const float a = e * 3.14159265f;
+  const Vec3 side(heading_.z, 0, -heading_.x);
+  const Vec3 dir = heading_ * std::cos(a) + side * std::sin(a);
+  return t.position() - dir * (distance + tow_ * towDistance) * gZoom + Vec3(0, (height + tow_ * towHeight) * gZoom, 0);
 }
 
 void DrivingCamera::snap() {
@@ -40,6 +55,15 @@ void DrivingCamera::lateUpdate() {
   const float towWant = target->towing() ? 1.0f : 0.0f;
   if (snap_) tow_ = towWant;
   else tow_ += std::clamp(towWant - tow_, -1.0f, 1.0f) * std::min(1.0f, 1.5f * static_cast<float>(rt().deltaTime()));
+  const float v = target->forwardSpeed();
+  if (!lookBack) backWanted_ = false;
+  else if (v < -kBackSpeed) backWanted_ = true;
+  else if (v > kBackSpeed) backWanted_ = false;
+  const float backWant = backWanted_ ? 1.0f : 0.0f;
+  if (snap_) back_ = backWant;
+  else
+    back_ += std::clamp(backWant - back_, -1.0f, 1.0f) * std::min(1.0f, kSwingRate * static_cast<float>(rt().deltaTime()));
+  back_ = std::clamp(back_, 0.0f, 1.0f);
   Vec3 want = desired();
   eng::Object& cam = object();
   if (snap_) {

@@ -3,6 +3,9 @@
 // target (no swoop from wherever it was); game code may set the target at
 // any time. While the target tows a trailer the camera rises and pulls
 // back (towDistance, towHeight), so the road ahead shows over the load.
+// While the vehicle backs up the camera swings round to its front and looks
+// back over it (lookBack), so a trolley or a wall behind it is in view; it
+// swings back once the vehicle drives forward again.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -21,6 +24,7 @@ class DrivingCamera : public eng::Component {
   float sharpness = 4.0f;    // 1/s: how fast the camera catches up (higher is stiffer)
   float towDistance = 5.0f;  // m further back while towing
   float towHeight = 3.0f;    // m higher while towing
+  bool lookBack = true;      // swing round to look back over the vehicle while it backs up
 
   // The player's camera distance, for every driving camera: distance,
   // height and the towing offsets times this (kMinZoom..kMaxZoom; set
@@ -37,7 +41,9 @@ class DrivingCamera : public eng::Component {
  private:
   eng::Vec3 desired() const;
   eng::Vec3 heading_{0, 0, 1};
-  float tow_ = 0;  // 0..1: how far the towing offsets are blended in
+  float tow_ = 0;   // 0..1: how far the towing offsets are blended in
+  float back_ = 0;  // 0..1: how far the camera has swung round to look back
+  bool backWanted_ = false;
   bool snap_ = true;
 };
 

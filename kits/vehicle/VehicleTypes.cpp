@@ -54,6 +54,7 @@ void registerVehicleTypes(eng::TypeRegistry& types) {
       .field("sharpness", &DrivingCamera::sharpness)
       .field("towDistance", &DrivingCamera::towDistance)
       .field("towHeight", &DrivingCamera::towHeight)
+      .field("lookBack", &DrivingCamera::lookBack)
       .op("Snap", &DrivingCamera::snap);
   types.add<MobileControls>("MobileControls")
       .field("buttonsGroup", &MobileControls::buttonsGroup)

@@ -268,6 +268,44 @@ TEST_F(VehicleTest, DrivingCameraStartsBehindItsTargetWhenShownAndFollows) {
   DrivingCamera::setZoom(1.0f);
 }
 
+TEST_F(VehicleTest, DrivingCameraLooksBackOverTheVehicleWhileItBacksUp) {
+  rig::ground(rt);
+  auto& v = rig::tractor(rt, Vec3(10, 0.75f, 0), 90);  // heading +X
+  v.playerControlled = false;
+  eng::Object& camObj = rt.createObject("DrivingCam");
+  auto& cam = camObj.addComponent<DrivingCamera>();
+  cam.target = &v;
+  seconds(0.5);
+  ASSERT_LT(camObj.position().x, v.object().position().x);  // behind, as usual
+  // Backing up: the camera swings round in front of the tractor and looks
+  // back over it, the way the tractor is going.
+  v.gear = -1;
+  v.throttle = 1;
+  seconds(3);
+  ASSERT_LT(v.forwardSpeed(), -0.4f);
+  Vec3 t = v.object().position();
+  EXPECT_GT(camObj.position().x, t.x + cam.distance * 0.6f);
+  EXPECT_GT(glm::dot(camObj.forward(), Vec3(-1, 0, 0)), 0.8f);
+  EXPECT_GT(camObj.position().y, t.y + cam.height * 0.8f);  // over the cab on its way round
+  // Stopping does not swing it back; driving forward does.
+  v.throttle = 0;
+  v.brake = 1;
+  seconds(1.5);
+  EXPECT_GT(camObj.position().x, v.object().position().x);
+  v.brake = 0;
+  v.gear = 1;
+  v.throttle = 1;
+  seconds(3);
+  t = v.object().position();
+  EXPECT_LT(camObj.position().x, t.x - cam.distance * 0.6f);
+  EXPECT_GT(glm::dot(camObj.forward(), Vec3(1, 0, 0)), 0.8f);
+  // A camera told not to look back stays behind while backing up.
+  cam.lookBack = false;
+  v.gear = -1;
+  seconds(3);
+  EXPECT_LT(camObj.position().x, v.object().position().x);
+}
+
 TEST_F(VehicleTest, MobileControlsSchemeShowsOneGroupAndButtonsDrive) {
   rig::ground(rt);
   auto& v = rig::tractor(rt);
