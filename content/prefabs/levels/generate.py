@@ -516,11 +516,15 @@ def transport_level(level):
     else:
         city[level - 15] = "./Destination"
     kids = [ground_surfaces(env, True)]
+    # The tractor's hitch and the trolley's drawbar meet in these two volumes;
+    # they are roomy (2.0 x 1.6 m behind the tractor, 2.4 x 2.0 m at the
+    # drawbar) so backing up by eye at a slight angle or a little off to one
+    # side still hitches, and the hitched trolley then sits straight behind.
     kids.append(node("HitchVolumes", children=[
         node("HitchVolume%d" % v, position=[0, 0.8, HITCH_Z[v] - 0.2],
-             components=[box((1.4, 1.4, 1.4), True), comp("TrailerAttachScr"), comp("LevelMount", vehicle=v)]) for v in range(4)]))
+             components=[box((2.0, 1.4, 1.6), True), comp("TrailerAttachScr"), comp("LevelMount", vehicle=v)]) for v in range(4)]))
     kids.append(node("AttachTrigger", tag="AttachTrigger", position=[0, 0.6, 1.3],
-                     components=[box((1.4, 1.2, 1.4), True), comp("LevelMount", standingTrolley=True)]))
+                     components=[box((2.4, 1.4, 2.0), True), comp("LevelMount", standingTrolley=True)]))
     kids.append(loose_load(level))
     kids.append(node("Destination", position=[dx, 0, dz], children=[
         node("Beacon", position=[0, 4, 0], scale=[0.6, 8, 0.6], components=[mesh("cylinder", "#ffd23f")]),

@@ -153,6 +153,32 @@ TEST(LevelContent, HitchedTrolleyFollowsWithItsLoad) {
   EXPECT_LT(glm::length(body.position() - tractor.position()), 7.0f);
 }
 
+// Backing up to the trolley by eye: from about 9 m in front of its drawbar, a
+// little off to one side or turned a little, holding reverse straight
+// hitches it (the two hitch volumes are roomy enough for what a player
+// lines up without a view of the hitch).
+TEST(LevelContent, BackingUpByEyeHitchesTheTrolley) {
+  struct Case {
+    float side, heading;
+  } cases[] = {{0, 90}, {1.4f, 90}, {0, 80}, {0, 100}, {0.6f, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " m, heading " << c.heading);
+    PlayScript p;
+    p.loadGamePlay(4, 0);
+    p.board();
+    p.pressOk();
+    eng::Object& point = *p.rt().findWithTag("AttachTrigger");
+    const eng::Vec3 at = point.position();
+    p.run("move Tractors/Tractor0 " + std::to_string(at.x + 11.7f) + " 0.8 " + std::to_string(at.z + c.side));
+    p.run("turn Tractors/Tractor0 0 " + std::to_string(c.heading) + " 0");
+    p.frames(60);
+    p.run("key s down");
+    p.seconds(8);
+    p.run("key s up");
+    EXPECT_FALSE(p.rt().findWithTag("static_trolly")) << "the trolley was not hitched";
+  }
+}
+
 // Every tractor on its own (no trolley hitched) counts as parked, and still
 // ends the level when it hits a fatal obstacle: its solid collider sits on
 // its "tractor"-tagged body, the "Player" tag on the rigid body's object.
