@@ -234,6 +234,10 @@ void TaskGuide::show() {
   if (driving) {
     if (speedText.alive())
       speedText->text = std::to_string(static_cast<int>(std::lround(std::abs(car->speedKmh())))) + " km/h";
-    if (gearText.alive()) gearText->text = car->gear < 0 ? "R" : "D";
+    // R while reverse is asked for: the reverse gear, or the back key (S,
+    // the back pedal) in D once it has stopped the tractor and backs it up
+    // (while it still brakes a forward run the badge stays D).
+    const bool backing = car->gear < 0 || (car->throttle < 0 && car->forwardSpeed() < 0.5f);
+    if (gearText.alive()) gearText->text = backing ? "R" : "D";
   }
 }

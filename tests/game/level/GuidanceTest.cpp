@@ -64,6 +64,13 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   EXPECT_GT(toField, 4);
   EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Speed"), "0 km/h");
   EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Gear/Text"), "D");
+  // Backing up with the back key reads R, and D again once it is let go.
+  p.run("key s down");
+  p.frames(30);
+  EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Gear/Text"), "R");
+  p.run("key s up");
+  p.frames(2);
+  EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Gear/Text"), "D");
   EXPECT_TRUE(p.active("FieldOutline/Edge0")) << "the field's outline is on the ground";
   Manager& field = *Manager::instance.raw();
   eng::Vec3 centre(0, 0, 0);
