@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/WrapText.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/RenderSystem.h"
@@ -14,25 +16,6 @@ constexpr float kScreenW = 1280, kScreenH = 720;
 constexpr float kBoxW = 1000, kBoxX = (kScreenW - kBoxW) / 2, kTextTop = 250, kLineH = 30, kFont = 21;
 constexpr size_t kLineChars = 80;  // characters a line holds at kFont across the box
 constexpr size_t kMaxLines = 8;
-
-// Wraps at spaces; a word longer than a line (a long path) is cut.
-void wrapInto(const std::string& text, std::vector<std::string>& lines) {
-  std::string cur;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = text.find(' ', i);
-    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-    i = end == std::string::npos ? text.size() : end + 1;
-    while (word.size() > kLineChars) {
-      if (!cur.empty()) lines.push_back(cur), cur.clear();
-      lines.push_back(word.substr(0, kLineChars));
-      word = word.substr(kLineChars);
-    }
-    if (!cur.empty() && cur.size() + 1 + word.size() > kLineChars) lines.push_back(cur), cur.clear();
-    cur += (cur.empty() ? "" : " ") + word;
-  }
-  if (!cur.empty()) lines.push_back(cur);
-}
 
 bool inside(float x, float y, float bx, float by, float bw, float bh) {
   return x >= bx && x <= bx + bw && y >= by && y <= by + bh;
@@ -49,13 +32,13 @@ void LoadErrorScreen::frameEnd(eng::Runtime& rt) {
   shown_ = true;
   scene_ = f.scene;
   lines_.clear();
-  wrapInto("The game could not load its scene \"" + f.scene + "\": " + f.error, lines_);
+  wrapWords("The game could not load its scene \"" + f.scene + "\": " + f.error, kLineChars, lines_);
   if (lines_.size() > kMaxLines - 2) lines_.resize(kMaxLines - 2);
   lines_.push_back("");
-  wrapInto(
+  wrapWords(
       "Its content files may belong to another version of Furrow: install the game again, or build it from "
       "one source tree.",
-      lines_);
+      kLineChars, lines_);
 }
 
 void LoadErrorScreen::startAgain() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/ConsoleOverlay.h"
+#include "app/WrapText.h"
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/SdlPlatform.h"
@@ -17,28 +18,6 @@ constexpr float kScreenW = 1280;
 constexpr float kBoxW = 860, kTop = 12, kPad = 14, kLineH = 26, kFont = 19;
 constexpr size_t kLineChars = 78;  // characters a line holds at kFont across kBoxW
 
-// Wraps at spaces; a word longer than a line (a long path) is cut.
-std::vector<std::string> wrap(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string cur;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = text.find(' ', i);
-    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-    i = end == std::string::npos ? text.size() : end + 1;
-    while (word.size() > kLineChars) {
-      if (!cur.empty()) lines.push_back(cur), cur.clear();
-      lines.push_back(word.substr(0, kLineChars));
-      word = word.substr(kLineChars);
-    }
-    if (!cur.empty() && cur.size() + 1 + word.size() > kLineChars) lines.push_back(cur), cur.clear();
-    cur += (cur.empty() ? "" : " ") + word;
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  if (lines.size() > 6) lines.resize(6);
-  return lines;
-}
-
 float boxHeight(size_t lines) { return 2 * kPad + static_cast<float>(lines + 1) * kLineH; }
 
 }  // namespace
@@ -47,7 +26,9 @@ void StoreNotice::frameEnd(eng::Runtime& rt) {
   std::string now = rt.prefs().notice();
   if (now == text_) return;
   text_ = now;
-  lines_ = wrap(text_);
+  lines_.clear();
+  wrapWords(text_, kLineChars, lines_);
+  if (lines_.size() > 6) lines_.resize(6);
 }
 
 bool StoreNotice::press(float x, float y) {
