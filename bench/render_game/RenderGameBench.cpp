@@ -177,8 +177,9 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
 void describe(eng::RenderSystem& r, const char* what) {
   const auto& f = r.lastFrame();
   const auto& s = r.sceneRenderer().stats();
-  std::printf("%-10s instances %5zu  lights %2zu  particles %4zu  draw calls %3d (+ui %d)\n", what, f.instances.size(),
-              f.lights.size(), f.particles.size(), s.drawCalls, r.uiRenderer().lastDrawCalls());
+  std::printf("%-10s instances %5zu  lights %2zu  particles %4zu  draw calls %3d (+ui %d)  triangles %7ld\n", what,
+              f.instances.size(), f.lights.size(), f.particles.size(), s.drawCalls, r.uiRenderer().lastDrawCalls(),
+              s.triangles);
 }
 
 void measure(eng::Runtime& rt, eng::RenderSystem& render, const std::string& name, const Args& a) {

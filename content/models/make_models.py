@@ -110,8 +110,9 @@ def cyl(radius, length, pos, m, axis='y', verts=16, bevel=0.0, rot=None, radius2
     return _finish(o, m, bevel, True)
 
 
-def sphere(radius, pos, m, scale=(1, 1, 1), segs=12):
-    bpy.ops.mesh.primitive_uv_sphere_add(segments=segs, ring_count=max(6, segs // 2), radius=radius, location=G(*pos))
+def sphere(radius, pos, m, scale=(1, 1, 1), segs=12, rings=None):
+    rings = max(6, segs // 2) if rings is None else rings
+    bpy.ops.mesh.primitive_uv_sphere_add(segments=segs, ring_count=rings, radius=radius, location=G(*pos))
     o = bpy.context.active_object
     o.scale = (scale[0], scale[2], scale[1])
     return _finish(o, m, 0, True)
@@ -523,49 +524,76 @@ def window(pos, w, h, face, glass, frame, depth=0.08):
 # ------------------------------------------------------------------ people
 # One figure, 1.85 m to the top of the head, in parts that swing: the
 # person_* parts are placed by the prefab's rig (kits/character WalkCycle):
-#   leg   pivot at the hip, hanging down to the sole (0.92 m)
-#   arm   pivot at the shoulder, hanging down to the hand (0.6 m)
-#   torso from the hips (0) up to the neck (0.64 m); shoulders at 0.52
-#   head  from the neck up
+#   thigh     pivot at the hip, hanging down to the knee (0.46 m)
+#   shin      pivot at the knee, down to the sole (0.46 m), the boot on it
+#   upper arm pivot at the shoulder, down to the elbow (0.28 m)
+#   forearm   pivot at the elbow, down to the hand (0.32 m)
+#   torso     from the hips (0) up to the neck (0.64 m); shoulders at 0.52
+#   head      from the neck up
 # paint is the clothes' colour (trousers, sleeves, shirt) or the hair.
+# Each joint's lower part starts with a ball as wide as the limb, so a bent
+# knee or elbow shows no gap.
 
 SKIN = '#e0b48a'
+THIGH, SHIN, UPPER_ARM, FOREARM = 0.46, 0.46, 0.28, 0.32
 
 
-def leg_at(o, paint, boot, rot_x=0.0):
-    """A leg hanging from the hip at o (or turned rot_x degrees about x: -90 points it forward)."""
+def limb(o, rot_x, length, r0, r1, m, verts=8):
+    """A tapering limb from o along its hanging direction turned rot_x degrees
+    about x (-90 points it forward); returns where it ends."""
     a = math.radians(rot_x)
     d = (0.0, -math.cos(a), -math.sin(a))
-
-    def at(t):
-        return (o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t)
-    cyl(0.062, 0.82, at(0.41), paint, verts=8, radius2=0.088, rot=(rot_x, 0, 0))
-    return at
+    cyl(r0, length, (o[0], o[1] + d[1] * length / 2, o[2] + d[2] * length / 2), m, verts=verts, radius2=r1,
+        rot=(rot_x, 0, 0))
+    return (o[0], o[1] + d[1] * length, o[2] + d[2] * length)
 
 
-def make_person_leg(name='person_leg', trousers='#ffffff', boots='#3a2a1e'):
-    reset(1)
-    paint = mat('paint_trousers', trousers, rough=0.9)
-    boot = mat('boot', boots, rough=0.7)
-    leg_at((0, 0, 0), paint, boot)
-    box((0.13, 0.1, 0.27), (0, -0.87, 0.04), boot, bevel=0.025)
-    export(name, texcoords=False)
+def thigh_at(o, paint, rot_x=0.0):
+    return limb(o, rot_x, THIGH, 0.068, 0.09, paint)
 
 
-def arm_at(o, paint, skin, rot_x=0.0):
+def shin_at(o, paint, boot, rot_x=0.0):
+    sphere(0.068, o, paint, segs=6, rings=4)                                       # knee
+    end = limb(o, rot_x, SHIN - 0.06, 0.054, 0.068, paint)
     a = math.radians(rot_x)
-    d = (0.0, -math.cos(a), -math.sin(a))
-
-    def at(t):
-        return (o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t)
-    cyl(0.045, 0.5, at(0.25), paint, verts=8, radius2=0.062, rot=(rot_x, 0, 0))
-    sphere(0.058, at(0.56), skin, scale=(0.8, 1.1, 1.0), segs=8)
+    # The boot stays flat under the shin's end, toes forward.
+    box((0.13, 0.1, 0.27), (end[0], end[1] - 0.01, end[2] + 0.04), boot, bevel=0.025, rot=(rot_x if abs(rot_x) < 30 else 0, 0, 0))
+    return end
 
 
-def make_person_arm():
+def upper_arm_at(o, paint, rot_x=0.0):
+    return limb(o, rot_x, UPPER_ARM, 0.05, 0.062, paint)
+
+
+def forearm_at(o, paint, skin, rot_x=0.0):
+    sphere(0.05, o, paint, segs=6, rings=4)                                        # elbow
+    end = limb(o, rot_x, FOREARM - 0.07, 0.042, 0.05, paint)
+    a = math.radians(rot_x)
+    sphere(0.058, (end[0], end[1] - math.cos(a) * 0.05, end[2] - math.sin(a) * 0.05), skin, scale=(0.8, 1.1, 1.0), segs=6, rings=5)
+
+
+def make_person_thigh():
     reset(1)
-    arm_at((0, 0, 0), mat('paint_sleeve', '#ffffff', rough=0.9), mat('skin', SKIN))
-    export('person_arm', texcoords=False)
+    thigh_at((0, 0, 0), mat('paint_trousers', '#ffffff', rough=0.9))
+    export('person_thigh', texcoords=False)
+
+
+def make_person_shin():
+    reset(1)
+    shin_at((0, 0, 0), mat('paint_trousers', '#ffffff', rough=0.9), mat('boot', '#3a2a1e', rough=0.7))
+    export('person_shin', texcoords=False)
+
+
+def make_person_upper_arm():
+    reset(1)
+    upper_arm_at((0, 0, 0), mat('paint_sleeve', '#ffffff', rough=0.9))
+    export('person_upper_arm', texcoords=False)
+
+
+def make_person_forearm():
+    reset(1)
+    forearm_at((0, 0, 0), mat('paint_sleeve', '#ffffff', rough=0.9), mat('skin', SKIN))
+    export('person_forearm', texcoords=False)
 
 
 def torso_at(o, shirt, hips, bib=None, strap=None):
@@ -629,12 +657,12 @@ def make_farmer_seated():
     torso_at((0, 0.06, -0.02), shirt, denim, bib=denim, strap=denim)
     head_at((0, 0.06 + 0.64, -0.02), True)
     for sx in (-1, 1):
-        knee = leg_at_thigh = None
-        # Thigh forward along the seat, shin down to the floor, the boot on it.
-        cyl(0.075, 0.44, (sx * 0.1, 0.08, 0.2), denim, verts=8, rot=(-90, 0, 0))
-        cyl(0.062, 0.42, (sx * 0.1, -0.14, 0.42), denim, verts=8, rot=(-8, 0, 0))
-        box((0.13, 0.1, 0.27), (sx * 0.1, -0.37, 0.47), boot, bevel=0.025)
-        arm_at((sx * 0.23, 0.58, -0.02), shirt, mat('skin', SKIN), rot_x=-62)
+        # Thigh forward along the seat, shin down to the floor, the boot on it;
+        # the upper arm forward and down, the forearm up to the wheel.
+        knee = thigh_at((sx * 0.1, 0.08, -0.02), denim, rot_x=-90)
+        shin_at(knee, denim, boot, rot_x=-8)
+        elbow = upper_arm_at((sx * 0.23, 0.58, -0.02), shirt, rot_x=-35)
+        forearm_at(elbow, shirt, mat('skin', SKIN), rot_x=-80)
     export('farmer_seated', texcoords=False)
 
 
@@ -1327,8 +1355,8 @@ def make_signpost():
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
 BUILDERS.update({
-    'person_leg': make_person_leg,
-    'person_arm': make_person_arm,
+    'person_thigh': make_person_thigh, 'person_shin': make_person_shin,
+    'person_upper_arm': make_person_upper_arm, 'person_forearm': make_person_forearm,
     'farmer_torso': lambda: make_person_torso('farmer_torso', True),
     'person_torso': lambda: make_person_torso('person_torso', False),
     'farmer_head': lambda: make_person_head('farmer_head', True),

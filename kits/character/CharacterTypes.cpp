@@ -46,6 +46,10 @@ void registerCharacterTypes(eng::TypeRegistry& types) {
       .field("legR", &WalkCycle::legR)
       .field("armL", &WalkCycle::armL)
       .field("armR", &WalkCycle::armR)
+      .field("shinL", &WalkCycle::shinL)
+      .field("shinR", &WalkCycle::shinR)
+      .field("forearmL", &WalkCycle::forearmL)
+      .field("forearmR", &WalkCycle::forearmR)
       .field("stride", &WalkCycle::stride)
       .field("runStride", &WalkCycle::runStride)
       .field("walkSpeed", &WalkCycle::walkSpeed)
@@ -54,6 +58,9 @@ void registerCharacterTypes(eng::TypeRegistry& types) {
       .field("runAbove", &WalkCycle::runAbove)
       .field("walkSwing", &WalkCycle::walkSwing)
       .field("runSwing", &WalkCycle::runSwing)
+      .field("walkKnee", &WalkCycle::walkKnee)
+      .field("runKnee", &WalkCycle::runKnee)
+      .field("climbTime", &WalkCycle::climbTime)
       .field("climbTowardsTag", &WalkCycle::climbTowardsTag)
       .op("ClimbIn", &WalkCycle::ClimbIn);
 }

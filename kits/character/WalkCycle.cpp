@@ -61,16 +61,28 @@ void WalkCycle::pose(float legSwing, float armSwing, float lean, float bob) {
   if (eng::Object* f = figure.raw()) f->setLocalPosition(figureRest_ + Vec3(0, bob, 0));
 }
 
+void WalkCycle::bend(float kneeL, float kneeR, float elbowL, float elbowR) {
+  // A knee bends the shin back (positive about x), an elbow the forearm
+  // forward (negative), never the other way.
+  swingX(shinL, std::max(0.0f, kneeL));
+  swingX(shinR, std::max(0.0f, kneeR));
+  swingX(forearmL, -std::max(0.0f, elbowL));
+  swingX(forearmR, -std::max(0.0f, elbowR));
+}
+
 void WalkCycle::climbPose(float t) {
-  // 0..0.35 s: the near leg up onto the step and the hands up to the rail;
-  // then he rises onto it, leaning in.
-  float lift = smooth(t / 0.2f);
-  float rise = smooth((t - 0.08f) / 0.3f);
-  swingX(legL, -75 * lift + 55 * rise);
-  swingX(legR, 10 * lift);
+  // The first half: the near foot up onto the step, its knee bent, and the
+  // hands up to the rails. The rest: he pushes up on that leg, the knee
+  // straightening, and in towards the cab, the other leg trailing bent.
+  const float span = std::max(climbTime, 0.05f);
+  const float lift = smooth(t / (0.5f * span));
+  const float rise = smooth((t - 0.3f * span) / (0.7f * span));
+  swingX(legL, -80 * lift + 50 * rise);
+  swingX(legR, 18 * rise);
   swingX(armL, -150 * lift);
-  swingX(armR, -120 * lift);
-  swingX(upper, 18 * lift);
+  swingX(armR, -125 * lift);
+  swingX(upper, 16 * lift + 8 * rise);
+  bend(100 * lift - 65 * rise, 70 * rise, 35 * lift + 15 * rise, 45 * lift + 10 * rise);
   if (eng::Object* f = figure.raw()) f->setLocalPosition(figureRest_ + Vec3(0, 0.45f * rise, 0.35f * rise));
 }
 
@@ -108,6 +120,7 @@ void WalkCycle::lateUpdate() {
 
   const float amp = walkSwing * walk + (runSwing - walkSwing) * run;
   const float s = std::sin(kTau * phase_);
+  const float c = std::cos(kTau * phase_);
   const float idle = 1.0f - walk;
   const float sway = 2.5f * std::sin(kTau * breath_ / 3.2f) * idle;
   const float legs = amp * s;
@@ -117,6 +130,19 @@ void WalkCycle::lateUpdate() {
   const float bob = (0.035f * walk + 0.05f * run) * (0.5f - 0.5f * std::cos(2 * kTau * phase_)) +
                     0.008f * idle * std::sin(kTau * breath_ / 3.2f);
   pose(legs, arms, lean, bob);
+
+  // The left leg swings forward while c < 0 and passes under the body at
+  // c = -1, where its knee bends most; the right one half a cycle later.
+  // Standing, the knees are all but straight.
+  const float knee = walkKnee * walk + (runKnee - walkKnee) * run;
+  const float stance = 4.0f * walk + 2.0f * idle;
+  const float swingL = std::pow(0.5f - 0.5f * c, 3.0f), swingR = std::pow(0.5f + 0.5f * c, 3.0f);
+  // Elbows: a little bent standing and walking, near a right angle running,
+  // bent more on the arm that swings forward (the left one while s > 0).
+  const float elbow = 8.0f * idle + 15.0f * walk + 62.0f * run;
+  const float elbowSwing = 22.0f * walk - 8.0f * run;
+  bend(stance + knee * swingL, stance + knee * swingR, elbow + elbowSwing * (0.5f + 0.5f * s),
+       elbow + elbowSwing * (0.5f - 0.5f * s));
 }
 
 }  // namespace kit

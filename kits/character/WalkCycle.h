@@ -6,15 +6,19 @@
 // mover (the farmer's controller, a path follower): the speed is the
 // object's own change of position over the frame, smoothed.
 //
-// The rig is child objects the prefab points at: legs pivot at the hips,
-// arms at the shoulders (their models hang down -y), `upper` (torso, head,
-// arms) pivots at the hips to lean, `figure` holds it all to bob. Any part
-// left unset is skipped.
+// The rig is child objects the prefab points at: legs (thighs) pivot at
+// the hips and their shins at the knees, arms at the shoulders and their
+// forearms at the elbows (the models hang down -y), `upper` (torso, head,
+// arms) pivots at the hips to lean, `figure` holds it all to bob. A knee
+// bends most while its leg swings through under the body (more running),
+// never backwards; elbows stay a little bent walking and near a right angle
+// running. Any part left unset is skipped.
 //
-// ClimbIn() plays the step up into a cab: he turns to the nearest active
-// object tagged `climbTowardsTag` (its parent, the vehicle, when it has one),
-// lifts a leg onto the step, reaches up and rises; the game hides him soon
-// after.
+// ClimbIn() plays the step up into a cab within a quarter of a second (the
+// game hides him then): he turns to the nearest active object tagged
+// `climbTowardsTag` (its parent, the vehicle, when it has one), puts the
+// near foot up on the step with the knee bent and reaches for the rails,
+// then pushes up on that leg and in towards the cab, the other leg trailing.
 #pragma once
 #include <string>
 
@@ -31,15 +35,19 @@ class WalkCycle : public eng::Component {
   eng::Ref<eng::Object> figure;  // bobs (local y)
   eng::Ref<eng::Object> upper;   // leans (about local x)
   eng::Ref<eng::Object> legL, legR, armL, armR;
-  float stride = 1.4f;          // m covered in one full cycle (two steps) at walking pace
-  float runStride = 2.3f;       // m in one cycle at running pace
-  float walkSpeed = 1.5f;       // m/s where the walking swing is full
-  float runSpeed = 3.8f;        // m/s where the running swing is full
-  float idleBelow = 0.15f;      // m/s: slower than this he stands
-  float runAbove = 2.6f;        // m/s: faster than this he runs
-  float walkSwing = 26.0f;      // degrees each way, legs, at walking pace
-  float runSwing = 48.0f;       // degrees each way, legs, running
-  std::string climbTowardsTag;  // what ClimbIn turns him towards
+  eng::Ref<eng::Object> shinL, shinR, forearmL, forearmR;  // at the knees and elbows
+  float stride = 1.4f;                                     // m covered in one full cycle (two steps) at walking pace
+  float runStride = 2.3f;                                  // m in one cycle at running pace
+  float walkSpeed = 1.5f;                                  // m/s where the walking swing is full
+  float runSpeed = 3.8f;                                   // m/s where the running swing is full
+  float idleBelow = 0.15f;                                 // m/s: slower than this he stands
+  float runAbove = 2.6f;                                   // m/s: faster than this he runs
+  float walkSwing = 26.0f;                                 // degrees each way, legs, at walking pace
+  float runSwing = 48.0f;                                  // degrees each way, legs, running
+  float walkKnee = 55.0f;                                  // degrees: the most a knee bends in a walking step
+  float runKnee = 100.0f;                                  // degrees, running
+  float climbTime = 0.25f;                                 // s from ClimbIn until he stands on the step, leaning in
+  std::string climbTowardsTag;                             // what ClimbIn turns him towards
 
   void ClimbIn();
 
@@ -52,6 +60,7 @@ class WalkCycle : public eng::Component {
 
  private:
   void pose(float legSwing, float armSwing, float lean, float bob);
+  void bend(float kneeL, float kneeR, float elbowL, float elbowR);
   void climbPose(float t);
 
   eng::Vec3 last_{0.0f};

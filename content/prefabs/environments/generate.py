@@ -288,19 +288,27 @@ def pedestrian():
 def figure(torso, head, shirt, trousers, hair):
     """A person in parts that swing (kits/character WalkCycle): legs from the
     hips, arms from the shoulders, the upper body leaning at the hips."""
+    def leg(name, x):
+        n = look(name, "person_thigh", trousers, pos=(x, 0.92, 0))
+        n["children"] = [look("Shin", "person_shin", trousers, pos=(0, -0.46, 0))]
+        return n
+
+    def arm(name, x):
+        n = look(name, "person_upper_arm", shirt, pos=(x, 0.52, 0))
+        n["children"] = [look("Forearm", "person_forearm", shirt, pos=(0, -0.28, 0))]
+        return n
     return node("Figure", children=[
-        look("LegL", "person_leg", trousers, pos=(0.1, 0.92, 0)),
-        look("LegR", "person_leg", trousers, pos=(-0.1, 0.92, 0)),
+        leg("LegL", 0.1), leg("LegR", -0.1),
         node("Upper", position=[0, 0.92, 0], children=[
             look("Torso", torso, shirt),
             look("Head", head, hair, pos=(0, 0.64, 0)),
-            look("ArmL", "person_arm", shirt, pos=(0.25, 0.52, 0)),
-            look("ArmR", "person_arm", shirt, pos=(-0.25, 0.52, 0))])])
+            arm("ArmL", 0.25), arm("ArmR", -0.25)])])
 
 
 def walk_cycle():
     return comp("WalkCycle", figure="./Figure", upper="./Figure/Upper", legL="./Figure/LegL", legR="./Figure/LegR",
-                armL="./Figure/Upper/ArmL", armR="./Figure/Upper/ArmR")
+                shinL="./Figure/LegL/Shin", shinR="./Figure/LegR/Shin", armL="./Figure/Upper/ArmL", armR="./Figure/Upper/ArmR",
+                forearmL="./Figure/Upper/ArmL/Forearm", forearmR="./Figure/Upper/ArmR/Forearm")
 
 
 def building(w, d, floors, color, name="Building", roof_extra=True, warm=False):
@@ -641,6 +649,8 @@ def walkers(name, paths, colors):
             "Figure/Upper/Torso": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
             "Figure/Upper/ArmL": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
             "Figure/Upper/ArmR": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
+            "Figure/Upper/ArmL/Forearm": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
+            "Figure/Upper/ArmR/Forearm": {"components": {"MeshRenderer": {"material": {"color": colors[i % len(colors)]}}}},
             "Figure/Upper/Head": {"components": {"MeshRenderer": {"material": {"color": HAIR[i % len(HAIR)]}}}},
         }))
     return node(name, children=out)
