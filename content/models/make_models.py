@@ -1352,6 +1352,88 @@ def make_signpost():
         cyl(0.17, 0.05, (tip * math.cos(a), y, -tip * math.sin(a)), board, verts=3, rot=(90, rot, 0))
     export('signpost', texcoords=False)
 
+# ------------------------------------------------------------------ the parking destination
+
+def make_beacon():
+    """The destination's beacon, seen from across the map: a column of light
+    9 m high over the middle of the parking pad, see-through (the tractor
+    parks in it; nothing solid), a brighter core, a glowing ring where it
+    meets the ground and a chevron over it pointing down."""
+    reset(1)
+    beam = mat('lamp_beam', '#ffd23f', alpha=0.28)
+    core = mat('lamp_beam_core', '#fff1a8', alpha=0.4)
+    solid = mat('lamp_chevron', '#ffd23f')
+
+    def tube(r, y0, y1, m, n=12):
+        # Sides only: open at both ends.
+        verts = [(r * math.cos(2 * math.pi * k / n), y, r * math.sin(2 * math.pi * k / n)) for y in (y0, y1) for k in range(n)]
+        faces = [[k, n + k, n + (k + 1) % n, (k + 1) % n] for k in range(n)]
+        poly(verts, faces, m)
+    tube(0.7, 0.05, 9.0, beam)
+    tube(0.22, 0.05, 9.0, core, n=8)
+    # The ring on the ground: a flat band 0.9 to 1.2 m out.
+    n = 16
+    verts = [(r * math.cos(2 * math.pi * k / n), 0.06, r * math.sin(2 * math.pi * k / n)) for r in (0.9, 1.2) for k in range(n)]
+    poly(verts, [[k, (k + 1) % n, n + (k + 1) % n, n + k] for k in range(n)], solid)
+    # A chevron 1.6 m wide pointing down, turned four ways so it reads from any side.
+    prof = [(0, -0.7), (0.8, 0.1), (0.8, 0.55), (0, -0.25), (-0.8, 0.55), (-0.8, 0.1)]
+    for k in range(2):
+        o = prism(prof, -0.08, 0.08, solid)
+        o.location = G(0, 10.2, 0)
+        o.rotation_euler = (0, 0, math.radians(90 * k))
+    export('beacon', texcoords=False)
+
+
+def make_parking_pad():
+    """The parking bay of a transport level, flat on the ground: 9 x 12 m
+    (x by z), its surface in paint (the level's colour), a white frame, a
+    big P in the middle and hatched ends; a few centimetres thick at most,
+    so it never reads as a block (and nothing stands on it to hit)."""
+    reset(1)
+    paint = mat('paint_pad', '#ffffff', rough=0.8)
+    white = mat('pad_lines', '#f2f2f2', rough=0.6)
+    hatch = mat('pad_hatch', '#f2c230', rough=0.6)
+    W, L, y0, y1 = 4.5, 6.0, 0.035, 0.042
+
+    def quad(x0, z0, x1, z1, m, y=y1):
+        poly([(x0, y, z0), (x0, y, z1), (x1, y, z1), (x1, y, z0)], [[0, 1, 2, 3]], m)
+    # The surface and its bevelled rim down to the ground.
+    top = [(-W, y0, -L), (-W, y0, L), (W, y0, L), (W, y0, -L)]
+    low = [(-W - 0.08, 0.0, -L - 0.08), (-W - 0.08, 0.0, L + 0.08), (W + 0.08, 0.0, L + 0.08), (W + 0.08, 0.0, -L - 0.08)]
+    faces = [[0, 1, 2, 3]] + [[4 + k, 4 + (k + 1) % 4, (k + 1) % 4, k] for k in range(4)]
+    poly(top + low, faces, paint)
+    # The frame, 0.25 m wide.
+    f = 0.25
+    quad(-W, -L, -W + f, L, white)
+    quad(W - f, -L, W, L, white)
+    quad(-W + f, -L, W - f, -L + f, white)
+    quad(-W + f, L - f, W - f, L, white)
+    # Hatched strips across both ends, inside the frame.
+    for sz in (-1, 1):
+        zin, zout = sz * (L - f - 1.0), sz * (L - f)
+        for k in range(6):
+            x = -W + f + 0.3 + k * 1.4
+            a, b = (x, zin), (x + 0.6, zin)
+            c, d = (x + 1.0, zout), (x + 0.4, zout)
+            pts = [(a[0], y1, a[1]), (b[0], y1, b[1]), (c[0], y1, c[1]), (d[0], y1, d[1])]
+            if sz < 0:
+                pts = pts[::-1]
+            poly(pts, [[3, 2, 1, 0]] if sz > 0 else [[3, 2, 1, 0]], hatch)
+    # The P, 4.5 m tall, read from the driving seat approaching along +z (the
+    # driver's right is -x): a stem and a bowl of quads, its open side on the stem.
+    sx, h, t = 0.9, 4.5, 0.55
+    zb, zt = -h / 2, h / 2
+    quad(sx - t / 2, zb, sx + t / 2, zt, white)
+    cx, cz, rout, rin = sx - t / 2, zt - 1.05, 1.05, 1.05 - t
+    n = 10
+    for k in range(n):
+        a0, a1 = -math.pi / 2 + math.pi * k / n, -math.pi / 2 + math.pi * (k + 1) / n
+        p = [(cx - rin * math.cos(a0), cz + rin * math.sin(a0)), (cx - rout * math.cos(a0), cz + rout * math.sin(a0)),
+             (cx - rout * math.cos(a1), cz + rout * math.sin(a1)), (cx - rin * math.cos(a1), cz + rin * math.sin(a1))]
+        poly([(x, y1, z) for x, z in p], [[0, 1, 2, 3]], white)
+    export('parking_pad', texcoords=False)
+
+
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
 BUILDERS.update({
@@ -1373,6 +1455,7 @@ BUILDERS.update({
     'cow': make_cow, 'sheep': make_sheep, 'duck': make_duck, 'hen': make_hen,
     'sign_triangle': lambda: make_sign('triangle'), 'sign_round': lambda: make_sign('round'),
     'sign_arrow': lambda: make_sign('arrow'), 'signpost': make_signpost,
+    'beacon': make_beacon, 'parking_pad': make_parking_pad,
 })
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)

@@ -526,9 +526,11 @@ def transport_level(level):
     kids.append(node("AttachTrigger", tag="AttachTrigger", position=[0, 0.6, 1.3],
                      components=[box((2.4, 1.4, 2.0), True), comp("LevelMount", standingTrolley=True)]))
     kids.append(loose_load(level))
+    # The pad and the beacon over it are drawn only: the beacon is a column of
+    # light the tractor parks in, not a pole (content/models/make_models.py).
     kids.append(node("Destination", position=[dx, 0, dz], children=[
-        node("Beacon", position=[0, 4, 0], scale=[0.6, 8, 0.6], components=[mesh("cylinder", "#ffd23f")]),
-        node("Pad", position=[0, 0.02, 0], scale=[9, 0.02, 12], components=[mesh("box", "#2e86de", "roadMarkings")]),
+        node("Beacon", components=[dict(mesh("cylinder", "#ffd23f"), model="models/beacon", castShadows=False)]),
+        node("Pad", components=[dict(mesh("box", "#2e86de"), model="models/parking_pad", castShadows=False)]),
     ]))
     kids.append(node("ParkingZone", position=[dx, 1.5, dz],
                      components=[box((9, 3, 12), True), comp("Parking", parkingBar="./LevelHUD/ParkPanel/Bar", parkTime=float(park))]))
