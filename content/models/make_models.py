@@ -1078,6 +1078,29 @@ def make_trolley():
     export('trolley', texcoords=False)
 
 
+def make_trolley_deck():
+    """The trolley's upper deck as a unit box (the Deck object's scale, 2.2 x
+    0.1 x 3.6 m, makes it the deck): seven planks along its length with
+    gaps, the lips along both sides standing a deck's thickness above it,
+    and three cross beams under it (the middle one where the stakes' beam
+    was). Boxes only, so the object's uneven scale keeps them square."""
+    reset(1)
+    plank = mat('paint_planks', '#ffffff', rough=0.85)
+    frame = mat('deck_frame', '#6b5034', rough=0.85)
+    n = 7
+    inner = 0.486 - 0.014          # to the inner face of a lip, in units of the deck's width
+    w = 2 * inner / n
+    for k in range(n):
+        x = -inner + w * (k + 0.5)
+        # Every other plank a touch lower: the boards read one by one.
+        box((w * 0.9, 1.0 - 0.15 * (k % 2), 1.0), (x, -0.075 * (k % 2), 0), plank)
+    for sx in (-1, 1):
+        box((0.0273, 2.0, 1.0), (sx * 0.486, 0.5, 0), frame)                       # lips (0.06 x 0.2 m)
+    for z in (-0.42, 0.0, 0.42):
+        box((1.0, 0.6, 0.0333), (0, -0.8, z), frame)                             # beams (0.06 x 0.12 m)
+    export('trolley_deck', texcoords=False)
+
+
 def make_load_round_bale():
     """A round bale in the unit cylinder (axis y, 1 across, 1 long)."""
     reset(1)
@@ -1448,7 +1471,7 @@ BUILDERS.update({
     'tree_apple': make_apple, 'barn': make_barn, 'silo': make_silo, 'farmhouse': make_farmhouse,
     'fence_post': make_fence_post, 'hay_bale': make_hay_bale, 'car': make_car, 'street_lamp': make_street_lamp,
     'window_band': make_window_band, 'yard_lamp': make_yard_lamp, 'shop_door': make_shop_door,
-    'trolley': make_trolley, 'load_round_bale': make_load_round_bale,
+    'trolley': make_trolley, 'trolley_deck': make_trolley_deck, 'load_round_bale': make_load_round_bale,
     'load_sack': make_load_sack, 'load_drum': make_load_drum, 'load_barrel': make_load_barrel,
     'load_square_bale': make_load_square_bale, 'load_crate': make_load_crate, 'load_pumpkin': make_load_pumpkin,
     'load_log': make_load_log, 'load_melon': make_load_melon, 'rock': make_rock, 'barrier': make_barrier,
