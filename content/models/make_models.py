@@ -1375,6 +1375,121 @@ def make_signpost():
         cyl(0.17, 0.05, (tip * math.cos(a), y, -tip * math.sin(a)), board, verts=3, rot=(90, rot, 0))
     export('signpost', texcoords=False)
 
+# ------------------------------------------------------------------ the windpump
+# A farm windpump in three parts (the prop puts them together): the tower
+# on the ground, the head that sits on it at 12.6 m (gearbox, tail boom and
+# vane), the rotor on the head 0.9 m forward (+z) that the prop spins about z.
+
+def obox(center, u, v, w, m):
+    """A box at center whose half-axes are the game-space vectors u, v, w
+    (right-handed: w along u x v), for parts at any slant."""
+    from mathutils import Matrix
+    bpy.ops.mesh.primitive_cube_add(size=2, location=(0, 0, 0))
+    o = bpy.context.active_object
+    cols = [G(*u), G(*v), G(*w), G(*center)]
+    o.matrix_world = Matrix([[cols[0][r], cols[1][r], cols[2][r], cols[3][r]] for r in range(3)] + [[0, 0, 0, 1]])
+    bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
+    o.data.materials.append(m)
+    return o
+
+
+def _sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _scale(a, k):
+    n = math.sqrt(a[0] ** 2 + a[1] ** 2 + a[2] ** 2)
+    return (a[0] * k / n, a[1] * k / n, a[2] * k / n)
+
+
+def strut(a, b, size, m):
+    """A square strut from point a to point b (game coordinates)."""
+    d = _sub(b, a)
+    side = _cross(d, (0, 1, 0)) if abs(d[1]) < 0.99 * math.sqrt(d[0] ** 2 + d[1] ** 2 + d[2] ** 2) else _cross(d, (1, 0, 0))
+    up = _cross(side, d)
+    c = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2)
+    return obox(c, _scale(d, 0.5 * math.sqrt(d[0] ** 2 + d[1] ** 2 + d[2] ** 2)), _scale(up, size / 2), _scale(side, size / 2), m)
+
+
+def make_windmill_tower():
+    reset(1)
+    steel = mat('steel_galv', '#7d838a', metallic=0.5, rough=0.5)
+    dark = mat('steel_dark', '#4a4f55', metallic=0.4, rough=0.6)
+    H = 12.2
+
+    def corner(y, sx, sz):
+        r = 1.25 - (1.25 - 0.55) * y / H
+        return (sx * r, y, sz * r)
+    corners = ((1, 1), (1, -1), (-1, -1), (-1, 1))
+    for sx, sz in corners:
+        strut(corner(0, sx, sz), corner(H, sx, sz), 0.12, steel)
+    levels = (0.3, 3.4, 7.0, 10.2, H - 0.1)
+    for y in levels[1:]:
+        for k in range(4):
+            strut(corner(y, *corners[k]), corner(y, *corners[(k + 1) % 4]), 0.07, steel)
+    # Cross braces, one diagonal a panel, turning the other way on the next.
+    for i in range(len(levels) - 1):
+        for k in range(4):
+            a, b = corners[k], corners[(k + 1) % 4]
+            lo, hi = levels[i], levels[i + 1]
+            if (i + k) % 2:
+                strut(corner(lo, *a), corner(hi, *b), 0.05, steel)
+            else:
+                strut(corner(lo, *b), corner(hi, *a), 0.05, steel)
+    # A small platform under the head, the pump rod down the middle, the
+    # pump head and its spout at the foot, concrete footings.
+    box((1.3, 0.08, 1.3), (0, H, 0), dark)
+    cyl(0.03, H - 0.8, (0, 0.8 + (H - 0.8) / 2, 0), dark, verts=4)
+    cyl(0.16, 0.9, (0, 0.45, 0), dark, verts=8)
+    box((0.1, 0.1, 0.5), (0, 0.7, 0.35), dark)
+    for sx, sz in corners:
+        box((0.45, 0.3, 0.45), (sx * 1.25, 0.1, sz * 1.25), mat('footing', '#a5a29a', rough=0.9))
+    export('windmill_tower', texcoords=False)
+
+
+def make_windmill_head():
+    reset(1)
+    dark = mat('steel_dark', '#4a4f55', metallic=0.4, rough=0.6)
+    vane = mat('vane_red', '#b23a2e', metallic=0.3, rough=0.5)
+    cyl(0.32, 0.12, (0, -0.3, 0), dark, verts=10)                       # turntable
+    box((0.55, 0.55, 1.1), (0, 0.05, 0.2), dark, bevel=0.08)             # gearbox
+    cyl(0.09, 0.5, (0, 0.05, 0.8), dark, axis='z', verts=8)              # shaft to the rotor
+    strut((0, 0.1, -0.3), (0, 0.3, -3.0), 0.1, dark)                     # tail boom, rising a little
+    strut((0, -0.15, -0.3), (0, 0.25, -2.2), 0.05, dark)                 # its brace
+    # The vane: a flat plate across the wind at the boom's end.
+    obox((0, 0.9, -2.6), (0, 0, 0.8), (0, 0.75, 0), (-0.025, 0, 0), vane)
+    export('windmill_head', texcoords=False)
+
+
+def make_windmill_rotor():
+    """Twelve curved-looking blades between two rims, pitched into the wind; 5.8 m across."""
+    reset(1)
+    blade = mat('blade', '#c7ccd1', metallic=0.5, rough=0.45)
+    dark = mat('steel_dark', '#4a4f55', metallic=0.4, rough=0.6)
+    cyl(0.25, 0.3, (0, 0, 0), dark, axis='z', verts=10)
+    for k in range(12):
+        a = math.radians(k * 30)
+        radial = (-math.sin(a), math.cos(a), 0.0)
+        tangent = (math.cos(a), math.sin(a), 0.0)
+        p = math.radians(25)
+        # A blade from r 0.6 to 2.9, pitched 25 degrees about its length.
+        width = (tangent[0] * math.cos(p), tangent[1] * math.cos(p), math.sin(p))
+        thick = _cross(radial, width)
+        obox((radial[0] * 1.75, radial[1] * 1.75, 0), _scale(radial, 1.15), _scale(width, 0.25), _scale(thick, 0.015), blade)
+        strut((0, 0, 0), (radial[0] * 0.65, radial[1] * 0.65, 0), 0.05, dark)          # spoke
+    for r in (1.2, 2.6):
+        bpy.ops.mesh.primitive_torus_add(major_segments=16, minor_segments=3, major_radius=r, minor_radius=0.025,
+                                         location=G(0, 0, 0.02))
+        o = bpy.context.active_object
+        o.rotation_euler = (math.radians(90), 0, 0)
+        _finish(o, dark, 0, False)
+    export('windmill_rotor', texcoords=False)
+
+
 # ------------------------------------------------------------------ the parking destination
 
 def make_beacon():
@@ -1478,6 +1593,7 @@ BUILDERS.update({
     'cow': make_cow, 'sheep': make_sheep, 'duck': make_duck, 'hen': make_hen,
     'sign_triangle': lambda: make_sign('triangle'), 'sign_round': lambda: make_sign('round'),
     'sign_arrow': lambda: make_sign('arrow'), 'signpost': make_signpost,
+    'windmill_tower': make_windmill_tower, 'windmill_head': make_windmill_head, 'windmill_rotor': make_windmill_rotor,
     'beacon': make_beacon, 'parking_pad': make_parking_pad,
 })
 for _n in TRACTORS:

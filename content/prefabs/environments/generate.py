@@ -124,30 +124,14 @@ def farmhouse():
 
 
 def windmill():
-    """A farm windpump: a braced tower, a fan of twelve blades turned by the wind
-    (an animator spins it), a tail vane."""
-    legs = []
-    for i, (sx, sz) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1))):
-        legs.append(part("Leg%d" % i, "box", METAL_DARK, (sx * 0.9, 6, sz * 0.9), (0.16, 12.1, 0.16),
-                         rot=(sz * 3.3, 0, -sx * 3.3)))
-    braces = [part("Ring%d" % i, "box", METAL_DARK, (0, y, 0), (w, 0.1, w)) for i, (y, w) in enumerate(((3, 2.9), (7, 2.4), (11, 1.9)))]
-    blades = []
-    for k in range(12):
-        a = math.radians(k * 30)
-        # Each blade pitched a little into the wind, as on a windpump's fan.
-        blades.append(node("Blade%d" % k, position=r3((-math.sin(a) * 1.75, math.cos(a) * 1.75, 0)), rotation=[0, 0, k * 30],
-                           children=[part("Vane", "box", METAL, (0, 0, 0), (0.55, 2.3, 0.04), rot=(0, 25, 0))]))
-    rotor = node("Rotor", position=[0, 0, 0.9], components=[spin(4.0)], children=[
-        part("Hub", "cylinder", METAL_DARK, (0, 0, 0), (0.5, 0.3, 0.5), rot=(90, 0, 0)),
-    ] + blades)
-    head = node("Head", position=[0, 12.6, 0], children=[
-        part("Gearbox", "box", METAL_DARK, (0, 0, 0.2), (0.6, 0.6, 1.2)),
-        part("TailBoom", "box", METAL_DARK, (0, 0, -1.6), (0.12, 0.12, 3.2)),
-        part("Vane", "box", mat("#b23a2e", "metal"), (0, 0.3, -3.2), (0.05, 1.4, 1.8)),
-        rotor,
-    ])
-    return node("Windmill", components=[box_collider((2.4, 12, 2.4), (0, 6, 0))],
-                children=legs + braces + [head, part("Pump", "box", METAL_DARK, (0, 0.4, 0), (0.8, 0.8, 0.8))])
+    """A farm windpump: a braced steel tower, a fan of twelve pitched blades
+    turned by the wind (an animator spins the rotor), a tail vane
+    (content/models/make_models.py)."""
+    rotor = node("Rotor", position=[0, 0, 0.9], components=[spin(4.0)], children=[look("Model", "windmill_rotor")])
+    head = node("Head", position=[0, 12.6, 0], children=[look("Model", "windmill_head"), rotor])
+    # The tower (its legs 2.5 m apart at the foot, closer higher up) and the footings.
+    return node("Windmill", components=[box_collider((2.5, 12, 2.5), (0, 6, 0)), box_collider((2.95, 0.6, 2.95), (0, 0.3, 0))],
+                children=[look("Tower", "windmill_tower"), head])
 
 
 def pond():
