@@ -1490,6 +1490,137 @@ def make_windmill_rotor():
     export('windmill_rotor', texcoords=False)
 
 
+# ------------------------------------------------------------------ the park and the pond
+
+def ring_band(r0, r1, y0, y1, n, m, rx=1.0, rz=1.0, jitter=None, flip=False):
+    """A band between two rings (radii r0 at height y0, r1 at y1), stretched
+    by rx, rz. It faces up as the radius grows and inwards as it rises (a
+    bank sloping up from water); flip turns it (a wall's outside, a top
+    narrowing inwards)."""
+    def pt(r, y, k):
+        a = 2 * math.pi * k / n
+        j = jitter(k) if jitter else 1.0
+        return (r * j * rx * math.cos(a), y, r * j * rz * math.sin(a))
+    verts = [pt(r0, y0, k) for k in range(n)] + [pt(r1, y1, k) for k in range(n)]
+    faces = [[k, (k + 1) % n, n + (k + 1) % n, n + k] for k in range(n)]
+    return poly(verts, [f[::-1] for f in faces] if flip else faces, m)
+
+
+def make_fountain():
+    """The park's fountain, 6.4 m across: an octagonal stone basin with a
+    broad rim at 0.6 m (the water's surface is the prop's own, at 0.5 m), a
+    fluted pedestal and an upper bowl the jet rises from."""
+    reset(1)
+    stone = mat('stone', '#a9a49a', rough=0.9)
+    dark = mat('stone_dark', '#8a857c', rough=0.9)
+    n = 8
+    R = 3.2 / math.cos(math.pi / n)   # the flats of the octagon at 3.2 m
+    ring_band(R, R, 0.0, 0.62, n, stone, flip=True)                                  # outer wall
+    ring_band(R, R - 0.35, 0.62, 0.62, n, stone, flip=True)                          # the rim's top
+    ring_band(R - 0.35, R - 0.35, 0.62, 0.3, n, dark, flip=True)                     # inner wall, down to below the water
+    ring_band(R + 0.05, R + 0.05, 0.56, 0.68, n, stone, flip=True)                   # the rim's lip
+    ring_band(R + 0.05, R - 0.3, 0.68, 0.68, n, stone, flip=True)
+    ring_band(R - 0.35, 0.0, 0.3, 0.3, n, dark, flip=True)                           # the floor under the water
+    # Pedestal and the upper bowl.
+    cyl(0.45, 0.25, (0, 0.45, 0), stone, verts=8)
+    cyl(0.28, 1.0, (0, 1.0, 0), stone, verts=8, radius2=0.22)
+    cyl(0.9, 0.25, (0, 1.55, 0), stone, verts=12, radius2=0.3)            # bowl's underside
+    ring_band(0.9, 0.9, 1.67, 1.78, 12, stone, flip=True)
+    ring_band(0.9, 0.75, 1.78, 1.78, 12, stone, flip=True)
+    ring_band(0.75, 0.75, 1.78, 1.7, 12, stone, flip=True)
+    cyl(0.75, 0.02, (0, 1.72, 0), mat('water_bowl', '#6fa8d6', rough=0.1), verts=12)
+    export('fountain', texcoords=False)
+
+
+def make_bench():
+    """A park bench 1.8 m long (x), seat at 0.45 m, its back on -z: wooden
+    slats on two cast-iron ends with armrests."""
+    reset(1)
+    wood = mat('bench_wood', '#7a5232', rough=0.8)
+    iron = mat('bench_iron', '#2e3236', metallic=0.5, rough=0.5)
+    for k in range(3):
+        box((1.8, 0.04, 0.13), (0, 0.45, 0.17 - k * 0.16), wood)
+    for k in range(3):
+        box((1.8, 0.11, 0.035), (0, 0.62 + k * 0.13, -0.22 - k * 0.025), wood, rot=(-10, 0, 0))
+    for sx in (-1, 1):
+        x = sx * 0.78
+        strut((x, 0.0, 0.2), (x, 0.43, 0.2), 0.05, iron)                    # front leg
+        strut((x, 0.0, -0.22), (x, 0.43, -0.16), 0.05, iron)                # back leg
+        strut((x, 0.43, -0.16), (x, 0.95, -0.29), 0.05, iron)               # back support
+        strut((x, 0.43, 0.22), (x, 0.43, -0.2), 0.05, iron)                 # seat rail
+        strut((x, 0.66, 0.24), (x, 0.66, -0.2), 0.045, iron)                # armrest
+        strut((x, 0.43, 0.2), (x, 0.66, 0.24), 0.04, iron)
+    export('bench', texcoords=False)
+
+
+def make_pond_bank():
+    """The pond's muddy bank round water 16 x 11 m: from under the water's
+    edge it rises to a low lip and falls to the grass at an uneven edge about
+    18.5 x 13.5 m, with a few stones on it."""
+    reset(1)
+    mud = mat('mud', '#7d6848', rough=0.95)
+    wet = mat('mud_wet', '#5e4d36', rough=0.6)
+    stone = mat('stone', '#8c8c8c', rough=0.9)
+    n = 28
+    import random
+    rng = random.Random(21)
+    wob = [1.0 + rng.uniform(-0.05, 0.06) for _ in range(n)]
+    out = [1.0 + rng.uniform(-0.03, 0.09) for _ in range(n)]
+    # Rings from under the water's edge out to the grass, sharing their points:
+    # (radius along x, along z, height, how much of the outer wobble).
+    rings = ((7.7, 7.7 * 0.69, 0.02, 0.0), (8.15, 8.15 * 0.69, 0.075, 0.2), (8.7, 8.7 * 0.7, 0.1, 0.6), (9.3, 9.3 * 0.73, 0.0, 1.0))
+    verts = []
+    for rx_, rz_, y, w in rings:
+        for k in range(n):
+            a = 2 * math.pi * k / n
+            j = wob[k] * (1 - w) + out[k] * w
+            verts.append((rx_ * j * math.cos(a), y, rz_ * j * math.sin(a)))
+    for i, m in ((0, wet), (1, mud), (2, mud)):
+        faces = [[i * n + k, i * n + (k + 1) % n, (i + 1) * n + (k + 1) % n, (i + 1) * n + k] for k in range(n)]
+        poly(verts, faces, m)
+    # The pond's floor, darker, under the water.
+    verts = [(0, 0.01, 0)] + [(7.8 * wob[k] * math.cos(2 * math.pi * k / n), 0.02, 7.8 * 0.69 * wob[k] * math.sin(2 * math.pi * k / n))
+                              for k in range(n)]
+    poly(verts, [[0, (k + 1) % n + 1, k + 1] for k in range(n)], wet)
+    for i, (x, z, s_) in enumerate(((8.8, 1, 1.1), (-8.6, -2, 0.8), (6, -5.8, 0.9), (-4, 6.2, 0.7), (2.5, 6.4, 0.5))):
+        ico(s_ * 0.5, (x, 0.12, z), stone, scale=(1.0, 0.55, 0.8), subdiv=1, jitter=0.18, seed=30 + i)
+    export('pond_bank', texcoords=False)
+
+
+def make_reeds():
+    """A clump of reeds 1.4 m high round its foot: blades leaning out and
+    three brown cattail heads."""
+    reset(1)
+    green = mat('reed', '#6f8a36', rough=0.9)
+    head = mat('cattail', '#5a3a22', rough=0.9)
+    for k in range(6):
+        a = 2 * math.pi * k / 6 + 0.3
+        lean = 0.12 + 0.05 * (k % 3)
+        top = (math.cos(a) * lean * 2.2, 1.0 + 0.35 * ((k * 7) % 3) / 2, math.sin(a) * lean * 2.2)
+        base = (math.cos(a) * 0.08, 0, math.sin(a) * 0.08)
+        # A blade: a thin triangle-section spike from the foot to its tip.
+        side = _scale(_cross(_sub(top, base), (0, 1, 0)), 0.025)
+        verts = [(base[0] - side[0], 0, base[2] - side[2]), (base[0] + side[0], 0, base[2] + side[2]),
+                 (base[0] + math.cos(a) * 0.03, 0, base[2] + math.sin(a) * 0.03), top]
+        poly(verts, [[0, 1, 3], [1, 2, 3], [2, 0, 3], [1, 0, 3], [2, 1, 3], [0, 2, 3]], green)
+        if k % 2 == 0:
+            cyl(0.03, 0.22, (top[0] * 0.8, top[1] * 0.8 + 0.05, top[2] * 0.8), head, verts=5)
+    export('reeds', texcoords=False)
+
+
+def make_lily_pad():
+    """A lily pad 1 m across with its notch, flat on the water; the cup of a
+    flower on it."""
+    reset(1)
+    leaf = mat('lily_leaf', '#3f8f3a', rough=0.7)
+    n = 10
+    verts = [(0, 0, 0)] + [(0.5 * math.cos(a), 0, 0.5 * math.sin(a))
+                           for a in (math.radians(20 + 320 * k / (n - 1)) for k in range(n))]
+    poly(verts, [[0, k + 2, k + 1] for k in range(n - 1)], leaf)
+    cyl(0.09, 0.08, (0.15, 0.04, -0.1), mat('lily_flower', '#f3d6e4', rough=0.6), verts=6, radius2=0.13)
+    export('lily_pad', texcoords=False)
+
+
 # ------------------------------------------------------------------ the parking destination
 
 def make_beacon():
@@ -1594,7 +1725,8 @@ BUILDERS.update({
     'sign_triangle': lambda: make_sign('triangle'), 'sign_round': lambda: make_sign('round'),
     'sign_arrow': lambda: make_sign('arrow'), 'signpost': make_signpost,
     'windmill_tower': make_windmill_tower, 'windmill_head': make_windmill_head, 'windmill_rotor': make_windmill_rotor,
-    'beacon': make_beacon, 'parking_pad': make_parking_pad,
+    'fountain': make_fountain, 'bench': make_bench, 'pond_bank': make_pond_bank, 'reeds': make_reeds,
+    'lily_pad': make_lily_pad, 'beacon': make_beacon, 'parking_pad': make_parking_pad,
 })
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)

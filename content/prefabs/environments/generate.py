@@ -78,10 +78,8 @@ def spin(duration, axis=2):
 # Shared looks: identical materials draw as one instanced batch.
 WOOD_RED = mat("#a8322b", "wood", [3, 2])
 WOOD_WHITE = mat("#ece6d6", "wood")
-WOOD_DARK = mat("#6b4a2b", "wood")
 WOOD_FENCE = mat("#8b6a45", "wood")
 ROOF_DARK = mat("#4a2c22", "wood", [1, 4])
-METAL = mat("#c9c9c9", "metal")
 METAL_DARK = mat("#5a5f66", "metal")
 STRAW = mat("#e2c368", "wood", [1, 1])
 TRUNK = mat("#6b4a2b", "wood")
@@ -90,9 +88,6 @@ LEAF_OAK = mat("#4f8f3a")
 LEAF_LIGHT = mat("#6aa84f")
 WATER = mat("#3f7fb8", emissive=0.08)
 WATER_GLINT = mat("#8fc3e8", emissive=0.15)
-MUD = mat("#8a7350", "soil", [3, 3])
-REED = mat("#7a8f3a")
-STONE = mat("#8c8c8c", "soil")
 GLASS = mat("#b9d3e6", emissive=0.45)
 WINDOW_WARM = mat("#f3dca0", emissive=0.6)
 CONCRETE = mat("#bdbab2", "asphalt", [1, 1])
@@ -148,16 +143,17 @@ def pond():
         comp("PositionTween", **{"from": [-3.5, 0.11, -1.5], "to": [3.5, 0.11, 1.5]}, duration=9.0, style="pingpong", smooth=True),
         comp("ScaleTween", **{"from": [4, 0.01, 2], "to": [6, 0.01, 3]}, duration=4.0, style="pingpong", smooth=True),
     ])
-    kids = [part("Rim", "cylinder", MUD, (0, 0.015, 0), (18.5, 0.03, 13.5)), water, glint]
+    # The bank with its stones (content/models/make_models.py), clumps of reeds
+    # along the far side, lily pads on the water.
+    kids = [look("Rim", "pond_bank"), water, glint]
     rng = random.Random(7)
     for i in range(12):
         a = math.radians(200 + i * 11 + rng.uniform(-4, 4))
-        h = rng.uniform(1.0, 1.7)
-        kids.append(part("Reed%d" % i, "cylinder", REED, (math.cos(a) * 8.3, h / 2, math.sin(a) * 5.9), (0.09, h, 0.09)))
+        h = rng.uniform(0.8, 1.25)
+        kids.append(look("Reed%d" % i, "reeds", pos=(math.cos(a) * 8.1, 0, math.sin(a) * 5.7), rot=(0, rng.uniform(0, 360), 0),
+                         scale=(h, h, h)))
     for i, (x, z, s) in enumerate(((3, 2, 1.4), (4.5, -1.5, 1.0), (-5, 2.5, 1.2), (1, -3.2, 0.9))):
-        kids.append(part("Lily%d" % i, "cylinder", mat("#3f8f3a"), (x, 0.1, z), (s, 0.02, s)))
-    for i, (x, z, s) in enumerate(((8.8, 1, 1.1), (-8.6, -2, 0.8), (6, -5.8, 0.9), (-4, 6.2, 0.7))):
-        kids.append(part("Stone%d" % i, "sphere", STONE, (x, 0.15, z), (s, s * 0.55, s * 0.8)))
+        kids.append(look("Lily%d" % i, "lily_pad", pos=(x, 0.1, z), rot=(0, i * 97, 0), scale=(s, 1, s)))
     ring = [[round(math.cos(math.radians(a)) * 5.2, 2), 0.1, round(math.sin(math.radians(a)) * 3.4, 2)] for a in range(0, 360, 30)]
     for d in range(2):
         pts = ring[d * 6:] + ring[:d * 6]
@@ -325,23 +321,21 @@ def building(w, d, floors, color, name="Building", roof_extra=True, warm=False):
 
 
 def fountain():
+    """The park's fountain (content/models/make_models.py): a stone basin with
+    water that rises and falls in it, a pedestal and bowl, a jet that plays."""
     jet = node("Jet", position=[0, 1.2, 0], scale=[0.35, 2.4, 0.35], components=[
         mesh("cylinder", WATER_GLINT),
         comp("ScaleTween", **{"from": [0.35, 1.6, 0.35], "to": [0.45, 2.6, 0.45]}, duration=1.1, style="pingpong", smooth=True)])
-    water = node("Water", position=[0, 0.5, 0], scale=[5.4, 0.06, 5.4], components=[
+    water = node("Water", position=[0, 0.5, 0], scale=[5.7, 0.06, 5.7], components=[
         mesh("cylinder", WATER),
         comp("PositionTween", **{"from": [0, 0.48, 0], "to": [0, 0.54, 0]}, duration=0.8, style="pingpong", smooth=True)])
-    return node("Fountain", components=[box_collider((6.4, 0.7, 6.4), (0, 0.35, 0))], children=[
-        part("Basin", "cylinder", STONE, (0, 0.3, 0), (6.4, 0.6, 6.4)), water,
-        part("Column", "cylinder", STONE, (0, 0.9, 0), (0.7, 1.4, 0.7)), jet])
+    return node("Fountain", components=[box_collider((6.5, 0.7, 6.5), (0, 0.35, 0))], children=[
+        look("Basin", "fountain"), water, jet])
 
 
 def bench():
-    return node("Bench", components=[box_collider((1.8, 0.9, 0.6), (0, 0.45, 0))], children=[
-        part("Seat", "box", WOOD_DARK, (0, 0.45, 0), (1.8, 0.08, 0.5)),
-        part("Back", "box", WOOD_DARK, (0, 0.75, -0.22), (1.8, 0.4, 0.06)),
-        part("LegL", "box", METAL_DARK, (0.75, 0.22, 0), (0.08, 0.45, 0.45)),
-        part("LegR", "box", METAL_DARK, (-0.75, 0.22, 0), (0.08, 0.45, 0.45))])
+    """A park bench 1.8 m long, slats on cast-iron ends (content/models/make_models.py)."""
+    return node("Bench", components=[box_collider((1.8, 0.95, 0.6), (0, 0.475, -0.03))], children=[look("Model", "bench")])
 
 
 def write_props():
