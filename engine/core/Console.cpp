@@ -158,7 +158,9 @@ void Console::addBuiltins() {
                                                             {"enter", Key::Enter},
                                                             {"f11", Key::F11},
                                                             {"console", Key::Console},
-                                                            {"shift", Key::Shift}};
+                                                            {"shift", Key::Shift},
+                                                            {"z", Key::Z},
+                                                            {"x", Key::X}};
         for (auto& [n, k] : names) {
           if (a[0] != n) continue;
           if (a.size() == 1) {

@@ -28,6 +28,8 @@ enum class Key {
   F11,
   Console,  // the backquote key: opens the console overlay in the window
   Shift,    // either shift key: the farmer runs while it is held
+  Z,        // turns the camera round to the left while held
+  X,        // turns the camera round to the right while held
   Count
 };
 
@@ -56,9 +58,32 @@ class Input {
   void pushPointer(const PointerEvent& e) { pointer_.push_back(e); }
   std::vector<PointerEvent> takePointerEvents();
 
-  // Analog sticks and triggers from a gamepad, -1..1.
+  // Analog sticks and triggers from a gamepad, -1..1 (up positive).
   Vec2 leftStick{0, 0};
+  Vec2 rightStick{0, 0};  // turns the camera
   float throttleAxis = 0, brakeAxis = 0;
+
+  // Turning the camera by hand, this frame only (endFrame clears them).
+  // lookDrag: how far a drag moved, in reference UI units (x right, y
+  // down): the mouse moved with its right or middle button held, and
+  // presses on the free part of the screen (the UI adds those, each finger
+  // on its own). wheel: mouse wheel notches, positive away from the player.
+  Vec2 lookDrag{0, 0};
+  float wheel = 0;
+
+  // The camera turn asked for this frame, from all of the above and the Z
+  // and X keys, for a camera that orbits what it follows.
+  struct Look {
+    float yaw = 0;        // degrees to turn the view to the right (the camera goes round to the left)
+    float tilt = 0;       // degrees to raise the camera (so it looks further down)
+    float zoom = 1;       // factor for the camera's distance (below 1: closer)
+    bool turned = false;  // yaw or tilt asked for this frame
+  };
+  static constexpr float kDragDegrees = 0.3f;     // degrees per reference unit dragged
+  static constexpr float kKeyDegrees = 100.0f;    // degrees per second while Z or X is held
+  static constexpr float kStickDegrees = 150.0f;  // degrees per second at full stick
+  static constexpr float kWheelZoom = 0.9f;       // distance factor per notch towards the screen
+  Look look(float dt) const;
 
  private:
   static size_t idx(Key k) { return static_cast<size_t>(k); }

@@ -165,6 +165,8 @@ static bool keyFor(SDL_Scancode sc, Key& k) {
     case SDL_SCANCODE_GRAVE: k = Key::Console; return true;
     case SDL_SCANCODE_LSHIFT:
     case SDL_SCANCODE_RSHIFT: k = Key::Shift; return true;
+    case SDL_SCANCODE_Z: k = Key::Z; return true;
+    case SDL_SCANCODE_X: k = Key::X; return true;
     default: return false;
   }
 }
@@ -240,6 +242,13 @@ void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       in.pushPointer({PointerEvent::Move, toReference(float(e.motion.x), float(e.motion.y)), 0});
+      if (e.motion.state & (SDL_BUTTON_RMASK | SDL_BUTTON_MMASK))
+        in.lookDrag += toReference(float(e.motion.x), float(e.motion.y)) -
+                       toReference(float(e.motion.x - e.motion.xrel), float(e.motion.y - e.motion.yrel));
+      break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      in.wheel += float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -287,6 +296,7 @@ void SdlPlatform::readControllerAxes(Runtime& rt) {
     return std::copysign(std::min(1.0f, (m - zone) / (1 - zone)), v);
   };
   in.leftStick = Vec2(dead(axis(SDL_CONTROLLER_AXIS_LEFTX), 0.15f), -dead(axis(SDL_CONTROLLER_AXIS_LEFTY), 0.15f));
+  in.rightStick = Vec2(dead(axis(SDL_CONTROLLER_AXIS_RIGHTX), 0.15f), -dead(axis(SDL_CONTROLLER_AXIS_RIGHTY), 0.15f));
   in.throttleAxis = dead(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.05f);
   in.brakeAxis = dead(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.05f);
 }

@@ -331,6 +331,10 @@ void UiSystem::handlePointer(Runtime& rt, const PointerEvent& e) {
   if (e.type == PointerEvent::Move) {
     if (it == presses_.end()) {
       unhandled_.push_back(e);
+      if (auto d = viewDrags_.find(e.id); d != viewDrags_.end()) {
+        rt.input().lookDrag += e.pos - d->second;
+        d->second = e.pos;
+      }
       return;
     }
     if (Scrollbar* sb = it->second.bar.raw(); sb && sb->isActiveAndEnabled()) {
@@ -342,9 +346,11 @@ void UiSystem::handlePointer(Runtime& rt, const PointerEvent& e) {
 
   if (e.type == PointerEvent::Down) {
     if (it != presses_.end()) presses_.erase(it);  // a lost release: start over
+    viewDrags_.erase(e.id);
     Hit h = hitTest(rt, e.pos);
     if (!h.element) {
       unhandled_.push_back(e);
+      viewDrags_[e.id] = e.pos;
       return;
     }
     if (!h.handler) return;  // covered by a plain image: swallowed
@@ -380,6 +386,10 @@ void UiSystem::handlePointer(Runtime& rt, const PointerEvent& e) {
   // Release.
   if (it == presses_.end()) {
     unhandled_.push_back(e);
+    if (auto d = viewDrags_.find(e.id); d != viewDrags_.end()) {
+      rt.input().lookDrag += e.pos - d->second;
+      viewDrags_.erase(d);
+    }
     return;
   }
   Press pr = it->second;
@@ -408,6 +418,7 @@ void UiSystem::sceneUnloading(Runtime&) {
     if (PointerEvents* pe = pr.pointer.raw()) pe->cancel();
   }
   presses_.clear();
+  viewDrags_.clear();
 }
 
 // ---- drawing

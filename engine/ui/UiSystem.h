@@ -11,7 +11,10 @@
 // Button, Scrollbar or PointerEvents. A non-interactable button still takes
 // the press and does nothing with it, so it blocks what lies below, as a
 // greyed button on a real screen does. Presses that reach no element are kept
-// in unhandledPointerEvents() for the world (cameras).
+// in unhandledPointerEvents() for the world (cameras). A press on the free
+// part of the screen drags the view: its moves, until it is let go, are
+// added to the input's lookDrag, each pointer on its own (one finger turns
+// the camera while another holds a pedal).
 //
 // Buttons click when released over the same button. PointerEvents get down
 // at the press and up at the release, wherever the pointer is let go.
@@ -113,6 +116,7 @@ class UiSystem : public System {
   std::vector<UiNode> nodes_;
   std::vector<PointerEvent> unhandled_;
   std::map<int, Press> presses_;
+  std::map<int, Vec2> viewDrags_;  // pointers pressed on the free screen: where each was last
   DrawList draw_;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "kits/character/FollowCamera.h"
 
 namespace kit {
 
@@ -47,8 +48,10 @@ void FarmerController::update() {
     return;
   }
   // Forward and right of the view, flat on the ground, taken again when
-  // the input changes.
-  if (glm::length(in - heldInput_) > 0.15f) {
+  // the input changes or the player turns the camera (then he walks the way
+  // it now looks, as he steers with it).
+  const FollowCamera* turned = view.raw() ? view->getComponent<FollowCamera>() : nullptr;
+  if (glm::length(in - heldInput_) > 0.15f || (turned && turned->turnedByHand())) {
     heldInput_ = in;
     heldForward_ = Vec3(0, 0, 1);
     if (eng::Object* v = view.raw()) {

@@ -4,8 +4,9 @@
 // stick and an on-screen stick (operations below, for UI bindings).
 // Directions are taken relative to `view` (the farmer's camera) when it is
 // set, else to the world: forward is away from the camera, back towards it.
-// The view's axes are taken when the input changes and held while it stays
-// the same, so a camera coming round behind him does not bend his path. The
+// The view's axes are taken when the input changes (or the player turns
+// the view by hand) and held while it stays the same, so a camera coming
+// round behind him by itself does not bend his path. The
 // farmer keeps to the ground with a ray down and stops at solid obstacles in
 // front of him; give him a kinematic Rigidbody and a capsule so that triggers
 // (the tractor's door) notice him.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Input.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -38,10 +39,20 @@ void FollowCamera::lateUpdate() {
   const float dt = static_cast<float>(rt().deltaTime());
   const Vec3 at = t->position();
   eng::Object& cam = object();
+  const eng::Input::Look hand = rt().input().look(dt);
+  handTurned_ = hand.turned;
+  if (hand.turned) {
+    orbit(hand.yaw);
+    tilt_ += hand.tilt;
+    sinceHand_ = 0;
+  } else {
+    sinceHand_ += dt;
+  }
+  handZoom_ = std::clamp(handZoom_ * hand.zoom, kMinZoom, kMaxZoom);
   if (snap_) {
     Vec3 f = flat(t->forward());
     if (glm::length(f) > 0.5f) heading_ = f;
-  } else if (dt > 0) {
+  } else if (dt > 0 && sinceHand_ >= kHandHold) {
     // While he walks the camera comes round slowly to the way he goes:
     // at once when that is away from the camera (within 60 degrees), after
     // `holdBack` seconds of walking the same way when it is across or
@@ -65,7 +76,15 @@ void FollowCamera::lateUpdate() {
   lastTarget_ = at;
 
   const Vec3 look = at + Vec3(0, lookHeight, 0);
-  Vec3 want = at - heading_ * (distance * gZoom) + Vec3(0, height * gZoom, 0);
+  // Where it wants to be: `distance` back and `height` up, turned up or
+  // down about the look point by the player's tilt, nearer or further by
+  // both zooms.
+  const float z = std::clamp(gZoom * handZoom_, kMinZoom, kMaxZoom);
+  const float back = distance * z, up = height * z - lookHeight;
+  const float base = glm::degrees(std::atan2(up, back));
+  tilt_ = std::clamp(tilt_, kMinElevation - base, kMaxElevation - base);
+  const float elevation = glm::radians(base + tilt_), reach = std::hypot(back, up);
+  Vec3 want = look + (-heading_ * std::cos(elevation) + Vec3(0, std::sin(elevation), 0)) * reach;
   // Pulled in by anything solid between the target and that place.
   if (auto* phys = rt().system<eng::PhysicsSystem>()) {
     Vec3 d = want - look;

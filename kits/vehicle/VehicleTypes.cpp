@@ -55,6 +55,10 @@ void registerVehicleTypes(eng::TypeRegistry& types) {
       .field("towDistance", &DrivingCamera::towDistance)
       .field("towHeight", &DrivingCamera::towHeight)
       .field("lookBack", &DrivingCamera::lookBack)
+      .field("minReach", &DrivingCamera::minReach)
+      .field("clearance", &DrivingCamera::clearance)
+      .field("springDelay", &DrivingCamera::springDelay)
+      .field("springRate", &DrivingCamera::springRate)
       .op("Snap", &DrivingCamera::snap);
   types.add<MobileControls>("MobileControls")
       .field("buttonsGroup", &MobileControls::buttonsGroup)

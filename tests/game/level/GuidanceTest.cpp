@@ -13,6 +13,8 @@
 #include "game/mechanics/TaskGuide.h"
 #include "game/mechanics/Manager.h"
 #include "tests/game/support/PlayScript.h"
+#include "kits/character/FollowCamera.h"
+#include "kits/vehicle/DrivingCamera.h"
 #include "tests/support/SceneHelpers.h"
 
 namespace furrow::test {
@@ -165,6 +167,17 @@ TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {
 // behind him, would be in the tractor), at both doors, in front and
 // behind, then walking off: his camera stays outside the tractor's body
 // and wheels, pulled in in front of it.
+// Inside the tractor's body box or its wheels, in the body's frame.
+bool insideTractor(eng::Object& body, eng::Vec3 world, std::string* where = nullptr) {
+  auto& box = *body.getComponent<eng::BoxCollider>();
+  const eng::Vec3 lo = box.center - box.size * 0.5f, hi = box.center + box.size * 0.5f;
+  eng::Vec3 in = body.inverseTransformPoint(world);
+  bool inBody = in.x > lo.x && in.x < hi.x && in.y > lo.y && in.y < hi.y && in.z > lo.z && in.z < hi.z;
+  bool inWheels = std::abs(in.x) < 1.2f && in.y < 1.3f && in.z > lo.z && in.z < hi.z;
+  if (where) *where = std::to_string(in.x) + " " + std::to_string(in.y) + " " + std::to_string(in.z);
+  return inBody || inWheels;
+}
+
 TEST(Guidance, TheFarmersCameraStaysOutsideTheTractor) {
   PlayScript p(PlayScript::emptyLevels());
   p.loadGamePlay(0, 0);
@@ -213,6 +226,84 @@ TEST(Guidance, TheFarmersCameraStaysOutsideTheTractor) {
     }
     p.run("key w up");
   }
+}
+
+// The player turns the cameras by hand: the farmer's with X held beside the
+// tractor and with a drag on the free screen while another finger holds the
+// walk button; the driving camera all the way round with the zoom at its
+// nearest, then it springs back behind once let go. Neither is ever inside
+// the tractor.
+TEST(Guidance, ThePlayerTurnsTheCamerasAndNeitherGoesIntoTheTractor) {
+  PlayScript p(PlayScript::emptyLevels());
+  p.loadGamePlay(0, 0);
+  p.frames(2);
+  eng::Object& body = objectAt(p.rt(), "Tractors/Tractor0/Body");
+  eng::Object& cam = objectAt(p.rt(), "FarmerCamera");
+  eng::Object& farmer = objectAt(p.rt(), "Farmer");
+  auto& follow = *cam.getComponent<kit::FollowCamera>();
+  kit::FollowCamera::setZoom(kit::FollowCamera::kMinZoom);
+  kit::DrivingCamera::setZoom(kit::DrivingCamera::kMinZoom);
+  auto headingDegrees = [](eng::Vec3 h) { return glm::degrees(std::atan2(h.x, h.z)); };
+  auto turnedFrom = [&](float from) { return std::abs(std::remainder(headingDegrees(follow.heading()) - from, 360.0f)); };
+  // By the right door, facing it: X turns the camera round him, past the tractor.
+  eng::Vec3 start = body.transformPoint(eng::Vec3(-2.2f, 0, -0.5f));
+  p.run("move Farmer " + at(eng::Vec3(start.x, 0, start.z)));
+  farmer.setEulerAngles(eng::Vec3(0, body.eulerAngles().y + 90, 0));
+  p.run("set FarmerCamera active false");
+  p.run("set FarmerCamera active true");
+  p.frames(2);
+  float from = headingDegrees(follow.heading());
+  p.run("key x down");
+  std::string where;
+  for (int i = 0; i < 240; ++i) {
+    p.frames(1);
+    ASSERT_FALSE(insideTractor(body, cam.position(), &where)) << "frame " << i << ": camera at " << where;
+  }
+  p.run("key x up");
+  EXPECT_GT(turnedFrom(from), 20.0f) << "four seconds of X went more than round once";
+  // Standing, it stays where the player left it.
+  from = headingDegrees(follow.heading());
+  p.seconds(2);
+  EXPECT_LT(turnedFrom(from), 0.5f);
+  // One finger on the walk button, another dragging on the free screen.
+  p.run("move Farmer " + at(body.transformPoint(eng::Vec3(-12, 0, 0))));
+  p.frames(2);
+  EXPECT_EQ(p.run("hit 900 300").rfind("element -\n", 0), 0u) << "the drag starts on the free screen";
+  from = headingDegrees(follow.heading());
+  eng::Vec3 was = farmer.position();
+  p.run("pointer down 160 486 1");  // the walk pad's forward button
+  p.run("pointer down 900 300 2");
+  for (int i = 1; i <= 10; ++i) {
+    p.run("pointer move " + std::to_string(900 + 20 * i) + " 300 2");
+    p.frames(1);
+  }
+  p.run("pointer up 1100 300 2");
+  p.frames(1);
+  EXPECT_NEAR(turnedFrom(from), 200 * eng::Input::kDragDegrees, 2.0f);
+  EXPECT_GT(glm::length(farmer.position() - was), 0.2f) << "he walked on meanwhile";
+  p.run("pointer up 160 486 1");
+
+  // Driving: the camera all the way round the tractor, and back behind.
+  p.board();
+  p.pressOk();
+  eng::Object& driving = objectAt(p.rt(), "DrivingCamera");
+  auto& dc = *driving.getComponent<kit::DrivingCamera>();
+  p.run("key z down");
+  float most = 0;
+  for (int i = 0; i < 300; ++i) {
+    p.frames(1);
+    most = std::max(most, std::abs(dc.orbitAngle()));
+    ASSERT_FALSE(insideTractor(body, driving.position(), &where)) << "frame " << i << ": camera at " << where;
+  }
+  p.run("key z up");
+  EXPECT_GT(most, 170.0f) << "round to the front";
+  p.seconds(4);
+  EXPECT_NEAR(dc.orbitAngle(), 0, 0.01f) << "back behind once let go";
+  eng::Vec3 back = body.inverseTransformPoint(driving.position());
+  EXPECT_LT(back.z, -3.0f) << "behind the tractor";
+  EXPECT_LT(std::abs(back.x), 0.5f);
+  kit::FollowCamera::setZoom(1);
+  kit::DrivingCamera::setZoom(1);
 }
 
 }  // namespace
