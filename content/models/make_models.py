@@ -999,6 +999,71 @@ def make_window_band():
     export('window_band', texcoords=False)
 
 
+def make_roof_gable():
+    """A city house's pitched roof as a unit box (the renderer scales it to
+    the house, eaves included): two tiled slopes meeting at a ridge along z
+    at the top of the box, the gable ends in paint (the house's wall colour)
+    and a ridge cap; the slopes' eaves overhang the gables' foot a little."""
+    reset(1)
+    tiles = mat('roof_tiles', '#7a3f2e', rough=0.85)
+    gable = mat('paint_gable', '#ffffff', rough=0.8)
+    cap = mat('roof_cap', '#5a2d22', rough=0.8)
+    e = 0.03   # the slopes' thickness at the eaves
+    for sx in (-1, 1):
+        # One slope from its eave (x = +-0.5, y = -0.5) to the ridge (x 0, y 0.5).
+        verts = [(sx * 0.5, -0.5, -0.5), (0, 0.5, -0.5), (0, 0.5, 0.5), (sx * 0.5, -0.5, 0.5),
+                 (sx * 0.5, -0.5 - e, -0.5), (sx * 0.5, -0.5 - e, 0.5)]
+        faces = [[0, 1, 2, 3], [4, 0, 3, 5]]
+        if sx < 0:
+            faces = [f[::-1] for f in faces]
+        poly(verts, faces, tiles)
+    # The gables, set in under the slopes' ends.
+    g = 0.495
+    for sz in (-1, 1):
+        verts = [(-0.47, -0.5, sz * g), (0.47, -0.5, sz * g), (0, 0.44, sz * g)]
+        poly(verts, [[0, 1, 2] if sz > 0 else [2, 1, 0]], gable)
+    box((0.04, 0.05, 1.0), (0, 0.5, 0), cap)
+    export('roof_gable', texcoords=False)
+
+
+def make_roof_flat():
+    """A tower block's flat roof as a unit box (scaled to the block): a low
+    parapet round a gravel roof, its coping a little wider than the walls."""
+    reset(1)
+    wall = mat('paint_parapet', '#ffffff', rough=0.8)
+    coping = mat('coping', '#9a978f', rough=0.7)
+    gravel = mat('roof_gravel', '#6d6a64', rough=0.95)
+    t = 0.02
+    for sx in (-1, 1):
+        box((t, 1.0, 1.0), (sx * (0.5 - t / 2), 0, 0), wall)
+        box((1.0 - 2 * t, 1.0, t), (0, 0, sx * (0.5 - t / 2)), wall)
+        box((t + 0.012, 0.2, 1.012), (sx * (0.5 - t / 2), 0.58, 0), coping)
+        box((1.012, 0.2, t + 0.012), (0, 0.58, sx * (0.5 - t / 2)), coping)
+    poly([(-0.5, -0.2, -0.5), (-0.5, -0.2, 0.5), (0.5, -0.2, 0.5), (0.5, -0.2, -0.5)], [[0, 1, 2, 3]], gravel)
+    export('roof_flat', texcoords=False)
+
+
+def make_roof_plant():
+    """What stands on a tower block's roof, at its own size: the stair
+    housing with its door, two air-conditioning units with fans and a water
+    tank on legs; about 6 x 4 m, 2.6 m high."""
+    reset(1)
+    housing = mat('roof_housing', '#b7b2a8', rough=0.8)
+    metal = mat('roof_metal', '#8e949a', metallic=0.5, rough=0.5)
+    dark = mat('roof_dark', '#3a3d41', metallic=0.3, rough=0.6)
+    box((2.4, 2.4, 2.6), (-1.6, 1.2, 0), housing)
+    box((2.6, 0.12, 2.8), (-1.6, 2.46, 0), dark)
+    box((0.9, 1.9, 0.06), (-1.6, 0.95, 1.31), dark)                       # the door
+    for z in (-1.0, 0.6):
+        box((1.3, 0.9, 1.1), (1.0, 0.45, z), metal, bevel=0.04)
+        cyl(0.38, 0.04, (1.0, 0.92, z), dark, verts=10)
+    cyl(0.7, 1.3, (2.6, 1.75, 1.2), metal, verts=10)
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            box((0.07, 1.1, 0.07), (2.6 + sx * 0.45, 0.55, 1.2 + sz * 0.45), dark)
+    export('roof_plant', texcoords=False)
+
+
 def make_shop_door():
     """A building's entrance 4 m wide (x), 2.8 m high, on a wall facing +z at z 0:
     glass doors in a frame, a canopy over them, a step."""
@@ -1717,6 +1782,7 @@ BUILDERS.update({
     'tree_apple': make_apple, 'barn': make_barn, 'silo': make_silo, 'farmhouse': make_farmhouse,
     'fence_post': make_fence_post, 'hay_bale': make_hay_bale, 'car': make_car, 'street_lamp': make_street_lamp,
     'window_band': make_window_band, 'yard_lamp': make_yard_lamp, 'shop_door': make_shop_door,
+    'roof_gable': make_roof_gable, 'roof_flat': make_roof_flat, 'roof_plant': make_roof_plant,
     'trolley': make_trolley, 'trolley_deck': make_trolley_deck, 'load_round_bale': make_load_round_bale,
     'load_sack': make_load_sack, 'load_drum': make_load_drum, 'load_barrel': make_load_barrel,
     'load_square_bale': make_load_square_bale, 'load_crate': make_load_crate, 'load_pumpkin': make_load_pumpkin,

@@ -293,8 +293,10 @@ def walk_cycle():
 
 def building(w, d, floors, color, name="Building", roof_extra=True, warm=False):
     """A block of w x d m and `floors` storeys of 3.2 m: walls, a band of windows
-    round each floor (one box a little wider than the walls), a parapet and
-    roof works; a solid collider."""
+    round each floor (one box a little wider than the walls), and a roof: a
+    pitched one with gables on a house of three storeys or fewer (its ridge
+    along the longer side), a parapet round a flat roof with its stair
+    housing and plant on a taller block; a solid collider."""
     h = floors * 3.2
     wall = mat(color)
     glass = WINDOW_WARM if warm else GLASS
@@ -311,10 +313,20 @@ def building(w, d, floors, color, name="Building", roof_extra=True, warm=False):
         frames.append(look("Frames%d" % f, "window_band", "#e8e4dc", pos=(0, sill + 0.725, 0), scale=(w, 1.45, d)))
         y = sill + 1.45
     kids.append(part("WallTop", "box", wall, (0, (y + h) / 2, 0), (w, h - y, d)))
-    kids.append(part("Parapet", "box", mat("#6d6a64"), (0, h + 0.3, 0), (w + 0.3, 0.6, d + 0.3)))
-    if roof_extra:
-        kids.append(part("RoofBox", "box", METAL_DARK, (w * 0.15, h + 1.2, -d * 0.1), (w * 0.3, 1.8, d * 0.25)))
-    kids.append(part("Entrance", "box", mat("#3b3b40"), (0, 1.3, d / 2 + 0.05), (min(4, w * 0.4), 2.6, 0.1)))
+    if floors <= 3:
+        # Gables in the wall's colour; the slopes overhang the long walls by 0.4 m.
+        rise = round(min(5.0, min(w, d) * 0.3), 2)
+        along_x = w > d
+        across, length = (d, w) if along_x else (w, d)
+        kids.append(look("Roof", "roof_gable", color, pos=(0, h + rise / 2, 0), rot=(0, 90, 0) if along_x else None,
+                         scale=(across + 0.8, rise, length + 0.2)))
+    else:
+        kids.append(look("Parapet", "roof_flat", color, pos=(0, h + 0.5, 0), scale=(w + 0.3, 1.0, d + 0.3)))
+        if roof_extra:
+            kids.append(look("RoofBox", "roof_plant", pos=(w * 0.15, h + 0.3, -d * 0.1)))
+    # The old dark entrance box stays, switched off: the door model has its own frame.
+    kids.append(node("Entrance", position=r3((0, 1.3, d / 2 + 0.05)), scale=r3((min(4, w * 0.4), 2.6, 0.1)),
+                     components=[dict(mesh("box", mat("#3b3b40")), enabled=False)]))
     kids.append(look("Door", "shop_door", pos=(0, 0, d / 2), scale=(min(4, w * 0.4) / 4, 1, 1)))
     kids += frames
     return node(name, components=[box_collider((w, h, d), (0, h / 2, 0))], children=kids)
