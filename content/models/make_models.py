@@ -1686,6 +1686,24 @@ def make_lily_pad():
     export('lily_pad', texcoords=False)
 
 
+# ------------------------------------------------------------------ field edges
+
+def make_field_marker():
+    """A field's corner stake, 1.1 m: a square post pointed at the foot,
+    painted white with red bands and a red pennant near its top (the one
+    made for the driving seat to find the corners)."""
+    reset(1)
+    white = mat('marker_white', '#f2efe6', rough=0.7)
+    red = mat('marker_red', '#e63b2e', rough=0.6)
+    box((0.08, 1.05, 0.08), (0, 0.58, 0), white)
+    for y in (0.62, 0.86, 1.08):
+        box((0.09, 0.09, 0.09), (0, y, 0), red)
+    # The pennant: a thin wedge off the post's side, both faces shown.
+    verts = [(0.04, 1.07, 0), (0.04, 0.83, 0), (0.36, 0.95, 0)]
+    poly(verts, [[0, 1, 2], [2, 1, 0]], red)
+    export('field_marker', texcoords=False)
+
+
 # ------------------------------------------------------------------ the parking destination
 
 def make_beacon():
@@ -1792,7 +1810,8 @@ BUILDERS.update({
     'sign_arrow': lambda: make_sign('arrow'), 'signpost': make_signpost,
     'windmill_tower': make_windmill_tower, 'windmill_head': make_windmill_head, 'windmill_rotor': make_windmill_rotor,
     'fountain': make_fountain, 'bench': make_bench, 'pond_bank': make_pond_bank, 'reeds': make_reeds,
-    'lily_pad': make_lily_pad, 'beacon': make_beacon, 'parking_pad': make_parking_pad,
+    'lily_pad': make_lily_pad, 'field_marker': make_field_marker,
+    'beacon': make_beacon, 'parking_pad': make_parking_pad,
 })
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)

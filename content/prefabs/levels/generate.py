@@ -236,9 +236,9 @@ def field_edge(w, d):
     posts = []
     for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
         x, z = sx * (w / 2 + band), sz * (d / 2 + band)
-        posts.append(node("Post%d" % i, position=[round(x, 3), 0.55, round(z, 3)], scale=[0.1, 1.1, 0.1], children=[
-            node("Top", position=[0, 0.4, 0], scale=[1.6, 0.2, 1.6], components=[dict(mesh("cylinder", "#e63b2e"), castShadows=False)]),
-        ], components=[dict(mesh("cylinder", "#f2efe6", "wood"), castShadows=False)]))
+        # A stake with red bands and a pennant (content/models/make_models.py), turned to show it to the field.
+        posts.append(node("Post%d" % i, position=[round(x, 3), 0, round(z, 3)], rotation=[0, (45, 135, 315, 225)[i], 0],
+                          components=[dict(mesh("cylinder", "#f2efe6"), model="models/field_marker", castShadows=False)]))
     return node("FieldEdge", children=strips + posts)
 
 
