@@ -1007,7 +1007,7 @@ def make_roof_gable():
     reset(1)
     tiles = mat('roof_tiles', '#7a3f2e', rough=0.85)
     gable = mat('paint_gable', '#ffffff', rough=0.8)
-    cap = mat('roof_cap', '#5a2d22', rough=0.8)
+    cap = tiles
     e = 0.03   # the slopes' thickness at the eaves
     for sx in (-1, 1):
         # One slope from its eave (x = +-0.5, y = -0.5) to the ridge (x 0, y 0.5).
@@ -1031,8 +1031,8 @@ def make_roof_flat():
     parapet round a gravel roof, its coping a little wider than the walls."""
     reset(1)
     wall = mat('paint_parapet', '#ffffff', rough=0.8)
-    coping = mat('coping', '#9a978f', rough=0.7)
-    gravel = mat('roof_gravel', '#6d6a64', rough=0.95)
+    # One grey for the coping and the gravel: each material is a draw for every block.
+    coping = gravel = mat('roof_grey', '#7f7c75', rough=0.9)
     t = 0.02
     for sx in (-1, 1):
         box((t, 1.0, 1.0), (sx * (0.5 - t / 2), 0, 0), wall)
@@ -1049,7 +1049,7 @@ def make_roof_plant():
     tank on legs; about 6 x 4 m, 2.6 m high."""
     reset(1)
     housing = mat('roof_housing', '#b7b2a8', rough=0.8)
-    metal = mat('roof_metal', '#8e949a', metallic=0.5, rough=0.5)
+    metal = housing  # two materials: each is a draw for every block
     dark = mat('roof_dark', '#3a3d41', metallic=0.3, rough=0.6)
     box((2.4, 2.4, 2.6), (-1.6, 1.2, 0), housing)
     box((2.6, 0.12, 2.8), (-1.6, 2.46, 0), dark)
@@ -1512,7 +1512,7 @@ def make_windmill_tower():
     cyl(0.16, 0.9, (0, 0.45, 0), dark, verts=8)
     box((0.1, 0.1, 0.5), (0, 0.7, 0.35), dark)
     for sx, sz in corners:
-        box((0.45, 0.3, 0.45), (sx * 1.25, 0.1, sz * 1.25), mat('footing', '#a5a29a', rough=0.9))
+        box((0.45, 0.3, 0.45), (sx * 1.25, 0.1, sz * 1.25), dark)
     export('windmill_tower', texcoords=False)
 
 
@@ -1713,7 +1713,7 @@ def make_beacon():
     meets the ground and a chevron over it pointing down."""
     reset(1)
     beam = mat('lamp_beam', '#ffd23f', alpha=0.28)
-    core = mat('lamp_beam_core', '#fff1a8', alpha=0.4)
+    core = beam
     solid = mat('lamp_chevron', '#ffd23f')
 
     def tube(r, y0, y1, m, n=12):
