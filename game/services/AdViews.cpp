@@ -32,7 +32,7 @@ const Creative kCreatives[] = {
      eng::Icon::Tractor,
      {0.70f, 0.16f, 0.12f, 1}},
     {"City deliveries",
-     "Ten city levels need a steady driver. Hitch the trolley and haul it through town.",
+     "Two city levels need a steady driver. Hitch the trolley and haul it through town.",
      eng::Icon::ArrowRight,
      {0.16f, 0.36f, 0.62f, 1}},
     {"Night shift",

@@ -104,13 +104,31 @@ eng::Object* Minimap::findTarget(const std::vector<std::string>& targets) const 
   return nullptr;
 }
 
+void Minimap::stackLegend() {
+  eng::Object* row = trolleyLegend.raw();
+  if (!row || row->activeSelf() == (trolley_.raw() != nullptr)) return;
+  row->setActive(trolley_.raw() != nullptr);
+  eng::Object* legend = row->parent();
+  if (!legend) return;
+  float y = legendTop;
+  for (auto& c : legend->children()) {
+    auto* r = c->activeSelf() ? c->getComponent<eng::RectTransform>() : nullptr;
+    if (!r) continue;
+    r->offset.y = y;
+    y += legendStep;
+  }
+  if (auto* r = legend->getComponent<eng::RectTransform>()) r->size.y += row->activeSelf() ? legendStep : -legendStep;
+}
+
 void Minimap::FindTargets() {
   auto keep = [](eng::Ref<eng::Object>& slot, eng::Object* o, const char* what) {
     slot = o ? eng::Ref<eng::Object>(o, what) : eng::Ref<eng::Object>();
   };
   keep(zone_, findTarget(zoneTargets), "minimap zone");
   keep(destination_, findTarget(destinationTargets), "minimap destination");
-  keep(trolley_, findTarget(trolleyTargets), "minimap trolley");
+  const bool trolleyWanted = trolleyWith.empty() || findTarget(trolleyWith);
+  keep(trolley_, trolleyWanted ? findTarget(trolleyTargets) : nullptr, "minimap trolley");
+  stackLegend();
   keep(walker_, findTarget(walkerTargets), "minimap walker");
   nextLookup_ = rt().realTime() + kLookupEvery;
 }

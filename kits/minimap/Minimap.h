@@ -47,7 +47,15 @@ class Minimap : public eng::Component {
   std::vector<std::string> destinationTargets;
   std::vector<std::string> trolleyTargets;
   std::vector<std::string> walkerTargets;  // the player on foot
-  float markerSize = 18;                   // reference units, the player's arrow
+  // When set, the trolley is marked only in levels where one of these is
+  // found (a trolley standing in a field level is not a target).
+  std::vector<std::string> trolleyWith;
+  // The legend's row for the trolley: shown only while the trolley is
+  // marked; the legend's rows (its parent's children) then stack from
+  // `legendTop` down, `legendStep` apart, and the legend fits them.
+  eng::Ref<eng::Object> trolleyLegend;
+  float legendTop = 6, legendStep = 22;  // reference units
+  float markerSize = 18;                 // reference units, the player's arrow
   eng::Vec4 playerColor{1.0f, 0.85f, 0.1f, 1};
   eng::Vec4 zoneColor{0.45f, 0.85f, 0.3f, 0.55f};
   eng::Vec4 destinationColor{0.95f, 0.25f, 0.2f, 1};
@@ -92,6 +100,7 @@ class Minimap : public eng::Component {
   eng::Object* findTarget(const std::vector<std::string>& targets) const;
   void place(Kind k, eng::Object* target);
   static void show(Mark& m, bool on);
+  void stackLegend();
 
   eng::Ref<eng::Object> player_, zone_, destination_, trolley_, walker_;
   Mark marks_[Count];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -14,6 +15,7 @@
 #include "game/mechanics/Manager.h"
 #include "tests/game/support/PlayScript.h"
 #include "kits/character/FollowCamera.h"
+#include "kits/minimap/Minimap.h"
 #include "kits/vehicle/DrivingCamera.h"
 #include "tests/support/SceneHelpers.h"
 
@@ -99,6 +101,31 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.frames(2);
   EXPECT_EQ(p.text(kTask).rfind("Work the field: ", 0), 0u) << p.text(kTask);
   EXPECT_EQ(shownMetres(p), -1);
+}
+
+// The trolley standing in a field level is no target: the map does not
+// mark it and its legend leaves the row out, closing up the rows below.
+TEST(Guidance, TheMinimapMarksTheTrolleyOnlyWhereItIsToBeHauled) {
+  for (int level : {0, 4}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    PlayScript p;
+    p.loadGamePlay(level, 0);
+    p.frames(3);
+    const bool haul = level == 4;
+    auto& map = *objectAt(p.rt(), "MinimapCanvas/Minimap").getComponent<kit::Minimap>();
+    EXPECT_EQ(map.trolley() != nullptr, haul);
+    ASSERT_TRUE(map.trolleyMarker());
+    EXPECT_EQ(map.trolleyMarker()->activeInHierarchy(), haul);
+    EXPECT_EQ(p.active("MinimapCanvas/MinimapLegend/Trolley"), haul);
+    EXPECT_EQ(p.text("MinimapCanvas/MinimapLegend/Trolley/Label"), "Trolley");
+    auto top = [&](const std::string& row) {
+      std::istringstream r(p.run("rect MinimapCanvas/MinimapLegend/" + row));
+      float x = 0, y = 0;
+      r >> x >> y;
+      return y;
+    };
+    EXPECT_NEAR(top("Target") - top("Field"), haul ? 44 : 22, 0.5f) << "no gap where the trolley's row was";
+  }
 }
 
 // With only a few patches left, the nearest of them is the target: its
