@@ -4,16 +4,29 @@
 #include <dlfcn.h>
 #endif
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 namespace eng {
 
+std::vector<std::string> glDriverDirs() {
+  std::vector<std::string> dirs;
+  if (const char* env = std::getenv("LIBGL_DRIVERS_PATH")) {
+    std::stringstream in(env);
+    for (std::string d; std::getline(in, d, ':');)
+      if (!d.empty()) dirs.push_back(d);
+  }
+  for (const char* d : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri", "/usr/lib64/dri"})
+    dirs.push_back(d);
+  return dirs;
+}
+
 void pinGlDriver() {
 #ifndef __EMSCRIPTEN__  // the browser's WebGL is no loadable driver
   namespace fs = std::filesystem;
-  for (const char* dir :
-       {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri", "/usr/lib64/dri"}) {
+  for (const std::string& dir : glDriverDirs()) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) continue;
     for (auto& f : fs::directory_iterator(dir, ec)) {

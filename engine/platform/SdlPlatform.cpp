@@ -1,6 +1,7 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include "engine/platform/GlDriverPin.h"
+#include "engine/platform/GlDriverPreload.h"
 
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/WebPage.h"
@@ -23,12 +24,27 @@ namespace eng {
 
 SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   start_ = SDL_GetPerformanceCounter();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // Events first: their start (the desktop bus) loads libraries, which would
+  // wait for the driver's preload; the display connection after it loads
+  // none, so it runs beside the preload.
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+    error_ = std::string("SDL events: ") + SDL_GetError();
+    return;
+  }
+  eventsUp_ = true;
+#ifndef __EMSCRIPTEN__
+  // On X11 the context is made through EGL, which sets up in about half the
+  // time of GLX; GLX is tried when EGL makes none. SDL_VIDEO_X11_FORCE_EGL=0
+  // in the environment keeps to GLX (the environment wins over this default).
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
+  GlDriverPreload preload(SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_TRUE) ? GlDriverPreload::Api::Egl
+                                                                                     : GlDriverPreload::Api::Glx);
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("SDL video: ") + SDL_GetError();
     return;
   }
   videoUp_ = true;
-  padsUp_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // the game runs without pads too
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (opt.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -40,30 +56,41 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};  // WebGL2
 #else
   const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+  preload.wait();
 #endif
-  for (const Attempt& a : attempts) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ =
-        SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
-    if (!window_) {
-      error_ = std::string("SDL window: ") + SDL_GetError();
-      continue;
+  auto makeWindow = [&] {
+    for (const Attempt& a : attempts) {
+      SDL_GL_ResetAttributes();
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      window_ =
+          SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
+      if (!window_) {
+        error_ = std::string("SDL window: ") + SDL_GetError();
+        continue;
+      }
+      gl_ = SDL_GL_CreateContext(window_);
+      if (gl_) {
+        gles_ = a.profile == SDL_GL_CONTEXT_PROFILE_ES;
+        error_.clear();
+        return;
+      }
+      error_ = std::string("GL context: ") + SDL_GetError();
+      SDL_DestroyWindow(window_);  // the GL library goes with the last GL window
+      window_ = nullptr;
     }
-    gl_ = SDL_GL_CreateContext(window_);
-    if (gl_) {
-      gles_ = a.profile == SDL_GL_CONTEXT_PROFILE_ES;
-      error_.clear();
-      break;
-    }
-    error_ = std::string("GL context: ") + SDL_GetError();
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
+  };
+  makeWindow();
+#ifndef __EMSCRIPTEN__
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!gl_ && !SDL_getenv("SDL_VIDEO_X11_FORCE_EGL") && driver && SDL_strcmp(driver, "x11") == 0) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_DEFAULT);  // GLX
+    makeWindow();
   }
+#endif
   if (!gl_) return;
   pinGlDriver();
   SDL_GL_MakeCurrent(window_, gl_);
@@ -71,6 +98,7 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   // Small enough for a laptop split screen; never above what was asked for.
   SDL_SetWindowMinimumSize(window_, std::min(opt.width, 640), std::min(opt.height, 360));
   fullscreen_ = opt.fullscreen;
+  padsUp_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // the game runs without pads too
   if (padsUp_)
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
       if (SDL_IsGameController(i))
@@ -85,6 +113,7 @@ SdlPlatform::~SdlPlatform() {
   if (window_) SDL_DestroyWindow(window_);
   if (padsUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (eventsUp_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 double SdlPlatform::now() const {

@@ -96,7 +96,7 @@ class SdlPlatform : public Platform {
   bool gles_ = false;
   std::string error_;
   bool minimised_ = false, focused_ = true, fullscreen_ = false, quit_ = false;
-  bool videoUp_ = false, padsUp_ = false;
+  bool eventsUp_ = false, videoUp_ = false, padsUp_ = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::map<SDL_FingerID, int> fingers_;
   std::vector<std::pair<int, std::function<void(bool)>>> focusListeners_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace eng {
@@ -17,6 +18,18 @@ std::string& cacheDir() {
   return dir;
 }
 
+uint64_t fnv1a(const char* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+  return h;
+}
+
+std::string hex(uint64_t h) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
 // The driver that would read a program binary, and the source it came from.
 std::string programKey(const std::string& vs, const std::string& fs) {
   auto str = [](GLenum e) {
@@ -24,11 +37,13 @@ std::string programKey(const std::string& vs, const std::string& fs) {
     return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
   };
   std::string all = str(GL_VENDOR) + "\n" + str(GL_RENDERER) + "\n" + str(GL_VERSION) + "\n" + vs + "\n" + fs;
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : all) h = (h ^ c) * 1099511628211ull;
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-  return std::string(buf) + " " + std::to_string(all.size());
+  return hex(fnv1a(all.data(), all.size())) + " " + std::to_string(all.size());
+}
+
+// The second line of a cache file: the binary's format, length and hash, so
+// a file cut short or changed is never handed to the driver.
+std::string binaryLine(GLenum format, const char* data, size_t n) {
+  return std::to_string(format) + " " + std::to_string(n) + " " + hex(fnv1a(data, n));
 }
 
 bool driverOffersBinaries() {
@@ -41,7 +56,9 @@ bool driverOffersBinaries() {
 
 void GlShader::setBinaryCacheDir(std::string dir) { cacheDir() = std::move(dir); }
 
-// NAME.program: "furrow-program <key>\n<format>\n" and the binary.
+// NAME.program: "furrow-program <key>\n<format> <length> <hash>\n" and the
+// binary. Anything else (another driver's or source's file, a damaged or
+// cut file) is not read: the program is compiled and the file replaced.
 GLuint GlShader::loadCached(const std::string& file, const std::string& key) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return 0;
@@ -54,7 +71,9 @@ GLuint GlShader::loadCached(const std::string& file, const std::string& key) {
     return 0;
   }
   std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.empty()) return 0;
+  if (data.empty() || data.size() > static_cast<size_t>(std::numeric_limits<GLsizei>::max()) ||
+      fmt != binaryLine(format, data.data(), data.size()))
+    return 0;
   GLuint prog = glCreateProgram();
   glProgramBinary(prog, format, data.data(), static_cast<GLsizei>(data.size()));
   GLint ok = 0;
@@ -80,7 +99,7 @@ void GlShader::storeCached(GLuint prog, const std::string& file, const std::stri
   std::string tmp = file + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << "furrow-program " << key << "\n" << format << "\n";
+    out << "furrow-program " << key << "\n" << binaryLine(format, data.data(), static_cast<size_t>(got)) << "\n";
     out.write(data.data(), got);
     if (!out) {
       out.close();

@@ -158,6 +158,14 @@ void RenderSystem::render(Runtime& rt) {
     lastScreenshot_ = ok ? path : std::string();
     rt.log().write(ok ? "screenshot saved: " + path : "screenshot failed: " + path);
   }
+  // After the first frame, the scene's programs are made a piece a frame
+  // (a scene with a camera makes the rest at once), so the first frame of a
+  // menu waits only for the UI's.
+  if (framesRendered_++ > 0 && !scene_.prepared()) scene_.prepareStep();
+  if (!scene_.error().empty() && !sceneErrorLogged_) {
+    sceneErrorLogged_ = true;
+    rt.log().write("RenderSystem: the scene is not drawn: " + scene_.error());
+  }
 }
 
 }  // namespace eng

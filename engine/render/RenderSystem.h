@@ -62,6 +62,8 @@ class RenderSystem : public System {
 
  private:
   bool tried_ = false, ready_ = false, finishEachPass_ = false;
+  unsigned framesRendered_ = 0;
+  bool sceneErrorLogged_ = false;
   PassTimes passTimes_;
   std::string error_;
   SceneRenderer scene_;

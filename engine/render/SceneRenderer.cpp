@@ -168,44 +168,68 @@ void SceneRenderer::bindTexture(TextureKind kind) {
 
 bool SceneRenderer::init() {
   if (ready_) return true;
-  for (int t = 0; t < 2; ++t)
-    for (int v = 0; v < 4; ++v) {
-      const ShaderSource& src = kLitShaders[t][v];
-      if (!lit_[t][v].build(src.name, src.vertex, src.fragment)) {
-        error_ = lit_[t][v].shader.error();
-        return false;
-      }
-    }
-  if (!litFog_.build(kLitVertexFogShader.name, kLitVertexFogShader.vertex, kLitVertexFogShader.fragment)) {
-    error_ = litFog_.shader.error();
-    return false;
-  }
-  for (int k = 0; k < 3; ++k)
-    if (!litShadow_[k].build(kLitShadowShaders[k].name, kLitShadowShaders[k].vertex, kLitShadowShaders[k].fragment)) {
-      error_ = litShadow_[k].shader.error();
-      return false;
-    }
-  for (int k = 0; k < 4; ++k)
-    if (!litAdd_[k / 2][k % 2].build(kLitAddShaders[k / 2][k % 2].name, kLitAddShaders[k / 2][k % 2].vertex,
-                                     kLitAddShaders[k / 2][k % 2].fragment)) {
-      error_ = litAdd_[k / 2][k % 2].shader.error();
-      return false;
-    }
-  if (!shadowDepth_.build(kShadowDepthShader.name, kShadowDepthShader.vertex, kShadowDepthShader.fragment)) {
-    error_ = shadowDepth_.error();
-    return false;
-  }
-  for (int k = 0; k < 2; ++k)
-    if (!sky_[k].build(kSkyShaders[k].name, kSkyShaders[k].vertex, kSkyShaders[k].fragment)) {
-      error_ = sky_[k].error();
-      return false;
-    }
-  if (!particle_.build(kParticleShader.name, kParticleShader.vertex, kParticleShader.fragment) ||
-      !sun_.build(kSunShader.name, kSunShader.vertex, kSunShader.fragment)) {
-    error_ = !particle_.error().empty() ? particle_.error() : sun_.error();
-    return false;
-  }
   glGenBuffers(1, &instanceVbo_);
+  // The textures' pixels are made when a draw first needs them (bindTexture).
+  glGenTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+  textureMade_.fill(false);
+  glGenVertexArrays(1, &skyVao_);
+  const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleQuad_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleQuad_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribDivisor(2, 1);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  ready_ = true;
+  return true;
+}
+
+// The programs, then the meshes, then the sun's depth map: what a scene
+// with a camera needs, made one piece at a time.
+bool SceneRenderer::prepareStep() {
+  if (!ready_ || prepared_ || failed_) return prepared_;
+  const int i = prepareNext_++;
+  auto lit = [&](LitProgram& p, const ShaderSource& src) {
+    if (!p.build(src.name, src.vertex, src.fragment)) error_ = p.shader.error();
+  };
+  auto plain = [&](GlShader& sh, const ShaderSource& src) {
+    if (!sh.build(src.name, src.vertex, src.fragment)) error_ = sh.error();
+  };
+  if (i < 8) lit(lit_[i / 4][i % 4], kLitShaders[i / 4][i % 4]);
+  else if (i == 8) lit(litFog_, kLitVertexFogShader);
+  else if (i < 12) lit(litShadow_[i - 9], kLitShadowShaders[i - 9]);
+  else if (i < 16) lit(litAdd_[(i - 12) / 2][(i - 12) % 2], kLitAddShaders[(i - 12) / 2][(i - 12) % 2]);
+  else if (i == 16) plain(shadowDepth_, kShadowDepthShader);
+  else if (i < 19) plain(sky_[i - 17], kSkyShaders[i - 17]);
+  else if (i == 19) plain(particle_, kParticleShader);
+  else if (i == 20) plain(sun_, kSunShader);
+  else if (i == 21) buildMeshes();
+  else buildShadowMap();
+  if (!error_.empty()) {
+    failed_ = true;
+    return false;
+  }
+  prepared_ = prepareNext_ >= kPrepareSteps;
+  return prepared_;
+}
+
+bool SceneRenderer::prepare() {
+  while (!prepared_ && !failed_) prepareStep();
+  return prepared_;
+}
+
+void SceneRenderer::buildMeshes() {
   for (size_t slot = 0; slot < meshes_.size() * kMeshDetails; ++slot) {
     const size_t k = slot / kMeshDetails;
     const int detail = static_cast<int>(slot % kMeshDetails);
@@ -237,14 +261,13 @@ bool SceneRenderer::init() {
     }
   }
   glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
 
-  // The textures' pixels are made when a draw first needs them (bindTexture).
-  glGenTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
-  textureMade_.fill(false);
-
-  glGenVertexArrays(1, &skyVao_);
-
+void SceneRenderer::buildShadowMap() {
   // The sun's depth map, compared when sampled (a 2 x 2 filtered comparison per tap).
+  GLint previousTex = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTex);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
@@ -255,6 +278,7 @@ bool SceneRenderer::init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTex));
   GLint previousFbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
   glGenFramebuffers(1, &shadowFbo_);
@@ -266,27 +290,6 @@ bool SceneRenderer::init() {
   const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
   shadowMapOk_ = shadowOk;  // drawn without when not; the map is an extra
-
-  const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
-  glGenVertexArrays(1, &particleVao_);
-  glGenBuffers(1, &particleQuad_);
-  glGenBuffers(1, &particleVbo_);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleQuad_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-  glVertexAttribDivisor(2, 1);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  ready_ = true;
-  return true;
 }
 
 void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
@@ -307,6 +310,7 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   if (!scene.hasView || v.clear != ClearMode::Nothing) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   else glClear(GL_DEPTH_BUFFER_BIT);
   if (!ready_ || !scene.hasView || width <= 0 || height <= 0) return;
+  if (!prepare()) return;  // a program that does not build: said once (takeError)
 
   float aspect = float(width) / float(height);
   Mat4 proj = glm::perspective(glm::radians(v.fovY), aspect, v.nearPlane, v.farPlane);

@@ -23,9 +23,19 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Builds shaders, meshes and textures. False with error() on failure.
+  // Makes what every frame needs (cheap). The programs, meshes and the sun's
+  // depth map that a scene with a camera needs are made the first time one
+  // is drawn, or a piece at a time before that by prepareStep.
   bool init();
   const std::string& error() const { return error_; }
+  // Makes the next piece of what a scene with a camera needs; true once all
+  // is made. prepare() makes all that is left. Both false once a program
+  // failed to build (error() says which and why; the scene is then left out).
+  bool prepareStep();
+  bool prepare();
+  bool prepared() const { return prepared_; }
+  // How many pieces prepareStep makes in all.
+  static constexpr int kPrepareSteps = 23;
   // Draws into the bound framebuffer's (0, 0, width, height).
   void draw(const FrameScene& scene, int width, int height);
 
@@ -141,8 +151,12 @@ class SceneRenderer {
   void drawTerrain(const BatchKey& k, size_t start, size_t end, bool withShadows, bool vertexFog,
                    const LitProgram*& current);
 
+  void buildMeshes();
+  void buildShadowMap();
   std::string error_;
   bool ready_ = false;
+  bool prepared_ = false, failed_ = false;
+  int prepareNext_ = 0;      // the next piece prepareStep makes
   LitProgram lit_[2][4];     // [textured][light variant]
   LitProgram litFog_;        // textured, no local lights, fog per vertex
   LitProgram litShadow_[3];  // by day with the sun's shadows: plain, textured, textured with fog per vertex

@@ -161,18 +161,79 @@ TEST_F(RenderTest, ProgramsKeptInTheCacheFolderDrawTheSameFrame) {
   ASSERT_TRUE(c.build("probe", vs, fs2)) << c.error();
   EXPECT_FALSE(c.fromCache());
   const auto size = std::filesystem::file_size(file);
-  std::string head;
+  std::string good;
   {
-    std::ifstream in(file);
-    std::getline(in, head);
+    std::ifstream in(file, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  for (const std::string& damaged : {head + "\n", head + "\n12\nnot a program", std::string("junk")}) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
-    eng::GlShader d;
-    ASSERT_TRUE(d.build("probe", vs, fs2)) << d.error();
-    EXPECT_FALSE(d.fromCache());
-    EXPECT_EQ(std::filesystem::file_size(file), size);  // written again
+  const std::string head = good.substr(0, good.find('\n'));
+  const size_t body = good.find('\n', head.size() + 1) + 1;  // where the binary starts
+  ASSERT_GT(good.size(), body + 16);
+  std::string otherDriver = good, flipped = good;
+  otherDriver[std::string("furrow-program ").size()] ^= 1;  // the key: another driver or source
+  flipped[body + (good.size() - body) / 2] ^= 0x5a;
+  const struct {
+    const char* what;
+    std::string text;
+  } damaged[] = {
+      {"no binary", head + "\n"},
+      {"not a program", head + "\n12\nnot a program"},
+      {"junk", "junk"},
+      {"another driver's", otherDriver},
+      {"cut short", good.substr(0, body + (good.size() - body) / 2)},
+      {"a byte changed", flipped},
+      {"empty", ""},
+  };
+  for (const auto& d : damaged) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << d.text;
+    eng::GlShader sh;
+    ASSERT_TRUE(sh.build("probe", vs, fs2)) << d.what << ": " << sh.error();
+    EXPECT_FALSE(sh.fromCache()) << d.what;
+    EXPECT_EQ(std::filesystem::file_size(file), size) << d.what;  // written again
+    eng::GlShader again;                                          // and read back next time
+    ASSERT_TRUE(again.build("probe", vs, fs2)) << again.error();
+    EXPECT_TRUE(again.fromCache()) << d.what;
   }
+  // A cache folder that cannot be made (a file stands in its place): every
+  // program is compiled, nothing is kept, nothing fails.
+  std::filesystem::remove_all(cache);
+  std::ofstream(cache) << "a file, not a folder";
+  eng::GlShader e;
+  ASSERT_TRUE(e.build("probe", vs, fs)) << e.error();
+  EXPECT_FALSE(e.fromCache());
+  eng::GlShader f;
+  ASSERT_TRUE(f.build("probe", vs, fs)) << f.error();
+  EXPECT_FALSE(f.fromCache());
+}
+
+// The menu's first frame needs only the UI's programs: the scene's are made
+// a piece a frame after it, or all at once when a camera first draws; the
+// frame is the same either way.
+TEST_F(RenderTest, SceneProgramsAreMadeAfterTheFirstFrameOrWhenACameraFirstDraws) {
+  const std::string scene = boxScene(kFrontCamera);
+  if (!start()) return;
+  load("[]");
+  frame();
+  eng::SceneRenderer& sr = renderer->sceneRenderer();
+  EXPECT_FALSE(sr.prepared()) << "the first frame without a camera made the scene's programs";
+  int frames = 1;
+  while (!sr.prepared() && frames < 100) {
+    frame();
+    ++frames;
+  }
+  EXPECT_TRUE(sr.prepared());
+  EXPECT_EQ(frames, eng::SceneRenderer::kPrepareSteps + 1);  // one piece a frame from the second on
+  EXPECT_EQ(sr.error(), "");
+  load(scene);
+  frame();
+  const std::vector<uint8_t> warmed = pixels;
+  rt.reset();
+  if (!start()) return;
+  load(scene);
+  frame();  // a camera in the first frame: everything made at once
+  EXPECT_TRUE(renderer->sceneRenderer().prepared());
+  EXPECT_EQ(pixels, warmed);
+  EXPECT_PRED3(near, at(width / 2, height / 2), kRed, 4) << at(width / 2, height / 2);
 }
 
 // The day sky: the gradient from the horizon up, and the sun's disc where
