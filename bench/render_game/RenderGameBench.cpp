@@ -18,7 +18,8 @@
 // a part of it; repeatable), --all (every level by day, by day without the
 // shadow map and by night, from the driving seat: one row each with draw
 // calls, triangles, lights and the shadow pass; --frames defaults to 120
-// there; with --level only that level).
+// there; with --level only that level; --batches N adds the N draws of
+// the day frame with the most triangles under each row).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -74,6 +75,7 @@ struct Args {
   int frames = 600, warmup = 120, level = 23;
   std::string only;
   bool passes = false, survey = false, night = false, all = false, shadows = true, levelGiven = false;
+  int batches = 0;  // --batches N: the N batches with the most triangles, after each --all row
   std::string shots;
   std::string content = FURROW_BENCH_CONTENT_DIR;
   std::vector<std::string> commands;  // console lines run once the level is loaded
@@ -135,6 +137,7 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
     struct Case {
       Figures f, work;
       eng::SceneRenderer::Stats st;
+      std::vector<eng::SceneRenderer::BatchStat> batches;
     } c[3];
     for (int k = 0; k < 3; ++k) {
       run(rt, std::string("static set General.dayNightSkyBoxIndex ") + (k == 2 ? "1" : "0"));
@@ -153,6 +156,7 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
       c[k].f = figures(ms);
       c[k].work = figures(work);
       c[k].st = render.sceneRenderer().stats();
+      c[k].batches = render.sceneRenderer().batches();
       if (!a.shots.empty() && k != 1) {
         render.requestScreenshot(a.shots + "/level" + std::to_string(level) + (k == 2 ? "-night" : "-day") + ".png");
         gameFrame(rt);
@@ -167,6 +171,14 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
         c[0].st.shadowTriangles, c[1].f.median, c[0].f.median - c[1].f.median, c[2].f.median, c[2].f.p95, c[2].st.drawCalls,
         c[2].st.triangles, c[2].st.lights, c[2].f.median / c[0].f.median, c[0].work.median, c[1].work.median,
         c[2].work.median, c[0].work.median > 0 ? c[2].work.median / c[0].work.median : 0.0);
+    if (a.batches > 0) {
+      // Where the day frame's triangles go.
+      auto& b = c[0].batches;
+      std::sort(b.begin(), b.end(), [](auto& x, auto& y) { return x.triangles > y.triangles; });
+      for (size_t n = 0; n < b.size() && n < static_cast<size_t>(a.batches); ++n)
+        std::printf("      |   %-40s %5d instances %7ld triangles\n", eng::SceneRenderer::describe(b[n]).c_str(),
+                    b[n].instances, b[n].triangles);
+    }
     std::fflush(stdout);
     worst.push_back(std::max(c[0].f.median, c[2].f.median));
   }
@@ -243,6 +255,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--level") a.level = std::clamp(std::atoi(next()), 0, 24), a.levelGiven = true;
     else if (s == "--only") a.only = next();
     else if (s == "--passes") a.passes = true;
+    else if (s == "--batches") a.batches = std::max(1, std::atoi(next()));
     else if (s == "--survey") a.survey = true;
     else if (s == "--night") a.night = true;
     else if (s == "--all") a.all = true;

@@ -436,18 +436,43 @@ def make_header():
 
 
 # --- A tuft of ripe wheat filling a 1 x 1 square, its base at y 0 and the
-# ears at y 1 (scaled down to stubble when it is cut).
-def make_wheat_tuft():
+# ears at y 1 (scaled down to stubble when it is cut). A field shows
+# hundreds, so only faces that can be seen are made (no cap under the ears
+# nor on the straw), and two coarser levels stand in once a tuft is small
+# on screen (the renderer picks wheat_tuft_lod1 and _lod2 by its size):
+# the same five stalks with fewer sides, then three stalks that cover the
+# same ground.
+WHEAT_SPOTS = ((-0.22, -0.2, 0.27), (0.24, -0.15, 0.25), (-0.05, 0.24, 0.28), (0.28, 0.3, 0.2), (-0.3, 0.3, 0.18))
+
+
+def stalk(x, z, r, top, straw, ears, straw_sides, ear_sides, turn):
+    """One stalk: straw widening from its foot up to the ears, the ears narrowing to a flat top."""
+    def ring(radius, y, sides):
+        return [(x + radius * math.cos(turn + 2 * math.pi * k / sides), y, z + radius * math.sin(turn + 2 * math.pi * k / sides))
+                for k in range(sides)]
+
+    def sides_of(n):  # quads round a frustum, counter-clockwise seen from outside
+        return [[k, n + k, n + (k + 1) % n, (k + 1) % n] for k in range(n)]
+
+    n = straw_sides
+    poly(ring(r * 0.55, 0.0, n) + ring(r, top, n), sides_of(n), straw, name='straw')
+    n = ear_sides
+    faces = sides_of(n) + [list(range(2 * n - 1, n - 1, -1))]  # and the top, facing up
+    poly(ring(r, top - 0.02, n) + ring(r * 0.6, top + 0.16, n), faces, ears, name='ears')
+
+
+def make_wheat_tuft(detail=0):
     reset()
     straw = mat('straw', '#c8a850', rough=0.9)
     ears = mat('ears', '#e6c463', rough=0.9)
-    spots = ((-0.22, -0.2, 0.27), (0.24, -0.15, 0.25), (-0.05, 0.24, 0.28), (0.28, 0.3, 0.2), (-0.3, 0.3, 0.18))
-    for k, (x, z, r) in enumerate(spots):
-        top = 0.82 + 0.06 * ((k * 7) % 3)
-        cyl(r * 0.55, top, (x, top / 2, z), straw, verts=6, radius2=r)
-        cyl(r, 0.18, (x, top + 0.07, z), ears, verts=6, radius2=r * 0.6)
-    export('wheat_tuft')
-
+    if detail < 2:
+        sides = ((6, 6), (3, 4))[detail]
+        for k, (x, z, r) in enumerate(WHEAT_SPOTS):
+            stalk(x, z, r, 0.82 + 0.06 * ((k * 7) % 3), straw, ears, sides[0], sides[1], 0.4 * k)
+    else:
+        for k, (x, z, r) in enumerate(((-0.2, -0.16, 0.33), (0.25, 0.0, 0.31), (-0.12, 0.3, 0.3))):
+            stalk(x, z, r, 0.82 + 0.06 * k, straw, ears, 3, 3, 1.1 * k)
+    export('wheat_tuft' + ('_lod%d' % detail if detail else ''), texcoords=False)
 
 
 # ------------------------------------------------------------------ shapes
@@ -1788,6 +1813,7 @@ def make_parking_pad():
 
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
+BUILDERS.update({'wheat_tuft_lod1': lambda: make_wheat_tuft(1), 'wheat_tuft_lod2': lambda: make_wheat_tuft(2)})
 BUILDERS.update({
     'person_thigh': make_person_thigh, 'person_shin': make_person_shin,
     'person_upper_arm': make_person_upper_arm, 'person_forearm': make_person_forearm,

@@ -60,6 +60,10 @@ const std::string& modelName(int id) {
   return id >= 0 && id < static_cast<int>(names.size()) ? names[static_cast<size_t>(id)] : none;
 }
 
+std::string modelDetailName(const std::string& name, int detail) {
+  return detail <= 0 ? name : name + "_lod" + std::to_string(detail);
+}
+
 namespace {
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }

@@ -39,6 +39,17 @@ int modelId(std::string_view name);
 // The name of an id from modelId; empty for an unknown id.
 const std::string& modelName(int id);
 
+// Coarser versions of a model for when it is small on screen: beside
+// <name>.glb, <name>_lod1.glb and then <name>_lod2.glb (each optional; the
+// first one missing ends the list). A level is drawn once the full model's
+// bounding sphere has a radius under kModelDetailRadius[level - 1] pixels,
+// so a field of wheat seen from its edge draws its far tufts with a few
+// triangles each.
+constexpr int kModelDetails = 3;
+constexpr float kModelDetailRadius[kModelDetails - 1] = {36.0f, 14.0f};
+// The file of a model's level of detail: "models/tree" and 1 give "models/tree_lod1".
+std::string modelDetailName(const std::string& name, int detail);
+
 // Loads a glTF file, binary (.glb) or text. False with a reason in error.
 bool loadModel(const std::string& path, ModelData& out, std::string& error);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -121,19 +122,41 @@ bool SceneRenderer::loadModel(int id) {
   gm.state = GpuModel::State::Failed;
   if (!ready_) return false;
   const std::string& name = modelName(id);
-  ModelData data;
-  std::string err;
-  if (name.empty() || !eng::loadModel(contentDir_ + "/" + name + ".glb", data, err)) {
-    modelErrors_.push_back("model \"" + name + "\" cannot be loaded (" + (err.empty() ? "bad name" : err) +
-                           "); its mesh is drawn instead");
-    return false;
-  }
-  for (const ModelPart& p : data.parts) {
-    gm.parts.push_back(static_cast<int>(modelParts_.size()));
-    modelParts_.push_back({upload(p.mesh), p.color, p.paint, p.emissive});
+  for (int detail = 0; detail < kModelDetails; ++detail) {
+    const std::string file = modelDetailName(name, detail);
+    const std::string path = contentDir_ + "/" + file + ".glb";
+    // The coarser levels are optional: the first one that is not there ends the list.
+    if (detail > 0 && !std::ifstream(path, std::ios::binary)) break;
+    ModelData data;
+    std::string err;
+    if (name.empty() || !eng::loadModel(path, data, err)) {
+      if (detail == 0) {
+        modelErrors_.push_back("model \"" + name + "\" cannot be loaded (" + (err.empty() ? "bad name" : err) +
+                               "); its mesh is drawn instead");
+        return false;
+      }
+      modelErrors_.push_back("model \"" + file + "\" cannot be loaded (" + err + "); the finer level is drawn instead");
+      break;
+    }
+    if (detail == 0) {
+      gm.centre = (data.lo + data.hi) * 0.5f;
+      gm.radius = 0.5f * glm::length(data.hi - data.lo);
+    }
+    gm.parts.emplace_back();
+    for (size_t k = 0; k < data.parts.size(); ++k) {
+      const ModelPart& p = data.parts[k];
+      gm.parts.back().push_back(static_cast<int>(modelParts_.size()));
+      modelParts_.push_back({upload(p.mesh), p.color, p.paint, p.emissive, id, detail, static_cast<int>(k)});
+    }
   }
   gm.state = GpuModel::State::Loaded;
   return true;
+}
+
+std::string SceneRenderer::describe(const BatchStat& b) {
+  if (b.model >= 0) return modelDetailName(modelName(b.model), b.modelDetail) + " part " + std::to_string(b.part);
+  std::string s = meshKindName(b.mesh);
+  return b.detail > 0 ? s + " (detail " + std::to_string(b.detail) + ")" : s;
 }
 
 void SceneRenderer::bindInstances(const GpuMesh& m, size_t first) {
@@ -292,8 +315,32 @@ void SceneRenderer::buildShadowMap() {
   shadowMapOk_ = shadowOk;  // drawn without when not; the map is an extra
 }
 
+void SceneRenderer::addBatch(const BatchKey& k, int instances, long triangles) {
+  BatchStat b;
+  if (k.part >= 0) {
+    const GpuPart& p = modelParts_[static_cast<size_t>(k.part)];
+    b.model = p.model;
+    b.modelDetail = p.detail;
+    b.part = p.index;
+  }
+  b.mesh = k.mesh;
+  b.detail = k.detail;
+  // The terrain's tiles and a batch split by the sun's map add to one entry.
+  for (BatchStat& o : batches_)
+    if (o.model == b.model && o.modelDetail == b.modelDetail && o.part == b.part && (b.model >= 0 || o.mesh == b.mesh) &&
+        o.detail == b.detail) {
+      o.instances += instances;
+      o.triangles += triangles;
+      return;
+    }
+  b.instances = instances;
+  b.triangles = triangles;
+  batches_.push_back(b);
+}
+
 void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   stats_ = {};
+  batches_.clear();
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -402,12 +449,23 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     if (i.model >= 0) loadModel(i.model);
 
   // What is drawn: each instance's mesh, or each part of its model.
+  const Vec3 eye = scene.view.position;
   items_.clear();
   keys_.clear();
   for (const FrameInstance& i : inst) {
     const bool mirrored = glm::determinant(glm::mat3(i.world)) < 0;
     if (i.model >= 0 && loadModel(i.model)) {
-      for (int pi : models_[static_cast<size_t>(i.model)].parts) {
+      const GpuModel& gm = models_[static_cast<size_t>(i.model)];
+      // Its level of detail: the coarser files once it is small on screen.
+      size_t detail = 0;
+      if (gm.parts.size() > 1) {
+        const float scale =
+            std::max({glm::length(Vec3(i.world[0])), glm::length(Vec3(i.world[1])), glm::length(Vec3(i.world[2]))});
+        const float dist = glm::length(Vec3(i.world * Vec4(gm.centre, 1.0f)) - eye);
+        const float px = gm.radius * scale * pixelsPerUnit_ / std::max(dist, 1e-3f);
+        while (detail + 1 < gm.parts.size() && px < kModelDetailRadius[detail]) ++detail;
+      }
+      for (int pi : gm.parts[detail]) {
         const GpuPart& part = modelParts_[static_cast<size_t>(pi)];
         Vec4 c = part.paint ? part.color * i.material.color : part.color;
         items_.push_back({i.world, c, &part.mesh, i.castShadows});
@@ -434,12 +492,15 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   planes_ = planes;
   order_.clear();
   depth_.resize(items_.size());
-  const Vec3 eye = scene.view.position;
   for (uint32_t n = 0; n < items_.size(); ++n) {
     const Item& i = items_[n];
     const GpuMesh& m = *i.mesh;
     Vec3 c = Vec3(i.world * Vec4(m.centre, 1.0f));
     Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y, az = Vec3(i.world[2]) * m.halfSize.z;
+    // Scaled down to a line or a point (a plant that has not grown in yet):
+    // no pixels to draw, only its vertices to work through.
+    constexpr float kFlat = 1e-12f;
+    if (int(glm::dot(ax, ax) > kFlat) + int(glm::dot(ay, ay) > kFlat) + int(glm::dot(az, az) > kFlat) < 2) continue;
     bool visible = true;
     for (const Vec4& p : planes) {
       // The box's extent along the plane's normal, so long thin things are kept only where they reach in.
@@ -635,6 +696,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start);
+    addBatch(k, static_cast<int>(end - start), static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start));
     start = end;
   }
   glFrontFace(GL_CCW);
@@ -855,6 +917,7 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
   for (size_t n = start; n < end; ++n) {
     const Mat4& w = items_[order_[n]].world;
     bindInstances(m, n);
+    long drawn = 0;
     for (size_t t = 0; t < terrainTiles_.size(); ++t) {
       const auto& [centre, half] = terrainTiles_[t];
       const Vec3 c = Vec3(w * Vec4(centre, 1.0f));
@@ -885,7 +948,9 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
                               reinterpret_cast<void*>(t * static_cast<size_t>(per) * sizeof(uint32_t)), 1);
       ++stats_.drawCalls;
       stats_.triangles += per / 3;
+      drawn += per / 3;
     }
+    addBatch(k, 1, drawn);
   }
 }
 

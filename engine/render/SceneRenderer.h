@@ -50,7 +50,7 @@ class SceneRenderer {
     int drawCalls = 0;
     long triangles = 0;
     int instances = 0;  // drawn, after culling
-    int culled = 0;     // outside the view
+    int culled = 0;     // outside the view, or scaled down to a line or a point
     int particles = 0;
     int shadowCasters = 0;  // instances drawn into the sun's depth map
     int shadowDraws = 0;    // draw calls of that pass
@@ -63,6 +63,20 @@ class SceneRenderer {
   // The sun's shadow map by day (on by default).
   void setShadows(bool on) { shadows_ = on; }
   const Stats& stats() const { return stats_; }
+  // One draw call of the last frame's main pass: what it drew, how many
+  // instances and triangles (to see where a frame's triangles go).
+  struct BatchStat {
+    int model = -1;       // modelId, or -1 for a procedural mesh
+    int modelDetail = 0;  // the model's level of detail (0 the full model)
+    int part = 0;         // the part within the model
+    MeshKind mesh = MeshKind::Box;
+    int detail = 0;  // the round mesh's detail
+    int instances = 0;
+    long triangles = 0;
+  };
+  const std::vector<BatchStat>& batches() const { return batches_; }
+  // "models/wheat_tuft (detail 1) part 0" or "cylinder (detail 2)".
+  static std::string describe(const BatchStat& b);
 
   // What instances must share to be drawn in one call.
   struct BatchKey {
@@ -116,10 +130,15 @@ class SceneRenderer {
     Vec4 color{1.0f};
     bool paint = false;
     float emissive = 0;
+    int model = -1, detail = 0, index = 0;  // whose part it is (for the batch figures)
   };
   struct GpuModel {
     enum class State { Unloaded, Loaded, Failed } state = State::Unloaded;
-    std::vector<int> parts;  // into modelParts_
+    // Into modelParts_, by level of detail: [0] the full model, then the
+    // coarser files found beside it (kModelDetails).
+    std::vector<std::vector<int>> parts;
+    Vec3 centre{0.0f};  // of the full model's bounds, model units
+    float radius = 0;   // half the diagonal of those bounds
   };
   // What one draw of the frame is: an instance's mesh, or one part of its model.
   struct Item {
@@ -137,6 +156,8 @@ class SceneRenderer {
           shadowMatrix = -1, shadowMap = -1, shadowTexel = -1;
     bool build(const char* name, const char* vs, const char* fs);
   };
+  // Adds one draw of the main pass to batches_.
+  void addBatch(const BatchKey& k, int instances, long triangles);
   void drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawParticles(const FrameScene& scene, const Mat4& viewProj);
@@ -208,6 +229,7 @@ class SceneRenderer {
   std::vector<float> particleData_;
   std::vector<uint32_t> casters_, lightItems_;
   Stats stats_;
+  std::vector<BatchStat> batches_;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -289,8 +290,8 @@ TEST_F(RenderTest, FieldOfPatchesIsInstanced) {
 }
 
 // Instances outside the view are left out before drawing; what reaches into
-// the view (a long thin bar whose centre is outside) stays, and what the
-// camera turns to is drawn again.
+// the view (a long thin bar whose centre is outside) stays, what is scaled
+// to a point is left out, and what the camera turns to is drawn again.
 TEST_F(RenderTest, InstancesOutsideTheViewAreCulled) {
   if (!start()) return;
   std::string objs = std::string("[") + kFlatSky + "," + kFrontCamera;
@@ -305,11 +306,15 @@ TEST_F(RenderTest, InstancesOutsideTheViewAreCulled) {
   objs += box("Beyond", "[0, 0, 2000]", "[1, 1, 1]");
   // Centre 30 m to the right, but 64 m long: its left end crosses the view.
   objs += box("Bar", "[30, 1.5, 4]", "[64, 0.5, 0.5]");
+  // In the view but scaled to nothing (a plant before it grows in): left
+  // out; scaled flat it still shows its faces, and is kept.
+  objs += box("Seed", "[0, -1, 0]", "[0, 0, 0]");
+  objs += box("Flat", "[0, -2, 0]", "[1, 0, 1]");
   load(objs + "]");
   frame();
   const auto& st = renderer->sceneRenderer().stats();
-  EXPECT_EQ(st.instances, 2);
-  EXPECT_EQ(st.culled, 4);
+  EXPECT_EQ(st.instances, 3);
+  EXPECT_EQ(st.culled, 5);
   // The bar's pixels are there, above the centre box.
   Rgb bar = at(width / 2, height / 2 - 21);  // 1.5 m up at 9 m
   EXPECT_PRED3(near, bar, kRed, 4) << bar;
@@ -540,6 +545,42 @@ TEST_F(RenderTest, ModelsFirstSeenInTheSameFrameAllDraw) {
   EXPECT_TRUE(dark(green.r) && lit(green.g) && dark(green.b)) << green;
   EXPECT_TRUE(dark(blue.r) && dark(blue.g) && lit(blue.b)) << blue;
   EXPECT_TRUE(lit(white.r) && lit(white.g) && lit(white.b)) << white;
+}
+
+// A model small on screen draws the coarser file beside it (name_lod1.glb,
+// then name_lod2.glb where there is one); one that is large draws the full
+// model, and a coarser file that cannot be read leaves the full model drawn
+// at every size, with a log line naming the file.
+TEST_F(RenderTest, ModelsSmallOnScreenDrawTheirCoarserFiles) {
+  if (!start()) return;
+  std::filesystem::create_directories(dir + "/models");
+  std::ofstream(dir + "/models/sheaf.glb") << gltfWithPanels({{"lamp", "[0, 1, 0, 1]"}});
+  std::ofstream(dir + "/models/sheaf_lod1.glb") << gltfWithPanels({{"lamp", "[0, 0, 1, 1]"}});
+  std::ofstream(dir + "/models/cracked.glb") << gltfWithPanels({{"lamp", "[1, 1, 1, 1]"}});
+  std::ofstream(dir + "/models/cracked_lod1.glb") << "not a model";
+  auto object = [](const char* name, const char* model, float x, float z) {
+    return std::string(R"(, {"name": ")") + name + R"(", "position": [)" + std::to_string(x) + ", 0, " + std::to_string(z) +
+           R"(], "scale": [2.5, 2.5, 2.5], "components": [{"type": "MeshRenderer", "model": "models/)" + model + R"("}]})";
+  };
+  // 5 m away a 2.5 m panel's bounding sphere is about 44 pixels across its
+  // radius here; 40 m away about 5.
+  load(std::string("[") + kFlatSky + "," + kFrontCamera + object("Near", "sheaf", 0, 0) + object("Far", "sheaf", 16, 35) +
+       object("Cracked", "cracked", -16, 35) + "]");
+  frame();
+  const int cx = width / 2, cy = height / 2;
+  const float ppm = height / 2 / std::tan(glm::radians(30.0f));  // pixels per metre at 1 m
+  // The camera looks along +Z: world +X is to the left on screen.
+  const Rgb nearPx = at(cx, cy), farPx = at(cx - int(16 * ppm / 40), cy), crackedPx = at(cx + int(16 * ppm / 40), cy);
+  EXPECT_TRUE(nearPx.g > 180 && nearPx.b < 60) << "the full model near: " << nearPx;
+  EXPECT_TRUE(farPx.b > 180 && farPx.g < 60) << "the coarser file far away: " << farPx;
+  EXPECT_TRUE(crackedPx.r > 180 && crackedPx.g > 180 && crackedPx.b > 180) << crackedPx;
+  std::vector<std::string> drawn;
+  for (const auto& b : renderer->sceneRenderer().batches()) drawn.push_back(eng::SceneRenderer::describe(b));
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "models/sheaf_lod1 part 0"), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "models/sheaf part 0"), drawn.end());
+  bool said = false;
+  for (auto& line : rt->log().all()) said = said || line.find("models/cracked_lod1") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 namespace {
