@@ -6,6 +6,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/mechanics/TaskGuide.h"
 
 namespace {
 // The direction on the ground plane, or zero when it points straight up or down.
@@ -25,7 +28,17 @@ void GroundArrow::lateUpdate() { place(); }
 void GroundArrow::place() {
   eng::Object* arrow = object().parent();
   if (!arrow) return;
-  const eng::Vec3 dir = flat(arrow->forward());
+  eng::Vec3 dir = flat(arrow->forward());
+  if (followTask) {
+    if (const TaskGuide* guide = rt().findObjectOfType<TaskGuide>()) {
+      using Phase = TaskGuide::Phase;
+      const Phase p = guide->phase();
+      const bool farming = p == Phase::ToField || p == Phase::LowerImplement || p == Phase::WorkField || p == Phase::Done;
+      const bool way = (p == Phase::ToField || p == Phase::WorkField) && guide->distance() >= 0;
+      if (farming && way) dir = flat(guide->target() - arrow->position());
+      if (auto* r = getComponent<eng::MeshRenderer>()) r->setEnabled(!farming || (way && dir != eng::Vec3(0)));
+    }
+  }
   if (dir == eng::Vec3(0)) return;
   // The carrier's heading: the arrow object's parent (the tractor or the
   // farmer), else the arrow's own direction.

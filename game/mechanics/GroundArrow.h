@@ -7,14 +7,20 @@
 // heading: a target behind puts the arrow beside the carrier, pointing back,
 // instead of under the chase camera. It points along the ground whatever the
 // target's height, so it never tilts into the sky or the ground.
+//
+// With `followTask`, in a farming level it shows the way the level's
+// TaskGuide gives instead (to the field, then to the last patches left),
+// and its renderer is off while there is no way to show (working the field
+// with plenty left): a trolley parked in a field level is no target.
 #pragma once
 #include "engine/core/Component.h"
 
 class GroundArrow : public eng::Component {
  public:
-  float ahead = 7.5f;      // m from the carrier's middle when the target is straight ahead
-  float aside = 4.5f;      // m from it when the target is to the side or behind
-  float maxTurn = 100.0f;  // degrees: furthest round from the carrier's heading the arrow lies
+  float ahead = 7.5f;       // m from the carrier's middle when the target is straight ahead
+  float aside = 4.5f;       // m from it when the target is to the side or behind
+  float maxTurn = 100.0f;   // degrees: furthest round from the carrier's heading the arrow lies
+  bool followTask = false;  // in a farming level, point where the task guide leads
 
   void onEnable() override;    // in place from the first frame it is shown
   void lateUpdate() override;  // after the arrow object has been turned

@@ -61,7 +61,8 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
   t.add<GroundArrow>("GroundArrow")
       .field("ahead", &GroundArrow::ahead)
       .field("aside", &GroundArrow::aside)
-      .field("maxTurn", &GroundArrow::maxTurn);
+      .field("maxTurn", &GroundArrow::maxTurn)
+      .field("followTask", &GroundArrow::followTask);
   t.add<Parking>("Parking")
       .field("parkingBar", &Parking::parkingBar)
       .field("time", &Parking::time)

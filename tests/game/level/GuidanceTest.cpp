@@ -11,6 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/mechanics/TaskGuide.h"
 #include "game/mechanics/Manager.h"
 #include "tests/game/support/PlayScript.h"
@@ -34,6 +35,18 @@ int shownMetres(PlayScript& p) {
 }
 
 float flatDistance(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The ground arrow's visible part: shown, and how well it points from the
+// tractor's arrow at a world point (1: straight at it).
+struct GroundArrowView {
+  eng::Object& shaft;
+  eng::Object& arrow;
+  bool shown() const { return shaft.activeInHierarchy() && shaft.getComponent<eng::MeshRenderer>()->enabled(); }
+  float towards(eng::Vec3 p) const {
+    eng::Vec3 f = shaft.forward(), d = p - arrow.position();
+    return glm::dot(glm::normalize(eng::Vec2(f.x, f.z)), glm::normalize(eng::Vec2(d.x, d.z)));
+  }
+};
 
 TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   PlayScript p;
@@ -64,6 +77,16 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.frames(2);
   EXPECT_EQ(p.text(kTask), "Drive to the field");
   EXPECT_TRUE(p.active("GameCanvas/Guide/TaskPanel/Distance"));
+  // The ground arrow leads to the field, not to the trolley parked nearby.
+  auto& guide = *objectAt(p.rt(), "GameCanvas/Guide").getComponent<TaskGuide>();
+  GroundArrowView arrow{objectAt(p.rt(), "Tractors/Tractor0/Arrow/Shaft"), objectAt(p.rt(), "Tractors/Tractor0/Arrow")};
+  // Halfway between the trolley and the field, they lie opposite ways.
+  const eng::Vec3 trolley = p.rt().findWithTag("static_trolly")->position();
+  p.run("move Tractors/Tractor0 " + at((trolley + guide.target()) * 0.5f + eng::Vec3(0, 0.3f, 0)));
+  p.frames(2);
+  ASSERT_TRUE(arrow.shown());
+  EXPECT_GT(arrow.towards(guide.target()), 0.99f);
+  EXPECT_LT(arrow.towards(trolley), 0.0f) << "not at the trolley";
   int toField = shownMetres(p);
   EXPECT_GT(toField, 4);
   EXPECT_EQ(p.text("GameCanvas/Guide/Speedometer/Speed"), "0 km/h");
@@ -91,6 +114,7 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   EXPECT_EQ(p.text(kTask), "Lower the plough (Q)");
   EXPECT_FALSE(p.active("TargetMarker")) << "at the field the pillar goes";
   EXPECT_FALSE(p.active("GameCanvas/Guide/TaskPanel/Distance")) << "no distance, no empty pill";
+  EXPECT_FALSE(arrow.shown()) << "on the field there is no way to point";
   // Driven onto the field with the plough still raised, the patches it
   // passes are worked all the same, and the task moves on to the work.
   p.run("move Tractors/Tractor0 " + at(centre + eng::Vec3(0, 0.3f, 0)));
@@ -159,6 +183,10 @@ TEST(Guidance, TheLastPatchesLeftAreShownOneByOne) {
   for (auto& patch : field.patches)
     if (unworked(*patch)) nearest = std::min(nearest, flatDistance(patch->position(), tractor.position()));
   EXPECT_NEAR(guide.distance(), nearest, 0.01f);
+  // The ground arrow leads to it.
+  GroundArrowView arrow{objectAt(p.rt(), "Tractors/Tractor0/Arrow/Shaft"), objectAt(p.rt(), "Tractors/Tractor0/Arrow")};
+  EXPECT_TRUE(arrow.shown());
+  EXPECT_GT(arrow.towards(guide.target()), 0.99f);
 }
 
 TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {
