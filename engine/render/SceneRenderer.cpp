@@ -229,15 +229,18 @@ bool SceneRenderer::prepareStep() {
   auto plain = [&](GlShader& sh, const ShaderSource& src) {
     if (!sh.build(src.name, src.vertex, src.fragment)) error_ = sh.error();
   };
-  if (i < 8) lit(lit_[i / 4][i % 4], kLitShaders[i / 4][i % 4]);
-  else if (i == 8) lit(litFog_, kLitVertexFogShader);
-  else if (i < 12) lit(litShadow_[i - 9], kLitShadowShaders[i - 9]);
-  else if (i < 16) lit(litAdd_[(i - 12) / 2][(i - 12) % 2], kLitAddShaders[(i - 12) / 2][(i - 12) % 2]);
-  else if (i == 16) plain(shadowDepth_, kShadowDepthShader);
-  else if (i < 19) plain(sky_[i - 17], kSkyShaders[i - 17]);
-  else if (i == 19) plain(particle_, kParticleShader);
-  else if (i == 20) plain(sun_, kSunShader);
-  else if (i == 21) buildMeshes();
+  constexpr int kLit = 2 * kLitVariants;  // lit_, then litShadow_
+  if (i < kLit) lit(lit_[i / kLitVariants][i % kLitVariants], kLitShaders[i / kLitVariants][i % kLitVariants]);
+  else if (i < 2 * kLit)
+    lit(litShadow_[(i - kLit) / kLitVariants][(i - kLit) % kLitVariants],
+        kLitShadowShaders[(i - kLit) / kLitVariants][(i - kLit) % kLitVariants]);
+  else if (i == 2 * kLit) lit(litFog_, kLitVertexFogShader);
+  else if (i == 2 * kLit + 1) lit(litShadowFog_, kLitShadowFogShader);
+  else if (i == 2 * kLit + 2) plain(shadowDepth_, kShadowDepthShader);
+  else if (i < 2 * kLit + 5) plain(sky_[i - 2 * kLit - 3], kSkyShaders[i - 2 * kLit - 3]);
+  else if (i == 2 * kLit + 5) plain(particle_, kParticleShader);
+  else if (i == 2 * kLit + 6) plain(sun_, kSunShader);
+  else if (i == 2 * kLit + 7) buildMeshes();
   else buildShadowMap();
   if (!error_.empty()) {
     failed_ = true;
@@ -490,6 +493,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   // What the view can see: each item's box against the view's planes.
   const auto planes = frustumPlanes(viewProj);
   planes_ = planes;
+  gatherLights(scene, planes);
   order_.clear();
   depth_.resize(items_.size());
   for (uint32_t n = 0; n < items_.size(); ++n) {
@@ -518,6 +522,11 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     // Only what reaches into the sun's map pays for its lookup; the terrain
     // is sorted out tile by tile when it is drawn.
     key.sunShadow = shadowed && !(key.part < 0 && key.mesh == MeshKind::Terrain) && inShadowMap(c, ax, ay, az);
+    // The local lights that reach it; glass and what glows take none (the
+    // terrain, tile by tile, when it is drawn).
+    key.lights = 0;
+    if (!lights_.empty() && !key.blend && key.emissive < 0.999f && !(key.part < 0 && key.mesh == MeshKind::Terrain))
+      key.lights = lightsReaching(c, glm::length(ax) + glm::length(ay) + glm::length(az));
     if (key.part < 0 && hasCoarserDetail(key.mesh)) {
       // The radius around the mesh's axis, in pixels at this distance.
       float radius = 0.5f * std::max(glm::length(Vec3(i.world[0])), glm::length(Vec3(i.world[2])));
@@ -541,63 +550,22 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   });
   const auto& keys = keys_;
 
-  // The drawn instances in order; sent again after the light passes, which
-  // fill the same buffer with theirs before the see-through batches draw.
-  auto sendDrawn = [&] {
-    instanceData_.resize(order_.size() * kInstanceFloats);
-    for (size_t n = 0; n < order_.size(); ++n) {
-      const Item& i = items_[order_[n]];
-      float* dst = &instanceData_[n * kInstanceFloats];
-      std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
-      std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-                 GL_STREAM_DRAW);
-  };
+  // The drawn instances in order.
+  instanceData_.resize(order_.size() * kInstanceFloats);
+  for (size_t n = 0; n < order_.size(); ++n) {
+    const Item& i = items_[order_[n]];
+    float* dst = &instanceData_[n * kInstanceFloats];
+    std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
+    std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  sendDrawn();
-
-  // Local lights: the nearest ones to the camera.
-  locals_.clear();
-  for (auto& l : scene.lights) {
-    if (l.type == FrameLight::Type::Directional || l.intensity <= 0 || l.range <= 0) continue;
-    // A light whose reach lies outside the view lights nothing that is seen.
-    bool seen = true;
-    for (const Vec4& p : planes) seen = seen && glm::dot(Vec3(p), l.position) + p.w >= -l.range;
-    if (seen) locals_.push_back(&l);
-  }
-  if (locals_.size() > kMaxLocalLights) {
-    auto d2 = [&](const FrameLight* l) {
-      return glm::dot(l->position - scene.view.position, l->position - scene.view.position);
-    };
-    std::partial_sort(locals_.begin(), locals_.begin() + kMaxLocalLights, locals_.end(),
-                      [&](auto* a, auto* b) { return d2(a) < d2(b); });
-    locals_.resize(kMaxLocalLights);
-  }
-  stats_.lights = static_cast<int>(locals_.size());
-  // Local lights are added afterwards in passes over only what they reach
-  // (drawLightPasses): the main pass has none.
-  const int variant = 0;
-  const int slots = 0;
-  float pos[kMaxLocalLights * 4] = {}, col[kMaxLocalLights * 4] = {}, dir[kMaxLocalLights * 4] = {};
-  for (int n = 0; n < slots; ++n) pos[n * 4 + 3] = 1;  // unused slots: black, range 1
-  for (size_t n = 0; n < locals_.size(); ++n) {
-    const FrameLight& l = *locals_[n];
-    Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
-    float halfAngle = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
-    float p[4] = {l.position.x, l.position.y, l.position.z, l.range};
-    float c[4] = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity,
-                  l.type == FrameLight::Type::Spot ? 1.0f : 0.0f};
-    float q[4] = {d.x, d.y, d.z, std::cos(halfAngle)};
-    std::memcpy(pos + n * 4, p, sizeof p);
-    std::memcpy(col + n * 4, c, sizeof c);
-    std::memcpy(dir + n * 4, q, sizeof q);
-  }
 
   const Skybox& sky = scene.sky;
   // Exposure: the sky's light from above and the light bounced from the
@@ -608,25 +576,21 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   Vec3 ambDown = glm::mix(sky.ground, sky.horizon, 0.5f) * sky.ambient * 1.25f;
   const Vec3 sunLight = sunColor * 0.72f;
   const float fogK = -sky.fogDensity * sky.fogDensity * 1.44269504f;  // log2(e)
-  const bool withShadows = shadowed && variant == 0;
-  // With the sun's map, what lies outside it is drawn with the programs without it: all six are used.
-  const LitProgram* used[6] = {&lit_[0][variant], &lit_[1][variant], &litFog_, nullptr, nullptr, nullptr};
+  const bool withShadows = shadowed;
   if (withShadows) {
-    for (int k = 0; k < 3; ++k) used[3 + k] = &litShadow_[k];
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
   }
-  for (const LitProgram* prog : used) {
-    if (!prog) continue;
-    const LitProgram& p = *prog;
+  // What every program this frame may use shares: the programs with the
+  // sun's map only when it is drawn, those with lights only when some shine.
+  auto setCommon = [&](LitProgram& p) {
+    p.shader.use();
     if (withShadows) {
-      p.shader.use();
       glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
       glUniform1i(p.shadowMap, 1);
       glUniform2f(p.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
     }
-    p.shader.use();
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(p.sunDir, 1, glm::value_ptr(sunDir));
     glUniform3fv(p.sunColor, 1, glm::value_ptr(sunLight));
@@ -636,13 +600,16 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     glUniform3fv(p.fogColor, 1, glm::value_ptr(sky.fogColor));
     glUniform1f(p.fogK, fogK);
     glUniform1i(p.tex, 0);
-    if (slots > 0) {
-      glUniform4fv(p.lightPos, slots, pos);
-      glUniform4fv(p.lightColor, slots, col);
-      glUniform4fv(p.lightDir, slots, dir);
+    p.lightsSet = -1;
+  };
+  const int variants = lights_.empty() ? 1 : kLitVariants;
+  for (int t = 0; t < 2; ++t)
+    for (int v = 0; v < variants; ++v) {
+      setCommon(lit_[t][v]);
+      if (withShadows) setCommon(litShadow_[t][v]);
     }
-  }
-  glActiveTexture(GL_TEXTURE0);
+  setCommon(litFog_);
+  if (withShadows) setCommon(litShadowFog_);
 
   const LitProgram* current = nullptr;
   bool blending = false;
@@ -654,12 +621,6 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     const GpuMesh& m = k.part >= 0 ? modelParts_[static_cast<size_t>(k.part)].mesh
                                    : meshes_[static_cast<size_t>(k.mesh)][static_cast<size_t>(k.detail)];
     if (k.blend && !blending) {
-      // Everything opaque is drawn: the local lights go on top of it before the glass.
-      if (!locals_.empty()) {
-        drawLightPasses(scene, viewProj, start);
-        sendDrawn();
-        current = nullptr;
-      }
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -670,7 +631,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     // scale: its fog can be worked out per vertex, where no local light
     // needs the pixels.
     const Mat4& w0 = items_[order_[start]].world;
-    const bool vertexFog = textured && variant == 0 && k.part < 0 && k.mesh == MeshKind::Terrain &&
+    const bool vertexFog = textured && k.part < 0 && k.mesh == MeshKind::Terrain &&
                            std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f;
     if (k.part < 0 && k.mesh == MeshKind::Terrain && terrainTiles_.size() == kTerrainTiles * kTerrainTiles) {
       if (textured) bindTexture(k.texture);
@@ -679,15 +640,12 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       start = end;
       continue;
     }
-    const LitProgram& prog = withShadows && k.sunShadow ? litShadow_[vertexFog  ? 2
-                                                                     : textured ? 1
-                                                                                : 0]
-                             : vertexFog                ? litFog_
-                                                        : lit_[textured ? 1 : 0][variant];
+    const LitProgram& prog = programFor(textured, withShadows && k.sunShadow, vertexFog, k.lights);
     if (current != &prog) {
       prog.shader.use();
       current = &prog;
     }
+    if (k.lights) ++stats_.lightDraws;
     bindInstances(m, start);
     if (textured) bindTexture(k.texture);
     glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
@@ -703,201 +661,132 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   if (blending) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-  } else if (!locals_.empty()) {
-    drawLightPasses(scene, viewProj, order_.size());
   }
 }
 
-void SceneRenderer::drawLightPasses(const FrameScene& scene, const Mat4& viewProj, size_t opaqueEnd) {
-  // Lights close together (a tractor's pair of headlights) share a pass.
-  struct Reach {
-    Vec3 centre;
-    float radius;
-  };
-  auto reachOf = [](const FrameLight& l) -> Reach {
-    if (l.type != FrameLight::Type::Spot) return {l.position, l.range};
-    // A cone: the sphere around it, from its tip to its range.
-    Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
-    float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
-    if (half > glm::radians(60.0f)) return {l.position, l.range};
-    float side = l.range * std::tan(half);
-    return {l.position + d * (l.range * 0.5f), std::sqrt(0.25f * l.range * l.range + side * side)};
-  };
-  std::vector<int> partner(locals_.size(), -2);  // -2 not placed yet, -1 alone
-  for (size_t i = 0; i < locals_.size(); ++i) {
-    if (partner[i] != -2) continue;
-    partner[i] = -1;
-    float best = 16.0f;  // within 4 m
-    for (size_t j = i + 1; j < locals_.size(); ++j) {
-      Vec3 d = locals_[j]->position - locals_[i]->position;
-      if (partner[j] == -2 && glm::dot(d, d) < best) {
-        best = glm::dot(d, d);
-        partner[i] = static_cast<int>(j);
-      }
-    }
-    if (partner[i] >= 0) partner[static_cast<size_t>(partner[i])] = static_cast<int>(i) + 1000000;  // taken
+void SceneRenderer::gatherLights(const FrameScene& scene, const std::array<Vec4, 6>& planes) {
+  // The nearest lights to the camera whose reach the view can see.
+  locals_.clear();
+  for (auto& l : scene.lights) {
+    if (l.type == FrameLight::Type::Directional || l.intensity <= 0 || l.range <= 0) continue;
+    bool seen = true;
+    for (const Vec4& p : planes) seen = seen && glm::dot(Vec3(p), l.position) + p.w >= -l.range;
+    if (seen) locals_.push_back(&l);
   }
-  GLint vp[4] = {};
-  glGetIntegerv(GL_VIEWPORT, vp);
-  const Skybox& sky = scene.sky;
-  const float fogK = -sky.fogDensity * sky.fogDensity * 1.44269504f;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glDepthMask(GL_FALSE);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_SCISSOR_TEST);
-  const float nearW = std::max(scene.view.nearPlane, 1e-3f);
-  for (size_t i = 0; i < locals_.size(); ++i) {
-    if (partner[i] >= 1000000) continue;  // drawn with its partner
-    const FrameLight* group[2] = {locals_[i], partner[i] >= 0 ? locals_[static_cast<size_t>(partner[i])] : nullptr};
-    Reach reach[2] = {reachOf(*group[0]), group[1] ? reachOf(*group[1]) : Reach{Vec3(0), -1.0f}};
-    // The screen rectangle around what the lights can reach: a spot's cone
-    // (its tip and the rim at its range), a point light's box, projected
-    // with the parts behind the camera cut off at the near plane.
-    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
-    auto addPoint = [&](const Vec4& q) {
-      x0 = std::min(x0, q.x / q.w);
-      x1 = std::max(x1, q.x / q.w);
-      y0 = std::min(y0, q.y / q.w);
-      y1 = std::max(y1, q.y / q.w);
+  if (locals_.size() > kMaxLocalLights) {
+    auto d2 = [&](const FrameLight* l) {
+      return glm::dot(l->position - scene.view.position, l->position - scene.view.position);
     };
-    auto addEdge = [&](const Vec4& a, const Vec4& b) {
-      if (a.w >= nearW) addPoint(a);
-      if ((a.w >= nearW) != (b.w >= nearW)) addPoint(glm::mix(a, b, (nearW - a.w) / (b.w - a.w)));
-    };
-    for (const FrameLight* l : group) {
-      if (!l) continue;
-      std::array<Vec4, 13> pts;
-      std::array<std::pair<int, int>, 24> edges;
-      int np = 0, ne = 0;
-      const float half = glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f);
-      if (l->type == FrameLight::Type::Spot && half <= glm::radians(60.0f)) {
-        Vec3 d = glm::length(l->direction) > 1e-6f ? glm::normalize(l->direction) : Vec3(0, -1, 0);
-        Vec3 u = glm::normalize(glm::cross(d, std::fabs(d.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0))), w = glm::cross(d, u);
-        const float rim = l->range * std::tan(half) * 1.1f;  // a little out: the rim between the points
-        pts[np++] = viewProj * Vec4(l->position, 1.0f);
-        for (int k = 0; k < 12; ++k) {
-          float a = 6.2831853f * k / 12;
-          pts[np++] = viewProj * Vec4(l->position + d * l->range + (u * std::cos(a) + w * std::sin(a)) * rim, 1.0f);
-          edges[ne++] = {0, 1 + k};
-          edges[ne++] = {1 + k, 1 + (k + 1) % 12};
-        }
-      } else {
-        for (int c = 0; c < 8; ++c)
-          pts[np++] = viewProj * Vec4(l->position + l->range * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1), 1.0f);
-        for (int c = 0; c < 8; ++c)
-          for (int bit = 1; bit < 8; bit <<= 1)
-            if (!(c & bit)) edges[ne++] = {c, c | bit};
-      }
-      for (int k = 0; k < np; ++k)
-        if (pts[static_cast<size_t>(k)].w >= nearW) addPoint(pts[static_cast<size_t>(k)]);
-      for (int k = 0; k < ne; ++k) {
-        const auto [a, b] = edges[static_cast<size_t>(k)];
-        addEdge(pts[static_cast<size_t>(a)], pts[static_cast<size_t>(b)]);
-      }
-    }
-    x0 = std::max(x0, -1.0f), y0 = std::max(y0, -1.0f), x1 = std::min(x1, 1.0f), y1 = std::min(y1, 1.0f);
-    if (x1 <= x0 || y1 <= y0) continue;
-    const int sx = vp[0] + static_cast<int>(std::floor((x0 * 0.5f + 0.5f) * vp[2]));
-    const int sy = vp[1] + static_cast<int>(std::floor((y0 * 0.5f + 0.5f) * vp[3]));
-    const int sw = static_cast<int>(std::ceil((x1 * 0.5f + 0.5f) * vp[2])) + vp[0] - sx;
-    const int sh = static_cast<int>(std::ceil((y1 * 0.5f + 0.5f) * vp[3])) + vp[1] - sy;
-    glScissor(sx, sy, sw, sh);
+    std::partial_sort(locals_.begin(), locals_.begin() + kMaxLocalLights, locals_.end(),
+                      [&](auto* a, auto* b) { return d2(a) < d2(b); });
+    locals_.resize(kMaxLocalLights);
+  }
+  stats_.lights = static_cast<int>(locals_.size());
 
-    // What the lights reach: drawn items whose box touches a reach.
-    lightItems_.clear();
-    for (size_t n = 0; n < opaqueEnd; ++n) {
-      const uint32_t idx = order_[n];
-      if (keys_[idx].emissive >= 0.999f) continue;
-      const Item& it = items_[idx];
-      Vec3 c = Vec3(it.world * Vec4(it.mesh->centre, 1.0f));
-      float rad = glm::length(Vec3(it.world[0]) * it.mesh->halfSize.x) +
-                  glm::length(Vec3(it.world[1]) * it.mesh->halfSize.y) +
-                  glm::length(Vec3(it.world[2]) * it.mesh->halfSize.z);
-      bool hit = false;
-      for (int g = 0; g < 2; ++g) {
-        const Reach& r = reach[g];
-        if (r.radius < 0 || glm::length(c - r.centre) >= r.radius + rad) continue;
-        // A spot's cone itself, not only the ball round it: what stands
-        // beside or behind the headlights takes none of their light.
-        const FrameLight& l = *group[g];
-        const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
-        if (l.type == FrameLight::Type::Spot && half <= glm::radians(60.0f)) {
-          const Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
-          const Vec3 v = c - l.position;
-          const float along = glm::dot(v, d), across = glm::length(v - d * along);
-          if (along < -rad || across * std::cos(half) - along * std::sin(half) > rad) continue;
-        }
-        hit = true;
-      }
-      if (hit) lightItems_.push_back(idx);
-    }
-    if (lightItems_.empty()) continue;
-    ++stats_.lightPasses;
-    float pos[8] = {0, 0, 0, 1, 0, 0, 0, 1}, col[8] = {}, dir[8] = {0, -1, 0, 1, 0, -1, 0, 1};
-    for (int k = 0; k < 2; ++k) {
-      if (!group[k]) continue;
-      const FrameLight& l = *group[k];
-      Vec3 d = glm::length(l.direction) > 1e-6f ? glm::normalize(l.direction) : Vec3(0, -1, 0);
-      float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
-      const float p[4] = {l.position.x, l.position.y, l.position.z, l.range};
-      const float c[4] = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity,
-                          l.type == FrameLight::Type::Spot ? 1.0f : 0.0f};
-      const float q[4] = {d.x, d.y, d.z, std::cos(half)};
-      std::memcpy(pos + k * 4, p, sizeof p);
-      std::memcpy(col + k * 4, c, sizeof c);
-      std::memcpy(dir + k * 4, q, sizeof q);
-    }
-    // A lone light's pass works out one light a pixel, a pair's two.
-    const int count = group[1] ? 2 : 1;
-    for (const LitProgram& p : litAdd_[count - 1]) {
-      p.shader.use();
-      glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-      glUniform3fv(p.camPos, 1, glm::value_ptr(scene.view.position));
-      glUniform1f(p.fogK, fogK);
-      glUniform1i(p.tex, 0);
-      glUniform4fv(p.lightPos, count, pos);
-      glUniform4fv(p.lightColor, count, col);
-      glUniform4fv(p.lightDir, count, dir);
-    }
-    instanceData_.resize(lightItems_.size() * kInstanceFloats);
-    for (size_t n = 0; n < lightItems_.size(); ++n) {
-      const Item& it = items_[lightItems_[n]];
-      std::memcpy(&instanceData_[n * kInstanceFloats], glm::value_ptr(it.world), 16 * sizeof(float));
-      std::memcpy(&instanceData_[n * kInstanceFloats + 16], glm::value_ptr(it.color), 4 * sizeof(float));
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-                 GL_STREAM_DRAW);
-    const LitProgram* current = nullptr;
-    size_t start = 0;
-    while (start < lightItems_.size()) {
-      const BatchKey& k = keys_[lightItems_[start]];
-      size_t end = start + 1;
-      while (end < lightItems_.size() && keys_[lightItems_[end]].sameBatch(k)) ++end;
-      const GpuMesh& m = *items_[lightItems_[start]].mesh;
-      const bool textured = k.texture != TextureKind::None;
-      const LitProgram& prog = litAdd_[count - 1][textured ? 1 : 0];
-      if (current != &prog) {
-        prog.shader.use();
-        current = &prog;
-      }
-      bindInstances(m, start);
-      if (textured) bindTexture(k.texture);
-      glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
-      glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
-      glFrontFace(k.mirrored ? GL_CW : GL_CCW);
-      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
-      ++stats_.drawCalls;
-      ++stats_.lightDraws;
-      start = end;
-    }
+  struct Source {
+    Vec3 position, direction, color;  // colour times intensity
+    float range, half;                // m; a spot's half angle, radians (above 60 degrees: all round)
+    bool spot;
+  };
+  std::vector<Source> src;
+  src.reserve(locals_.size());
+  for (const FrameLight* l : locals_) {
+    const Vec3 d = glm::length(l->direction) > 1e-6f ? glm::normalize(l->direction) : Vec3(0, -1, 0);
+    const float half = glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f);
+    src.push_back({l->position, d, l->color * l->intensity, l->range, half, l->type == FrameLight::Type::Spot});
   }
-  glFrontFace(GL_CCW);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glDepthFunc(GL_LESS);
+  // A pair of spots side by side aiming the same way (a tractor's
+  // headlights) lights as one spot between them with both their light:
+  // 30 m ahead the two beams are one anyway, and each pixel works out one
+  // light instead of two.
+  for (size_t i = 0; i < src.size(); ++i)
+    for (size_t j = i + 1; j < src.size(); ++j) {
+      Source &a = src[i], &b = src[j];
+      if (!a.spot || !b.spot || glm::length(a.position - b.position) > 2.5f || glm::dot(a.direction, b.direction) < 0.998f ||
+          std::fabs(a.range - b.range) > 0.05f * a.range || std::fabs(a.half - b.half) > glm::radians(1.0f))
+        continue;
+      a.position = (a.position + b.position) * 0.5f;
+      a.direction = glm::normalize(a.direction + b.direction);
+      a.color += b.color;
+      src.erase(src.begin() + static_cast<long>(j));
+      break;
+    }
+
+  lights_.clear();
+  for (const Source& s : src) {
+    ShaderLight l;
+    const bool cone = s.spot && s.half <= glm::radians(60.0f);
+    const float cosHalf = std::cos(s.half);
+    l.position = s.position;
+    l.direction = s.direction;
+    // The soft rim: the outer quarter of the cone's cosine; a point light's
+    // "cone" (cosine -3, rim 1) takes in every direction.
+    const float rim = s.spot ? 1.0f / std::max(0.25f * (1.0f - cosHalf), 1e-4f) : 1.0f;
+    const float p[4] = {s.position.x, s.position.y, s.position.z, 1.0f / (s.range * s.range)};
+    const float c[4] = {s.color.r, s.color.g, s.color.b, rim};
+    const float q[4] = {s.direction.x, s.direction.y, s.direction.z, s.spot ? cosHalf : -3.0f};
+    std::memcpy(l.pos, p, sizeof p);
+    std::memcpy(l.color, c, sizeof c);
+    std::memcpy(l.dir, q, sizeof q);
+    if (cone) {
+      // The ball round the cone from its tip to its range.
+      l.cosHalf = cosHalf;
+      l.sinHalf = std::sin(s.half);
+      const float side = s.range * std::tan(s.half);
+      l.reachCentre = s.position + s.direction * (s.range * 0.5f);
+      l.reachRadius = std::sqrt(0.25f * s.range * s.range + side * side);
+    } else {
+      l.reachCentre = s.position;
+      l.reachRadius = s.range;
+    }
+    lights_.push_back(l);
+  }
+}
+
+uint8_t SceneRenderer::lightsReaching(const Vec3& c, float radius) const {
+  uint8_t mask = 0;
+  for (size_t k = 0; k < lights_.size(); ++k) {
+    const ShaderLight& l = lights_[k];
+    if (glm::length(c - l.reachCentre) >= l.reachRadius + radius) continue;
+    if (l.cosHalf > -1) {
+      // A spot's cone itself, not only the ball round it: what stands
+      // beside or behind the headlights takes none of their light.
+      const Vec3 v = c - l.position;
+      const float along = glm::dot(v, l.direction), across = glm::length(v - l.direction * along);
+      if (along < -radius || across * l.cosHalf - along * l.sinHalf > radius) continue;
+    }
+    mask = static_cast<uint8_t>(mask | (1u << k));
+  }
+  return mask;
+}
+
+const SceneRenderer::LitProgram& SceneRenderer::programFor(bool textured, bool shadows, bool vertexFog, uint8_t mask) {
+  if (mask == 0 && vertexFog) return shadows ? litShadowFog_ : litFog_;
+  int count = 0;
+  for (uint8_t m = mask; m; m = static_cast<uint8_t>(m & (m - 1))) ++count;
+  int v = 0;
+  while (kLitLightCounts[v] < count) ++v;
+  LitProgram& p = shadows ? litShadow_[textured ? 1 : 0][v] : lit_[textured ? 1 : 0][v];
+  if (count > 0 && p.lightsSet != mask) {
+    // The lights of the mask in its slots, the rest black.
+    const int slots = kLitLightCounts[v];
+    float pos[kMaxLocalLights * 4] = {}, col[kMaxLocalLights * 4] = {}, dir[kMaxLocalLights * 4] = {};
+    int n = 0;
+    for (size_t k = 0; k < lights_.size(); ++k) {
+      if (!(mask & (1u << k))) continue;
+      std::memcpy(pos + n * 4, lights_[k].pos, sizeof lights_[k].pos);
+      std::memcpy(col + n * 4, lights_[k].color, sizeof lights_[k].color);
+      std::memcpy(dir + n * 4, lights_[k].dir, sizeof lights_[k].dir);
+      ++n;
+    }
+    for (; n < slots; ++n) pos[n * 4 + 3] = 1, dir[n * 4 + 3] = 2;
+    p.shader.use();
+    glUniform4fv(p.lightPos, slots, pos);
+    glUniform4fv(p.lightColor, slots, col);
+    glUniform4fv(p.lightDir, slots, dir);
+    p.lightsSet = mask;
+  }
+  return p;
 }
 
 bool SceneRenderer::inShadowMap(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
@@ -933,15 +822,13 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
       }
       if (!visible) continue;
       const bool shade = withShadows && inShadowMap(c, ax, ay, az);
-      const LitProgram& prog = shade       ? litShadow_[vertexFog  ? 2
-                                                        : textured ? 1
-                                                                   : 0]
-                               : vertexFog ? litFog_
-                                           : lit_[textured ? 1 : 0][0];
+      const uint8_t mask = lights_.empty() ? 0 : lightsReaching(c, glm::length(ax) + glm::length(ay) + glm::length(az));
+      const LitProgram& prog = programFor(textured, shade, vertexFog, mask);
       if (current != &prog) {
         prog.shader.use();
         current = &prog;
       }
+      if (mask) ++stats_.lightDraws;
       glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
       glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
       glDrawElementsInstanced(GL_TRIANGLES, per, GL_UNSIGNED_INT,

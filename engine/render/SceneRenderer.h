@@ -4,6 +4,7 @@
 // GLES 3.0 context from init() on.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/render/FrameScene.h"
 #include "engine/render/GlShader.h"
 #include "engine/render/Model.h"
+#include "engine/render/Shaders.h"
 
 namespace eng {
 
@@ -35,7 +37,7 @@ class SceneRenderer {
   bool prepare();
   bool prepared() const { return prepared_; }
   // How many pieces prepareStep makes in all.
-  static constexpr int kPrepareSteps = 23;
+  static constexpr int kPrepareSteps = 4 * kLitVariants + 9;
   // Draws into the bound framebuffer's (0, 0, width, height).
   void draw(const FrameScene& scene, int width, int height);
 
@@ -56,8 +58,7 @@ class SceneRenderer {
     int shadowDraws = 0;    // draw calls of that pass
     long shadowTriangles = 0;
     int lights = 0;             // local lights that light this frame
-    int lightPasses = 0;        // passes that add them (two lights a pass at most)
-    int lightDraws = 0;         // draw calls of those passes
+    int lightDraws = 0;         // draw calls that take some of them (the rest take none)
     bool shadowReused = false;  // the sun's depth map of the last frame served again (nothing in it moved)
   };
   // The sun's shadow map by day (on by default).
@@ -93,10 +94,11 @@ class SceneRenderer {
     // before they are shaded.
     bool ground = false;
     bool sunShadow = false;  // takes the sun's depth map (its box reaches into the map)
+    uint8_t lights = 0;      // the frame's local lights that reach it, one bit each (lights_)
     bool sameBatch(const BatchKey& o) const {
       return mesh == o.mesh && part == o.part && detail == o.detail && texture == o.texture && tiling == o.tiling &&
              emissive == o.emissive && mirrored == o.mirrored && blend == o.blend && ground == o.ground &&
-             sunShadow == o.sunShadow;
+             sunShadow == o.sunShadow && lights == o.lights;
     }
     bool operator<(const BatchKey& o) const {
       if (blend != o.blend) return blend < o.blend;
@@ -112,11 +114,12 @@ class SceneRenderer {
       if (mirrored != o.mirrored) return mirrored < o.mirrored;
       if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
       if (tiling.y != o.tiling.y) return tiling.y < o.tiling.y;
-      return emissive < o.emissive;
+      if (emissive != o.emissive) return emissive < o.emissive;
+      return lights < o.lights;
     }
   };
 
-  // Largest number of lights other than the sun that light one frame.
+  // Largest number of lights other than the sun that light one frame (and one draw).
   static constexpr int kMaxLocalLights = 8;
 
  private:
@@ -154,6 +157,7 @@ class SceneRenderer {
     GLint viewProj = -1, tiling = -1, sunDir = -1, sunColor = -1, ambientUp = -1, ambientDown = -1, camPos = -1,
           emissive = -1, fogColor = -1, fogK = -1, tex = -1, lightPos = -1, lightColor = -1, lightDir = -1,
           shadowMatrix = -1, shadowMap = -1, shadowTexel = -1;
+    int lightsSet = -1;  // the mask whose lights its uniforms hold this frame (-1 none yet)
     bool build(const char* name, const char* vs, const char* fs);
   };
   // Adds one draw of the main pass to batches_.
@@ -161,9 +165,13 @@ class SceneRenderer {
   void drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawParticles(const FrameScene& scene, const Mat4& viewProj);
+  // The frame's local lights (lights_) from the nearest seen ones.
+  void gatherLights(const FrameScene& scene, const std::array<Vec4, 6>& planes);
+  // The lights_ that reach a ball (centre, radius), one bit each.
+  uint8_t lightsReaching(const Vec3& centre, float radius) const;
+  // The program for a draw, with the uniforms of the lights in mask set.
+  const LitProgram& programFor(bool textured, bool shadows, bool vertexFog, uint8_t mask);
   // Draws what casts shadows near the view into the sun's depth map; false when nothing does.
-  // Adds the local lights over the opaque items order_[0, opaqueEnd) they reach.
-  void drawLightPasses(const FrameScene& scene, const Mat4& viewProj, size_t opaqueEnd);
   bool drawShadowMap(const FrameScene& scene, const Vec3& sunDir, Mat4& shadowMatrix);
   // Whether a box (centre, half axes, world) reaches into the last drawn map's square.
   bool inShadowMap(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az) const;
@@ -177,11 +185,10 @@ class SceneRenderer {
   std::string error_;
   bool ready_ = false;
   bool prepared_ = false, failed_ = false;
-  int prepareNext_ = 0;      // the next piece prepareStep makes
-  LitProgram lit_[2][4];     // [textured][light variant]
-  LitProgram litFog_;        // textured, no local lights, fog per vertex
-  LitProgram litShadow_[3];  // by day with the sun's shadows: plain, textured, textured with fog per vertex
-  LitProgram litAdd_[2][2];  // one or two local lights added over what they reach: [lights - 1][plain, textured]
+  int prepareNext_ = 0;                    // the next piece prepareStep makes
+  LitProgram lit_[2][kLitVariants];        // [textured][light variant]
+  LitProgram litShadow_[2][kLitVariants];  // the same with the sun's shadows
+  LitProgram litFog_, litShadowFog_;       // textured, no local lights, fog per vertex; the same with the sun's shadows
   GlShader shadowDepth_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   bool shadows_ = true;
@@ -226,6 +233,15 @@ class SceneRenderer {
   std::vector<BatchKey> keys_;
   std::vector<float> depth_;
   std::vector<const FrameLight*> locals_;
+  // A local light as the lit shader takes it, with the room it can reach.
+  struct ShaderLight {
+    float pos[4], color[4], dir[4];  // uLightPos, uLightColor, uLightDir
+    Vec3 position, direction{0, -1, 0};
+    float cosHalf = -1, sinHalf = 0;  // of a spot's cone (cosHalf -1: all round)
+    Vec3 reachCentre;                 // the ball round all it can light
+    float reachRadius = 0;
+  };
+  std::vector<ShaderLight> lights_;
   std::vector<float> particleData_;
   std::vector<uint32_t> casters_, lightItems_;
   Stats stats_;

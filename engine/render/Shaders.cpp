@@ -1,16 +1,21 @@
 #include "engine/render/Shaders.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
 // The lit shader comes in variants: textured or plain colour (no texture
-// lookup), and with 0, 2, 4 or 8 local lights (a loop of fixed length that
-// the compiler unrolls; unused slots are black). The sun and the sky light
-// are diffuse only, so they are computed per vertex (on flat faces that is
-// exact; on the smooth terrain and round meshes it cannot be told apart) and
-// the pixel only samples the texture and applies the fog. Point and spot
-// lights stay per pixel: their falloff must not follow the triangles.
+// lookup), with or without the sun's shadow map, and with 0, 1, 2, 4 or 8
+// local lights (a loop of fixed length that the compiler unrolls; unused
+// slots are black). Each draw takes the variant for the lights that reach
+// what it draws, so a pixel far from every lamp works out none. The sun and
+// the sky light are diffuse only, so they are computed per vertex (on flat
+// faces that is exact; on the smooth terrain and round meshes it cannot be
+// told apart) and the pixel only samples the texture and applies the fog.
+// Point and spot lights stay per pixel: their falloff must not follow the
+// triangles.
 namespace {
 const char* const kLitVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -29,12 +34,6 @@ uniform vec3 uAmbientUp;
 uniform vec3 uAmbientDown;
 uniform vec3 uCamPos;
 uniform float uEmissive;
-#ifndef VERTEX_FOG
-#define VERTEX_FOG 0
-#endif
-#ifndef SHADOWS
-#define SHADOWS 0
-#endif
 out vec3 vView;    // from the camera to the point, world metres
 out vec4 vTint;    // colour times the sun and sky light (emissive mixed in), alpha; times the fog's share with VERTEX_FOG
 #if SHADOWS
@@ -97,15 +96,6 @@ void main() {
 )";
 
 const char* const kLitFs = R"(
-#ifndef VERTEX_FOG
-#define VERTEX_FOG 0
-#endif
-#ifndef ADDITIVE
-#define ADDITIVE 0
-#endif
-#ifndef SHADOWS
-#define SHADOWS 0
-#endif
 in vec3 vView;
 in vec4 vTint;
 #if SHADOWS
@@ -125,9 +115,9 @@ uniform sampler2D uTex;
 in vec3 vNormal;
 in vec3 vColor;
 uniform vec3 uCamPos;
-uniform vec4 uLightPos[LOCAL_LIGHTS];    // xyz position, w range
-uniform vec4 uLightColor[LOCAL_LIGHTS];  // rgb colour * intensity, w: 0 point, 1 spot
-uniform vec4 uLightDir[LOCAL_LIGHTS];    // xyz travel direction, w cosine of the half angle
+uniform vec4 uLightPos[LOCAL_LIGHTS];    // xyz position, w 1 / range^2
+uniform vec4 uLightColor[LOCAL_LIGHTS];  // rgb colour * intensity, w 1 / the width of the cone's soft rim (cosines)
+uniform vec4 uLightDir[LOCAL_LIGHTS];    // xyz travel direction, w cosine of the half angle (-3: a point light)
 #endif
 uniform vec3 uFogColor;
 uniform float uFogK;  // -(fog density)^2 * log2(e): exp2(uFogK * d * d) is the exp2 fog
@@ -154,18 +144,15 @@ void main() {
   vec3 local = vec3(0.0);
   for (int i = 0; i < LOCAL_LIGHTS; ++i) {
     vec3 d = uLightPos[i].xyz - world;
-    float dist = length(d);
-    vec3 l = d / max(dist, 1e-4);
+    float dd = dot(d, d);
+    vec3 l = d * inversesqrt(max(dd, 1e-8));
     // Bright most of the way out, fading to nothing at the range; the
     // ground far ahead of a headlight is lit at a grazing angle, so the
-    // angle counts as its square root.
-    float r = dist / uLightPos[i].w;
-    float fall = clamp(1.0 - r * r, 0.0, 1.0);
-    fall *= fall;
-    float c = dot(-l, uLightDir[i].xyz);
-    float cone = smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
-    fall *= mix(1.0, cone, uLightColor[i].w);
-    local += uLightColor[i].rgb * fall * sqrt(max(dot(n, l), 0.0));
+    // angle counts as its square root. A spot's rim softens over the
+    // outer quarter of its cosine (a point light's cone is all inside).
+    float fall = clamp(1.0 - dd * uLightPos[i].w, 0.0, 1.0);
+    float t = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColor[i].w, 0.0, 1.0);
+    local += uLightColor[i].rgb * (fall * fall * (t * t * (3.0 - 2.0 * t)) * sqrt(max(dot(n, l), 0.0)));
   }
   // Lamp light on a surface reads as warm white light, not as the
   // surface's own colour at full strength: the colour it lights is half
@@ -174,11 +161,6 @@ void main() {
   vec3 albedo = vColor * tex;
   albedo = mix(vec3(dot(albedo, vec3(0.3, 0.59, 0.11))), albedo, 0.5);
   vec3 added = vec3(1.0) - exp2(-1.4427 * albedo * local);
-#if ADDITIVE
-  // A pass of its own over what the lights reach, added to the frame.
-  fragColor = vec4(added * exp2(uFogK * dot(vView, vView)), 1.0);
-  return;
-#endif
   lit += added;
 #endif
 #if VERTEX_FOG
@@ -191,66 +173,51 @@ void main() {
 )";
 
 // "#define" lines for one variant, then the body.
-const char* variant(bool vertex, int textured, int lights) {
-  static std::string store[2][2][5];
-  std::string& v = store[vertex][textured][lights == 0 ? 0 : lights == 1 ? 4 : lights == 2 ? 1 : lights == 4 ? 2 : 3];
-  if (v.empty())
-    v = "#define TEXTURED " + std::to_string(textured) + "\n#define LOCAL_LIGHTS " + std::to_string(lights) + "\n" +
-        (vertex ? kLitVs : kLitFs);
-  return v.c_str();
+std::string variant(bool vertex, int textured, int lights, bool shadows = false, bool vertexFog = false) {
+  return "#define TEXTURED " + std::to_string(textured) + "\n#define LOCAL_LIGHTS " + std::to_string(lights) +
+         "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) + "\n#define VERTEX_FOG " +
+         std::to_string(vertexFog ? 1 : 0) + "\n" + (vertex ? kLitVs : kLitFs);
 }
-#define FURROW_LIT(name, tex, lights) \
-  ShaderSource { name, variant(true, tex, lights), variant(false, tex, lights) }
+
+// The sources live as long as the program: kept here, made once.
+const char* keep(std::string s) {
+  static std::vector<std::unique_ptr<std::string>> store;
+  store.push_back(std::make_unique<std::string>(std::move(s)));
+  return store.back()->c_str();
+}
+
+ShaderSource litSource(const char* name, int textured, int lights, bool shadows, bool vertexFog) {
+  return {name, keep(variant(true, textured, lights, shadows, vertexFog)),
+          keep(variant(false, textured, lights, shadows, vertexFog))};
+}
 }  // namespace
 
-const ShaderSource kLitShaders[2][4] = {
-    {FURROW_LIT("lit plain", 0, 0), FURROW_LIT("lit plain 2 lights", 0, 2), FURROW_LIT("lit plain 4 lights", 0, 4),
-     FURROW_LIT("lit plain 8 lights", 0, 8)},
-    {FURROW_LIT("lit", 1, 0), FURROW_LIT("lit 2 lights", 1, 2), FURROW_LIT("lit 4 lights", 1, 4),
-     FURROW_LIT("lit 8 lights", 1, 8)},
-};
-#undef FURROW_LIT
-const int kLitLightCounts[4] = {0, 2, 4, 8};
+const int kLitLightCounts[kLitVariants] = {0, 1, 2, 4, 8};
 
-// The terrain by day: its cells are small beside the fog's scale, so the
-// fog is worked out at the vertices as well.
-static const char* vertexFog(bool vertex) {
-  static const std::string v[2] = {std::string("#define VERTEX_FOG 1\n") + variant(false, 1, 0),
-                                   std::string("#define VERTEX_FOG 1\n") + variant(true, 1, 0)};
-  return v[vertex].c_str();
-}
-const ShaderSource kLitVertexFogShader{"lit, fog per vertex", vertexFog(true), vertexFog(false)};
+const ShaderSource kLitShaders[2][kLitVariants] = {
+    {litSource("lit plain", 0, 0, false, false), litSource("lit plain 1 light", 0, 1, false, false),
+     litSource("lit plain 2 lights", 0, 2, false, false), litSource("lit plain 4 lights", 0, 4, false, false),
+     litSource("lit plain 8 lights", 0, 8, false, false)},
+    {litSource("lit", 1, 0, false, false), litSource("lit 1 light", 1, 1, false, false),
+     litSource("lit 2 lights", 1, 2, false, false), litSource("lit 4 lights", 1, 4, false, false),
+     litSource("lit 8 lights", 1, 8, false, false)},
+};
 
 // By day near the camera: the sun's share is left out where the sun's depth map is in shadow.
-static const char* shadowed(int which, bool vertex) {
-  static const std::string v[3][2] = {
-      {std::string("#define SHADOWS 1\n") + variant(false, 0, 0), std::string("#define SHADOWS 1\n") + variant(true, 0, 0)},
-      {std::string("#define SHADOWS 1\n") + variant(false, 1, 0), std::string("#define SHADOWS 1\n") + variant(true, 1, 0)},
-      {std::string("#define SHADOWS 1\n#define VERTEX_FOG 1\n") + variant(false, 1, 0),
-       std::string("#define SHADOWS 1\n#define VERTEX_FOG 1\n") + variant(true, 1, 0)}};
-  return v[which][vertex].c_str();
-}
-const ShaderSource kLitShadowShaders[3] = {{"lit plain, sun shadows", shadowed(0, true), shadowed(0, false)},
-                                           {"lit, sun shadows", shadowed(1, true), shadowed(1, false)},
-                                           {"lit, fog per vertex, sun shadows", shadowed(2, true), shadowed(2, false)}};
+const ShaderSource kLitShadowShaders[2][kLitVariants] = {
+    {litSource("lit plain, sun shadows", 0, 0, true, false), litSource("lit plain, sun shadows, 1 light", 0, 1, true, false),
+     litSource("lit plain, sun shadows, 2 lights", 0, 2, true, false),
+     litSource("lit plain, sun shadows, 4 lights", 0, 4, true, false),
+     litSource("lit plain, sun shadows, 8 lights", 0, 8, true, false)},
+    {litSource("lit, sun shadows", 1, 0, true, false), litSource("lit, sun shadows, 1 light", 1, 1, true, false),
+     litSource("lit, sun shadows, 2 lights", 1, 2, true, false), litSource("lit, sun shadows, 4 lights", 1, 4, true, false),
+     litSource("lit, sun shadows, 8 lights", 1, 8, true, false)},
+};
 
-// At night: the lights that reach a part of the frame, added in a pass of
-// their own over it (one light or two a pass), after everything is drawn unlit.
-static const char* additive(int lights, int textured, bool vertex) {
-  static const std::string v[2][2][2] = {{{std::string("#define ADDITIVE 1\n") + variant(false, 0, 1),
-                                           std::string("#define ADDITIVE 1\n") + variant(true, 0, 1)},
-                                          {std::string("#define ADDITIVE 1\n") + variant(false, 1, 1),
-                                           std::string("#define ADDITIVE 1\n") + variant(true, 1, 1)}},
-                                         {{std::string("#define ADDITIVE 1\n") + variant(false, 0, 2),
-                                           std::string("#define ADDITIVE 1\n") + variant(true, 0, 2)},
-                                          {std::string("#define ADDITIVE 1\n") + variant(false, 1, 2),
-                                           std::string("#define ADDITIVE 1\n") + variant(true, 1, 2)}}};
-  return v[lights - 1][textured][vertex].c_str();
-}
-const ShaderSource kLitAddShaders[2][2] = {{{"lit plain, an added light", additive(1, 0, true), additive(1, 0, false)},
-                                            {"lit, an added light", additive(1, 1, true), additive(1, 1, false)}},
-                                           {{"lit plain, two added lights", additive(2, 0, true), additive(2, 0, false)},
-                                            {"lit, two added lights", additive(2, 1, true), additive(2, 1, false)}}};
+// The terrain without local lights: its cells are small beside the fog's
+// scale, so the fog is worked out at the vertices as well.
+const ShaderSource kLitVertexFogShader = litSource("lit, fog per vertex", 1, 0, false, true);
+const ShaderSource kLitShadowFogShader = litSource("lit, fog per vertex, sun shadows", 1, 0, true, true);
 
 const ShaderSource kShadowDepthShader{"sun depth", R"(
 layout(location = 0) in vec3 aPos;
@@ -579,10 +546,10 @@ const std::vector<ShaderSource>& allShaders() {
   static const std::vector<ShaderSource> all = [] {
     std::vector<ShaderSource> v;
     for (auto& row : kLitShaders) v.insert(v.end(), std::begin(row), std::end(row));
+    for (auto& row : kLitShadowShaders) v.insert(v.end(), std::begin(row), std::end(row));
     v.push_back(kLitVertexFogShader);
-    v.insert(v.end(), std::begin(kLitShadowShaders), std::end(kLitShadowShaders));
+    v.push_back(kLitShadowFogShader);
     v.push_back(kShadowDepthShader);
-    for (auto& row : kLitAddShaders) v.insert(v.end(), std::begin(row), std::end(row));
     v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader,
                        kUiTextShader});
     return v;

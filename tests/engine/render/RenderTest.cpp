@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "GltfFixture.h"
 #include "RenderFixture.h"
@@ -668,40 +671,80 @@ TEST_F(RenderTest, SunShadowMapIsServedAgainUntilSomethingInItMoves) {
   EXPECT_GT(m.darker + m.lighter, 60) << "the picture changed when the post moved";
 }
 
-// At night each light is added only over what it reaches: two lamps far
-// apart light two pools with the dark ground between them untouched, in a
-// pass each; a pair of lamps side by side shares one pass.
+// At night each draw takes only the lights that reach what it draws: two
+// lamps far apart light two pools with the dark ground between them
+// untouched, a box beside one lamp takes it, and a box far from both takes
+// none (its draw works out no light at all) and stays as dark as by no lamp.
 TEST_F(RenderTest, LocalLightsLightOnlyWhatTheyReach) {
   if (!start()) return;
-  auto scene = [](float gap) {
+  auto scene = [](bool lamps) {
     auto lamp = [](const char* name, float x) {
       return std::string(R"(, {"name": ")") + name + R"(", "position": [)" + std::to_string(x) +
              R"(, 2, 0], "components": [{"type": "Light", "kind": "point", "intensity": 3, "range": 5}]})";
     };
     return std::string(
                R"([{"name": "Cam", "position": [0, 30, -0.01], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
-        {"name": "Ground", "scale": [80, 1, 80], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#808080"}]})") +
-           lamp("A", -gap / 2) + lamp("B", gap / 2) + "]";
+        {"name": "Ground", "scale": [80, 1, 80], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#808080"}]},
+        {"name": "Near", "position": [-10, 0.5, 2], "components": [{"type": "MeshRenderer", "material": "#808080"}]},
+        {"name": "Far", "position": [0, 0.5, 12], "components": [{"type": "MeshRenderer", "material": "#808080"}]})") +
+           (lamps ? lamp("A", -10) + lamp("B", 10) : std::string()) + "]";
   };
   settings->setSkybox(eng::Skybox::night());
-  load(scene(20));
+  load(scene(false));
+  frame();
+  const float ppm = height / 2 / 30.0f / std::tan(glm::radians(30.0f));  // pixels per metre on the ground
+  auto px = [&](float x, float z) {
+    return at(width / 2 + static_cast<int>(x * ppm), height / 2 + static_cast<int>(z * ppm));
+  };
+  const Rgb farDark = px(0, 12);
+  load(scene(true));
   frame();
   const auto& st = renderer->sceneRenderer().stats();
   EXPECT_EQ(st.lights, 2);
-  EXPECT_EQ(st.lightPasses, 2);
-  Rgb middle = at(width / 2, height / 2);
-  // The lamps are 10 m either side of the middle at 30 m: about a quarter of the height away.
-  const int off = static_cast<int>(10.0f / 30.0f / std::tan(glm::radians(30.0f)) * height / 2);
-  Rgb left = at(width / 2 - off, height / 2), right = at(width / 2 + off, height / 2);
+  EXPECT_EQ(st.lightDraws, 2) << "the ground (both lamps) and the near box (one); the far box takes none";
+  const Rgb middle = px(0, 0), left = px(-10, -2), right = px(10, 0), nearBox = px(-10, 2), farBox = px(0, 12);
   EXPECT_GT(left.r, middle.r + 40) << left << " vs " << middle;
   EXPECT_GT(right.r, middle.r + 40) << right << " vs " << middle;
-  load(scene(2));
-  frame();
-  EXPECT_EQ(renderer->sceneRenderer().stats().lightPasses, 1);
+  EXPECT_GT(nearBox.r, middle.r + 40) << nearBox << " vs " << middle;
+  EXPECT_PRED3(near, farBox, farDark, 1) << farBox << " vs " << farDark;
 }
 
-// At night the lamps' passes go over the opaque items before the glass is
-// drawn; the glass still draws where it stands, over the lit wall behind it.
+// A tractor's pair of headlights (range 40 m, aimed 3 degrees down) lights
+// the road 30 m ahead, and not the ground beside the beams.
+TEST_F(RenderTest, HeadlightPairLightsTheRoadFarAhead) {
+  if (!start()) return;
+  auto scene = [](bool on) {
+    std::string s = R"([{"name": "Cam", "position": [0, 3, -4], "rotation": [8, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "Ground", "scale": [200, 1, 200], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#808080"}]})";
+    for (float x : {-0.7f, 0.7f})
+      if (on)
+        s += R"(, {"name": "Head", "position": [)" + std::to_string(x) + R"(, 1.2, 0], "rotation": [3, 0, 0],
+          "components": [{"type": "Light", "kind": "spot", "intensity": 3, "range": 40, "spotAngle": 50}]})";
+    return s + "]";
+  };
+  settings->setSkybox(eng::Skybox::night());
+  // Where the ground 30 m ahead and 30 m ahead but 25 m aside are on screen.
+  load(scene(false));
+  frame();
+  const glm::vec3 eye(0, 3, -4), forward(0, -std::sin(glm::radians(8.0f)), std::cos(glm::radians(8.0f)));
+  const glm::mat4 viewProj = glm::perspective(glm::radians(60.0f), float(width) / float(height), 0.1f, 1000.0f) *
+                             glm::lookAt(eye, eye + forward, glm::vec3(0, 1, 0));
+  auto screen = [&](glm::vec3 w) {
+    const glm::vec4 c = viewProj * glm::vec4(w, 1.0f);
+    return std::pair<int, int>{static_cast<int>((c.x / c.w * 0.5f + 0.5f) * width),
+                               static_cast<int>((0.5f - c.y / c.w * 0.5f) * height)};
+  };
+  const auto [ax, ay] = screen(glm::vec3(0, 0, 30));
+  const auto [sx, sy] = screen(glm::vec3(25, 0, 30));
+  const Rgb darkAhead = at(ax, ay), darkSide = at(sx, sy);
+  load(scene(true));
+  frame();
+  EXPECT_GT(at(ax, ay).r, darkAhead.r + 20) << at(ax, ay) << " vs " << darkAhead;
+  EXPECT_PRED3(near, at(sx, sy), darkSide, 1) << at(sx, sy) << " vs " << darkSide;
+}
+
+// At night the lamp lights the wall behind the glass, and the glass still
+// draws where it stands, over the lit wall.
 TEST_F(RenderTest, GlassDrawsInItsPlaceAfterTheLampsPasses) {
   if (!start()) return;
   std::filesystem::create_directories(dir + "/models");
@@ -716,7 +759,7 @@ TEST_F(RenderTest, GlassDrawsInItsPlaceAfterTheLampsPasses) {
         "material": {"color": "#ffffff", "emissive": 1}}]}])");
   settings->setSkybox(eng::Skybox::night());
   frame();
-  ASSERT_GE(renderer->sceneRenderer().stats().lightPasses, 1);
+  ASSERT_GE(renderer->sceneRenderer().stats().lightDraws, 1);
   const float ppm = height / 2 / std::tan(glm::radians(30.0f)) / 5.0f;  // pixels per metre at 5 m
   Rgb pane = at(width / 2, height / 2), wall = at(width / 2, height / 2 - static_cast<int>(1.2f * ppm));
   EXPECT_GT(pane.b, wall.b + 20) << pane << " over the wall's " << wall;
