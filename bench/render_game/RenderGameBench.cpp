@@ -19,7 +19,9 @@
 // shadow map and by night, from the driving seat: one row each with draw
 // calls, triangles, lights and the shadow pass; --frames defaults to 120
 // there; with --level only that level; --batches N adds the N draws of
-// the day frame with the most triangles under each row).
+// the day frame with the most triangles under each row), --render-scale S
+// (the graphics setting's share of the window's width and height the scene
+// is drawn at, 0.25-1; 1 by default, as the game's).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -38,6 +40,7 @@
 #include "app/Game.h"
 #include "engine/core/Console.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -73,6 +76,7 @@ double cpuNow() {
 
 struct Args {
   int frames = 600, warmup = 120, level = 23;
+  float renderScale = 1;
   std::string only;
   bool passes = false, survey = false, night = false, all = false, shadows = true, levelGiven = false;
   int batches = 0;  // --batches N: the N batches with the most triangles, after each --all row
@@ -263,6 +267,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--command") a.commands.push_back(next());
     else if (s == "--screenshot-dir") a.shots = next();
     else if (s == "--content") a.content = next();
+    else if (s == "--render-scale") a.renderScale = static_cast<float>(std::atof(next()));
     else {
       std::fprintf(stderr, "bench_render_game: unknown option %s\n", s.c_str());
       return false;
@@ -313,6 +318,8 @@ int main(int argc, char** argv) {
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(all cores)", a.frames);
 
   render->sceneRenderer().setShadows(a.shadows);
+  eng::RenderSettings::of(*rt).setRenderScale(a.renderScale);
+  if (a.renderScale != 1) std::printf("bench_render_game: render scale %.2f\n", eng::RenderSettings::of(*rt).renderScale());
   if (a.all) {
     if (a.frames == 600) a.frames = 120;
     if (a.warmup == 120) a.warmup = 30;
