@@ -172,7 +172,14 @@ bool isAncestorOrSelf(const Object* anc, const Object& o) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(PhysicsSettings settings) : settings_(settings) { makeWorld(); }
+// The Bullet world is made when something first enters it (a scene without
+// bodies or colliders, such as the menu, never needs one).
+PhysicsSystem::PhysicsSystem(PhysicsSettings settings) : settings_(settings) {}
+
+physics_detail::World& PhysicsSystem::w() {
+  if (!w_) makeWorld();
+  return *w_;
+}
 
 void PhysicsSystem::makeWorld() {
   w_ = std::make_unique<World>();
@@ -191,18 +198,20 @@ void PhysicsSystem::makeWorld() {
 
 PhysicsSystem::~PhysicsSystem() {
   life_->alive = false;
-  for (auto& j : joints_)
-    if (j->c) w_->world.removeConstraint(j->c.get());
-  for (auto& c : colliders_)
-    if (c->obj && c->obj->getBroadphaseHandle()) w_->world.removeCollisionObject(c->obj.get());
-  for (auto& b : bodies_)
-    if (b->body && b->body->getBroadphaseHandle()) w_->world.removeRigidBody(b->body.get());
+  if (w_) {
+    for (auto& j : joints_)
+      if (j->c) w_->world.removeConstraint(j->c.get());
+    for (auto& c : colliders_)
+      if (c->obj && c->obj->getBroadphaseHandle()) w_->world.removeCollisionObject(c->obj.get());
+    for (auto& b : bodies_)
+      if (b->body && b->body->getBroadphaseHandle()) w_->world.removeRigidBody(b->body.get());
+  }
   for (auto& c : colliders_) c->c->rec_ = nullptr;
   for (auto& b : bodies_) b->rb->rec_ = nullptr;
   for (auto& j : joints_) j->j->rec_ = nullptr;
 }
 
-btDiscreteDynamicsWorld& PhysicsSystem::world() { return w_->world; }
+btDiscreteDynamicsWorld& PhysicsSystem::world() { return w().world; }
 
 // ---------------------------------------------------------------- registration
 
@@ -220,19 +229,19 @@ void PhysicsSystem::addBody(Rigidbody& rb) {
 void PhysicsSystem::destroyBulletBody(BodyRec& b) {
   for (auto& j : joints_) {
     if (j->c && (j->a == b.body.get() || j->b == b.body.get())) {
-      w_->world.removeConstraint(j->c.get());
+      w().world.removeConstraint(j->c.get());
       j->c.reset();
       j->a = j->b = nullptr;
     }
   }
   for (ColliderRec* t : b.triggers) {
     if (t->obj) {
-      w_->world.removeCollisionObject(t->obj.get());
+      w().world.removeCollisionObject(t->obj.get());
       t->obj.reset();
     }
   }
   if (b.body) {
-    w_->world.removeRigidBody(b.body.get());
+    w().world.removeRigidBody(b.body.get());
     b.body.reset();
   }
   b.compound.reset();
@@ -293,7 +302,7 @@ void PhysicsSystem::addJoint(Joint& j) {
 void PhysicsSystem::removeJoint(Joint& j) {
   auto* rec = static_cast<JointRec*>(j.rec_);
   if (!rec) return;
-  if (rec->c) w_->world.removeConstraint(rec->c.get());
+  if (rec->c) w().world.removeConstraint(rec->c.get());
   j.rec_ = nullptr;
   std::erase_if(joints_, [rec](auto& p) { return p.get() == rec; });
 }
@@ -352,7 +361,7 @@ void PhysicsSystem::detach(ColliderRec& c) {
   } else if (c.placement == Placement::Attached && c.body) {
     BodyRec& b = *c.body;
     if (c.obj) {
-      w_->world.removeCollisionObject(c.obj.get());
+      w().world.removeCollisionObject(c.obj.get());
       c.obj.reset();
     }
     std::erase(b.solids, &c);
@@ -384,8 +393,8 @@ void PhysicsSystem::addStatic(ColliderRec& c) {
   c.obj->setCollisionFlags(flags);
   // Sleeping static objects are skipped by the per-step bounds update.
   c.obj->forceActivationState(ISLAND_SLEEPING);
-  if (c.trigger) w_->world.addCollisionObject(c.obj.get(), collision_group::StaticTrigger, kMaskStaticTrigger);
-  else w_->world.addCollisionObject(c.obj.get(), collision_group::StaticSolid, kMaskStaticSolid);
+  if (c.trigger) w().world.addCollisionObject(c.obj.get(), collision_group::StaticTrigger, kMaskStaticTrigger);
+  else w().world.addCollisionObject(c.obj.get(), collision_group::StaticSolid, kMaskStaticSolid);
   c.stamp = chainStamp(col.object());
   c.placement = Placement::Static;
   c.body = nullptr;
@@ -393,7 +402,7 @@ void PhysicsSystem::addStatic(ColliderRec& c) {
 
 void PhysicsSystem::removeStatic(ColliderRec& c) {
   if (c.obj) {
-    w_->world.removeCollisionObject(c.obj.get());
+    w().world.removeCollisionObject(c.obj.get());
     c.obj.reset();
   }
   c.shape.reset();
@@ -429,10 +438,10 @@ void PhysicsSystem::rebuildBody(BodyRec& b) {
   if (b.body) {
     for (ColliderRec* t : b.triggers)
       if (t->obj) {
-        w_->world.removeCollisionObject(t->obj.get());
+        w().world.removeCollisionObject(t->obj.get());
         t->obj.reset();
       }
-    w_->world.removeRigidBody(b.body.get());
+    w().world.removeRigidBody(b.body.get());
   }
   b.mass = rb.mass;
   b.drag = rb.drag;
@@ -511,8 +520,8 @@ void PhysicsSystem::rebuildBody(BodyRec& b) {
     body.activate(true);
   }
   body.updateInertiaTensor();
-  if (b.kinematic) w_->world.addRigidBody(&body, collision_group::Kinematic, kMaskKinematic);
-  else w_->world.addRigidBody(&body, collision_group::Dynamic, kMaskDynamic);
+  if (b.kinematic) w().world.addRigidBody(&body, collision_group::Kinematic, kMaskKinematic);
+  else w().world.addRigidBody(&body, collision_group::Dynamic, kMaskDynamic);
   if (!b.useGravity) body.setGravity(btVector3(0, 0, 0));
 
   for (ColliderRec* t : b.triggers) {
@@ -530,7 +539,7 @@ void PhysicsSystem::rebuildBody(BodyRec& b) {
     t->obj->setUserPointer(t);
     t->obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     t->obj->forceActivationState(DISABLE_DEACTIVATION);
-    w_->world.addCollisionObject(t->obj.get(), collision_group::BodyTrigger, kMaskBodyTrigger);
+    w().world.addCollisionObject(t->obj.get(), collision_group::BodyTrigger, kMaskBodyTrigger);
   }
   b.stamp = chainStamp(o);
 }
@@ -540,7 +549,7 @@ void PhysicsSystem::setBodyKinematic(Rigidbody& rb, bool on) {
   if (!b || !b->body || b->shapeDirty || b->kinematic == on) return;  // applied when the body is (re)built
   btRigidBody& body = *b->body;
   btTransform here = body.getWorldTransform();
-  w_->world.removeRigidBody(&body);
+  w().world.removeRigidBody(&body);
   b->kinematic = on;
   body.setLinearVelocity(btVector3(0, 0, 0));
   body.setAngularVelocity(btVector3(0, 0, 0));
@@ -564,8 +573,8 @@ void PhysicsSystem::setBodyKinematic(Rigidbody& rb, bool on) {
   b->motion.t = here;
   body.setWorldTransform(here);
   body.setInterpolationWorldTransform(here);
-  if (on) w_->world.addRigidBody(&body, collision_group::Kinematic, kMaskKinematic);
-  else w_->world.addRigidBody(&body, collision_group::Dynamic, kMaskDynamic);
+  if (on) w().world.addRigidBody(&body, collision_group::Kinematic, kMaskKinematic);
+  else w().world.addRigidBody(&body, collision_group::Dynamic, kMaskDynamic);
   if (!b->useGravity) body.setGravity(btVector3(0, 0, 0));
   if (!on) body.activate(true);
   b->stamp = chainStamp(rb.object());
@@ -578,7 +587,7 @@ void PhysicsSystem::sync() {
   // before the next scene's bodies enter it: Bullet's broadphase keeps
   // counters and caches that order the next scene's contacts differently,
   // so the same scene would not step the same as in a new run.
-  if (worldStepped_ && w_->world.getNumCollisionObjects() == 0 && w_->world.getNumConstraints() == 0) makeWorld();
+  if (worldStepped_ && w_ && w().world.getNumCollisionObjects() == 0 && w().world.getNumConstraints() == 0) makeWorld();
   // Static colliders: moved objects take their new pose, edited fields a new shape.
   for (auto& up : colliders_) {
     ColliderRec& c = *up;
@@ -594,7 +603,7 @@ void PhysicsSystem::sync() {
     }
     if (!edited && lossyScaleOf(col.object()) == c.scale) {
       c.obj->setWorldTransform(colliderFrame(col, c.scale));
-      w_->world.updateSingleAabb(c.obj.get());
+      w().world.updateSingleAabb(c.obj.get());
       c.stamp = stamp;
     } else {
       removeStatic(c);
@@ -666,7 +675,7 @@ void PhysicsSystem::syncJoints() {
     btRigidBody* b = other ? bulletBody(*other) : nullptr;
     bool ready = a && (!joint.connectedBody.token() || b);
     if (j.c && (!ready || j.a != a || j.b != b)) {
-      w_->world.removeConstraint(j.c.get());
+      w().world.removeConstraint(j.c.get());
       j.c.reset();
     }
     if (j.c || !ready || a == b) continue;
@@ -688,7 +697,7 @@ void PhysicsSystem::syncJoints() {
     }
     j.a = a;
     j.b = b;
-    w_->world.addConstraint(j.c.get(), !joint.enableCollision);
+    w().world.addConstraint(j.c.get(), !joint.enableCollision);
   }
 }
 
@@ -719,10 +728,9 @@ void PhysicsSystem::writeBack() {
 
 void PhysicsSystem::collectContacts() {
   for (auto& [k, p] : pairs_) p->seen = false;
-  btDispatcher& d = w_->dispatcher;
-  int n = d.getNumManifolds();
+  const int n = w_ ? w_->dispatcher.getNumManifolds() : 0;
   for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    btPersistentManifold* m = w_->dispatcher.getManifoldByIndexInternal(i);
     int np = m->getNumContacts();
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
@@ -794,8 +802,10 @@ void PhysicsSystem::fixedStep(Runtime& rt, double dt) {
   auto t0 = std::chrono::steady_clock::now();
   rt_ = &rt;
   sync();
-  w_->world.stepSimulation(static_cast<btScalar>(dt), 0);
-  worldStepped_ = true;
+  if (w_) {  // else nothing has entered the world yet
+    w().world.stepSimulation(static_cast<btScalar>(dt), 0);
+    worldStepped_ = true;
+  }
   writeBack();
   collectContacts();
   auto t1 = std::chrono::steady_clock::now();
@@ -814,6 +824,7 @@ bool PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float max
   btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
   const btCollisionObject* ign = ignore ? bulletBody(*ignore) : nullptr;
   RayProbe probe(from, to, kRaySolids | (hitTriggers ? kRayTriggers : 0), ign, ownerOf);
+  if (!w_) return false;  // nothing to hit
   w_->broadphase.rayTest(from, to, probe);
   if (!probe.hitObject) return false;
   if (hit) {

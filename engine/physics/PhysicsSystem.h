@@ -134,6 +134,7 @@ class PhysicsSystem : public System {
   void sendPairExits(physics_detail::ColliderRec& c);
   void destroyBulletBody(physics_detail::BodyRec& b);
   void makeWorld();
+  physics_detail::World& w();  // the world, made on first use
 
   PhysicsSettings settings_;
   std::unique_ptr<physics_detail::World> w_;

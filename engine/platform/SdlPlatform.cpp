@@ -98,6 +98,12 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   // Small enough for a laptop split screen; never above what was asked for.
   SDL_SetWindowMinimumSize(window_, std::min(opt.width, 640), std::min(opt.height, 360));
   fullscreen_ = opt.fullscreen;
+}
+
+// After the first frame is shown: the controllers' start (a device scan)
+// is not needed to draw it.
+void SdlPlatform::startPads() {
+  padsTried_ = true;
   padsUp_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // the game runs without pads too
   if (padsUp_)
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
@@ -122,6 +128,7 @@ double SdlPlatform::now() const {
 
 void SdlPlatform::present() {
   if (window_ && !minimised_) SDL_GL_SwapWindow(window_);
+  if (!padsTried_ && gl_) startPads();
 }
 
 void SdlPlatform::setFullscreen(bool on) {

@@ -10,8 +10,8 @@
 //    game (the console overlay takes the keyboard while it is open)
 //  - mouse and touch -> PointerEvents (mouse id 0, fingers from id 1; mouse
 //    events that SDL makes up from touches are dropped)
-//  - game controllers: left stick -> Input::leftStick (up and right are
-//    positive), right trigger -> throttleAxis, left trigger -> brakeAxis,
+//  - game controllers (from the first present() on): left stick ->
+//    Input::leftStick (up and right are positive), right trigger -> throttleAxis, left trigger -> brakeAxis,
 //    A -> Enter, B -> Back, X -> E, Y -> Q, Start -> P, Back -> C,
 //    left shoulder -> G, right shoulder -> Space, d-pad -> arrows
 //  - minimised state (the runtime skips rendering), focus notifications,
@@ -96,7 +96,8 @@ class SdlPlatform : public Platform {
   bool gles_ = false;
   std::string error_;
   bool minimised_ = false, focused_ = true, fullscreen_ = false, quit_ = false;
-  bool eventsUp_ = false, videoUp_ = false, padsUp_ = false;
+  bool eventsUp_ = false, videoUp_ = false, padsUp_ = false, padsTried_ = false;
+  void startPads();
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::map<SDL_FingerID, int> fingers_;
   std::vector<std::pair<int, std::function<void(bool)>>> focusListeners_;

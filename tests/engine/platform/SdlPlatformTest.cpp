@@ -159,6 +159,9 @@ TEST_F(SdlPlatformTest, GameControllerButtonsAndAxes) {
   // The hidden test window never has focus, and SDL drops pad input of unfocused windows by default.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (!start()) return;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "the controllers start before the first frame is shown";
+  platform->present();  // the first frame shown: the controllers start
+  ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
   int index =
       SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
