@@ -440,8 +440,8 @@ def make_header():
 # hundreds, so only faces that can be seen are made (no cap under the ears
 # nor on the straw), and two coarser levels stand in once a tuft is small
 # on screen (the renderer picks wheat_tuft_lod1 and _lod2 by its size):
-# the same five stalks with fewer sides, then three stalks that cover the
-# same ground.
+# the same five stalks with fewer sides, then four of three sides that
+# cover the same ground.
 WHEAT_SPOTS = ((-0.22, -0.2, 0.27), (0.24, -0.15, 0.25), (-0.05, 0.24, 0.28), (0.28, 0.3, 0.2), (-0.3, 0.3, 0.18))
 
 
@@ -470,8 +470,10 @@ def make_wheat_tuft(detail=0):
         for k, (x, z, r) in enumerate(WHEAT_SPOTS):
             stalk(x, z, r, 0.82 + 0.06 * ((k * 7) % 3), straw, ears, sides[0], sides[1], 0.4 * k)
     else:
-        for k, (x, z, r) in enumerate(((-0.2, -0.16, 0.33), (0.25, 0.0, 0.31), (-0.12, 0.3, 0.3))):
-            stalk(x, z, r, 0.82 + 0.06 * k, straw, ears, 3, 3, 1.1 * k)
+        # Four three-sided stalks, a corner of each pointing out, over the
+        # same square as the five.
+        for k, (sx, sz) in enumerate(((-1, -1), (1, -1), (1, 1), (-1, 1))):
+            stalk(0.25 * sx, 0.25 * sz, 0.32, 0.82 + 0.06 * ((k * 2) % 3), straw, ears, 3, 3, math.atan2(sz, sx))
     export('wheat_tuft' + ('_lod%d' % detail if detail else ''), texcoords=False)
 
 

@@ -46,7 +46,7 @@ const std::string& modelName(int id);
 // so a field of wheat seen from its edge draws its far tufts with a few
 // triangles each.
 constexpr int kModelDetails = 3;
-constexpr float kModelDetailRadius[kModelDetails - 1] = {36.0f, 14.0f};
+constexpr float kModelDetailRadius[kModelDetails - 1] = {36.0f, 20.0f};
 // The file of a model's level of detail: "models/tree" and 1 give "models/tree_lod1".
 std::string modelDetailName(const std::string& name, int detail);
 

@@ -145,3 +145,41 @@ TEST(GameModels, TractorsAndWheelsFitTheirPlaces) {
     }
   }
 }
+
+// A model's coarser levels stand in for it far away: each is fewer
+// triangles than the level before, keeps the same materials (so the colours
+// do not change as it switches) and fills the same space, so nothing jumps
+// in size or colour when a level changes.
+TEST(GameModels, CoarserLevelsAreCheaperAndFillTheSameSpace) {
+  const std::string root = FURROW_CONTENT_DIR "/models/";
+  int withLevels = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+    const std::string file = entry.path().filename().string();
+    if (entry.path().extension() != ".glb" || file.find("_lod") != std::string::npos) continue;
+    const std::string name = file.substr(0, file.size() - 4);
+    ModelData full;
+    std::string err;
+    ASSERT_TRUE(eng::loadModel(entry.path().string(), full, err)) << err;
+    size_t finer = full.triangles();
+    for (int detail = 1; detail < eng::kModelDetails; ++detail) {
+      const std::string path = root + eng::modelDetailName(name, detail) + ".glb";
+      if (!std::filesystem::exists(path)) break;
+      if (detail == 1) ++withLevels;
+      ModelData m;
+      ASSERT_TRUE(eng::loadModel(path, m, err)) << err;
+      EXPECT_LT(m.triangles(), finer) << path;
+      finer = m.triangles();
+      ASSERT_EQ(m.parts.size(), full.parts.size()) << path;
+      for (size_t p = 0; p < m.parts.size(); ++p) {
+        EXPECT_EQ(m.parts[p].color, full.parts[p].color) << path << " part " << p;
+        EXPECT_EQ(m.parts[p].paint, full.parts[p].paint) << path << " part " << p;
+      }
+      const Vec3 size = full.hi - full.lo;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(m.lo[k], full.lo[k], 0.1f * size[k]) << path << " axis " << k;
+        EXPECT_NEAR(m.hi[k], full.hi[k], 0.1f * size[k]) << path << " axis " << k;
+      }
+    }
+  }
+  EXPECT_GE(withLevels, 1);  // the wheat tuft at least
+}
