@@ -1731,6 +1731,47 @@ def make_field_marker():
     export('field_marker', texcoords=False)
 
 
+# ------------------------------------------------------------------ the garage
+
+def make_garage_stand():
+    """The garage's turntable, 5.6 m across with its top at 0.01 m: a steel
+    deck of tread plates in a ring of darker steel, a bevelled rim and a
+    skirt with a band of little lamps round it."""
+    reset(2)
+    deck = mat('stand_deck', '#c9ccd1', metallic=0.6, rough=0.35)
+    ring = mat('stand_ring', '#6d7278', metallic=0.6, rough=0.4)
+    lamp = mat('lamp_stand', '#ffe9b0')
+    n = 40
+    R = 2.8
+    ring_band(R, R, -0.11, -0.02, n, ring, flip=True)                     # the skirt
+    ring_band(R, R - 0.05, -0.02, 0.01, n, ring, flip=True)               # the bevel
+    ring_band(R - 0.05, 2.45, 0.01, 0.01, n, ring, flip=True)             # the outer ring
+    ring_band(2.45, 0.0, 0.012, 0.012, n, deck, flip=True)                # the deck
+    # Tread plates: raised bars in a herringbone over the deck (flat quads just above it).
+    for i in range(-7, 8):
+        for j in range(-7, 8):
+            x, z = i * 0.3, j * 0.3
+            if math.hypot(x, z) > 2.3:
+                continue
+            a = math.radians(45 if (i + j) % 2 else -45)
+            c, s_ = math.cos(a) * 0.08, math.sin(a) * 0.08
+            w = 0.018
+            pts = [(x - c - s_ * w / 0.08, 0.016, z - s_ + c * w / 0.08), (x - c + s_ * w / 0.08, 0.016, z - s_ - c * w / 0.08),
+                   (x + c + s_ * w / 0.08, 0.016, z + s_ - c * w / 0.08), (x + c - s_ * w / 0.08, 0.016, z + s_ + c * w / 0.08)]
+            # Facing up: the order whose turn is anticlockwise seen from above.
+            ax, az = pts[1][0] - pts[0][0], pts[1][2] - pts[0][2]
+            bx, bz = pts[2][0] - pts[0][0], pts[2][2] - pts[0][2]
+            poly(pts, [[0, 1, 2, 3] if az * bx - ax * bz > 0 else [3, 2, 1, 0]], ring)
+    for k in range(24):
+        # A flat lamp on the skirt, facing out.
+        a0, a1 = 2 * math.pi * (k + 0.4) / 24, 2 * math.pi * (k + 0.6) / 24
+        r = R + 0.004
+        pts = [(r * math.cos(a0), -0.08, r * math.sin(a0)), (r * math.cos(a1), -0.08, r * math.sin(a1)),
+               (r * math.cos(a1), -0.05, r * math.sin(a1)), (r * math.cos(a0), -0.05, r * math.sin(a0))]
+        poly(pts, [[3, 2, 1, 0]], lamp)
+    export('garage_stand', texcoords=False)
+
+
 # ------------------------------------------------------------------ the parking destination
 
 def make_beacon():
@@ -1839,7 +1880,7 @@ BUILDERS.update({
     'windmill_tower': make_windmill_tower, 'windmill_head': make_windmill_head, 'windmill_rotor': make_windmill_rotor,
     'fountain': make_fountain, 'bench': make_bench, 'pond_bank': make_pond_bank, 'reeds': make_reeds,
     'lily_pad': make_lily_pad, 'field_marker': make_field_marker,
-    'beacon': make_beacon, 'parking_pad': make_parking_pad,
+    'garage_stand': make_garage_stand, 'beacon': make_beacon, 'parking_pad': make_parking_pad,
 })
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)
