@@ -15,6 +15,9 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::
 }
 
 std::unique_ptr<AudioSystem> AudioSystem::create(Runtime& rt, Backend kind) {
+  // The game's window opens the device after its first frame; asked for by
+  // name, the device opens at once.
+  const auto open = kind == Backend::Auto ? SdlMixerBackend::Open::AfterFirstFrame : SdlMixerBackend::Open::Now;
   if (kind == Backend::Auto) kind = rt.platform().headless() ? Backend::Null : Backend::Sdl;
   // Synthesised clips are kept in the data folder, so later runs read them.
   std::string cache;
@@ -22,7 +25,7 @@ std::unique_ptr<AudioSystem> AudioSystem::create(Runtime& rt, Backend kind) {
   if (kind == Backend::Null) return std::make_unique<AudioSystem>(std::make_unique<NullBackend>(cache));
   Log* log = &rt.log();
   return std::make_unique<AudioSystem>(
-      std::make_unique<SdlMixerBackend>([log](const std::string& s) { log->write(s); }, cache));
+      std::make_unique<SdlMixerBackend>([log](const std::string& s) { log->write(s); }, cache, open));
 }
 
 void AudioSystem::attach(AudioSource& s) {

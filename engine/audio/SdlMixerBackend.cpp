@@ -10,7 +10,14 @@ namespace {
 std::atomic<bool> deviceTaken{false};
 }
 
-SdlMixerBackend::SdlMixerBackend(LogFn log, std::string clipCache) : AudioBackend(std::move(clipCache)) { openDevice(log); }
+SdlMixerBackend::SdlMixerBackend(LogFn log, std::string clipCache, Open when) : AudioBackend(std::move(clipCache)) {
+  if (when == Open::Now) {
+    openDevice(log);
+  } else {
+    pending_ = true;
+    pendingLog_ = std::move(log);
+  }
+}
 
 SdlMixerBackend::SdlMixerBackend(LogFn log, std::vector<AudioClip> clips) : AudioBackend(std::move(clips)) {
   openDevice(log);
@@ -61,6 +68,11 @@ SdlMixerBackend::~SdlMixerBackend() {
 
 void SdlMixerBackend::update(double realSeconds) {
   if (!open_) advanceByClock(realSeconds);  // the device's clock drives the voices otherwise
+  if (pending_ && ++updates_ >= 2) {
+    pending_ = false;
+    openDevice(pendingLog_);
+    pendingLog_ = nullptr;
+  }
 }
 
 void SdlMixerBackend::feed(void* self, unsigned char* stream, int len) {

@@ -12,7 +12,13 @@ namespace eng {
 
 class SdlMixerBackend : public AudioBackend {
  public:
-  explicit SdlMixerBackend(LogFn log, std::string clipCache = {});  // the built-in clips, each made when first played
+  // When the device opens: at once, or at the second update() (the game's
+  // window opens it after its first frame: a sound server's connection
+  // takes a while and the first frame needs no sound). Until it opens the
+  // backend runs silent, its voices moved by update() as without a device.
+  enum class Open { Now, AfterFirstFrame };
+  // The built-in clips, each made when first played.
+  explicit SdlMixerBackend(LogFn log, std::string clipCache = {}, Open when = Open::Now);
   SdlMixerBackend(LogFn log, std::vector<AudioClip> clips);
   ~SdlMixerBackend() override;
 
@@ -28,6 +34,9 @@ class SdlMixerBackend : public AudioBackend {
   static void feed(void* self, unsigned char* stream, int len);
   bool open_ = false;
   int rate_ = 0, channels_ = 0;
+  LogFn pendingLog_;  // set while the device is still to be opened
+  bool pending_ = false;
+  int updates_ = 0;
 };
 
 }  // namespace eng

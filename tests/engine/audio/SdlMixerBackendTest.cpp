@@ -92,6 +92,38 @@ TEST_F(SdlBackend, DiskDriverWritesTheClickToTheFile) {
   EXPECT_GT(loud, 40u);
 }
 
+// Opened after the first frame: silent through the first update (its
+// voices moved by the clock), the device from the second on, and a click
+// started before that still reaches the output.
+TEST_F(SdlBackend, OpenedAfterTheFirstFrameTheEarlierClickIsStillHeard) {
+  const furrow::test::TempDir tmp("audio-later");
+  std::string file = (tmp / "out.raw").string();
+  driver("disk");
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    SdlMixerBackend b(logger(), {}, SdlMixerBackend::Open::AfterFirstFrame);
+    EXPECT_FALSE(b.audible());
+    VoiceId v = b.mixer().play("click", {});
+    b.update(0.01);  // the first frame
+    EXPECT_FALSE(b.audible());
+    EXPECT_NEAR(b.mixer().voice(v)->position, 0.01, 1e-3);
+    b.update(0.001);  // the second: the device opens
+    ASSERT_TRUE(b.audible()) << (log.empty() ? "" : log[0]);
+    EXPECT_TRUE(log.empty());
+    ASSERT_TRUE(waitFor([&] { return !b.mixer().playing(v); }));
+    std::this_thread::sleep_for(100ms);
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  int peak = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    int16_t s;
+    std::memcpy(&s, &bytes[i], 2);
+    peak = std::max(peak, std::abs(int(s)));
+  }
+  EXPECT_GT(peak, 1000);  // the rest of the click
+}
+
 TEST_F(SdlBackend, WithoutADeviceItLogsOnceAndBehavesLikeTheNullBackend) {
   driver("no_such_driver");
   SdlMixerBackend b(logger());
