@@ -9,6 +9,9 @@
 //                                         started), one line per object and per
 //                                         field: path by child index, name, tag,
 //                                         active, pose, each component's fields
+//   furrow_content CONTENT_DIR dump-built the same with every deferred prefab
+//                                         instance built too (as the game
+//                                         builds a level or an environment)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -98,7 +101,13 @@ void dumpObject(eng::Runtime& rt, const eng::Object& o, const std::string& at, s
   for (size_t i = 0; i < o.childCount(); ++i) dumpObject(rt, o.child(i), at + "/#" + std::to_string(i), out);
 }
 
-int dump(eng::Runtime& rt, const std::string& dir) {
+// Builds every deferred prefab instance under o (and those its prefab holds).
+void buildAllDeferred(eng::Runtime& rt, eng::Object& o) {
+  rt.content().buildDeferred(o);
+  for (size_t i = 0; i < o.childCount(); ++i) buildAllDeferred(rt, o.child(i));
+}
+
+int dump(eng::Runtime& rt, const std::string& dir, bool buildDeferred) {
   std::vector<std::string> names;
   for (auto& f : fs::directory_iterator(fs::path(dir) / "scenes"))
     if (f.path().extension() == ".json" && f.path().stem() != "index") names.push_back(f.path().stem().string());
@@ -107,7 +116,21 @@ int dump(eng::Runtime& rt, const std::string& dir) {
     auto desc = rt.content().readScene(n);
     auto roots = rt.content().build(*desc);
     std::cout << "scene " << n << "\n";
-    for (size_t i = 0; i < roots.size(); ++i) dumpObject(rt, *roots[i], "#" + std::to_string(i), std::cout);
+    if (!buildDeferred) {
+      for (size_t i = 0; i < roots.size(); ++i) dumpObject(rt, *roots[i], "#" + std::to_string(i), std::cout);
+      continue;
+    }
+    // Deferred instances refer to the scene's objects: the scene becomes the
+    // runtime's (attached without running anything; every deferred instance
+    // of the game's content is inactive, so building it runs nothing either).
+    std::vector<eng::Object*> live;
+    for (auto& r : roots) {
+      live.push_back(r.get());
+      rt.attachRoot(std::move(r));
+    }
+    for (eng::Object* r : live) buildAllDeferred(rt, *r);
+    for (size_t i = 0; i < live.size(); ++i) dumpObject(rt, *live[i], "#" + std::to_string(i), std::cout);
+    for (eng::Object* r : live) rt.destroy(*r);
   }
   return 0;
 }
@@ -116,7 +139,7 @@ int dump(eng::Runtime& rt, const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: furrow_content CONTENT_DIR defaults|dump\n");
+    std::fprintf(stderr, "usage: furrow_content CONTENT_DIR defaults|dump|dump-built\n");
     return 2;
   }
   std::string dir = argv[1], mode = argv[2];
@@ -132,7 +155,7 @@ int main(int argc, char** argv) {
       eng::registerUiTypes(rt.types());
       app::registerAllTypes(rt.types());
       if (mode == "defaults") rc = defaults(rt);
-      else if (mode == "dump") rc = dump(rt, dir);
+      else if (mode == "dump" || mode == "dump-built") rc = dump(rt, dir, mode == "dump-built");
       else std::fprintf(stderr, "furrow_content: unknown mode %s\n", mode.c_str());
     }
   } catch (const std::exception& e) {
