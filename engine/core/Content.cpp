@@ -16,7 +16,10 @@
 #include <unistd.h>
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,27 +89,81 @@ json parseJson(const std::string& text, const std::string& file) {
 
 std::string readFile(const std::string& path) { return readContentFile(path); }
 
+// The document's own parse, refusing arrays and objects nested deeper than
+// ContentLimits::jsonDepth as it meets them (so the text is read once, and
+// no parser, copy or printer of the values recurses further).
+class DepthLimited {
+ public:
+  explicit DepthLimited(rj::Document& d) : d_(d) {}
+  bool tooDeep = false;
+  bool Null() { return d_.Null(); }
+  bool Bool(bool b) { return d_.Bool(b); }
+  bool Int(int i) { return d_.Int(i); }
+  bool Uint(unsigned i) { return d_.Uint(i); }
+  bool Int64(int64_t i) { return d_.Int64(i); }
+  bool Uint64(uint64_t i) { return d_.Uint64(i); }
+  bool Double(double v) { return d_.Double(v); }
+  bool RawNumber(const char* s, rj::SizeType n, bool copy) { return d_.RawNumber(s, n, copy); }
+  bool String(const char* s, rj::SizeType n, bool copy) { return d_.String(s, n, copy); }
+  bool Key(const char* s, rj::SizeType n, bool copy) { return d_.Key(s, n, copy); }
+  bool StartObject() { return enter() && d_.StartObject(); }
+  bool EndObject(rj::SizeType n) {
+    --depth_;
+    return d_.EndObject(n);
+  }
+  bool StartArray() { return enter() && d_.StartArray(); }
+  bool EndArray(rj::SizeType n) {
+    --depth_;
+    return d_.EndArray(n);
+  }
+
+ private:
+  bool enter() {
+    tooDeep = ++depth_ > ContentLimits::jsonDepth;
+    return !tooDeep;
+  }
+  rj::Document& d_;
+  int depth_ = 0;
+};
+
+// Line and column (from 1) of byte `at` of `text`.
+std::string lineColumn(const std::string& text, size_t at) {
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
+}
+
 // Scene and prefab documents.
 std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string& file) {
-  checkJsonNesting(text, file);
   auto p = std::make_unique<ParsedFile>();
   p->file = file;
   // Numbers at RapidJSON's normal precision: the short decimals content holds
   // are read exactly (one exact power of ten); its full-precision path passes
   // zero to clz on inputs like 0e88 (undefined behaviour).
-  p->doc.Parse<rj::kParseValidateEncodingFlag>(text.data(), text.size());
-  if (p->doc.HasParseError()) {
-    const size_t at = std::min(p->doc.GetErrorOffset(), text.size());
-    size_t line = 1, lineStart = 0;
-    for (size_t i = 0; i < at; ++i)
-      if (text[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
+  rj::ParseResult result;
+  bool tooDeep = false;
+  auto parse = [&](rj::Document& d) {
+    rj::MemoryStream ms(text.data(), text.size());
+    rj::EncodedInputStream<rj::UTF8<>, rj::MemoryStream> in(ms);
+    DepthLimited h(d);
+    rj::Reader reader;
+    result = reader.Parse<rj::kParseValidateEncodingFlag>(in, h);
+    tooDeep = h.tooDeep;
+    return !result.IsError();
+  };
+  p->doc.Populate(parse);
+  if (tooDeep)  // stopped just after the bracket one too deep
+    throw ContentError(file + ": " + lineColumn(text, std::min(result.Offset(), text.size()) - 1) +
+                       ": arrays and objects nested more than " + std::to_string(ContentLimits::jsonDepth) + " deep");
+  if (result.IsError()) {
+    const size_t at = std::min(result.Offset(), text.size());
     std::string near = text.substr(at, 24);
     if (auto nl = near.find_first_of("\r\n"); nl != std::string::npos) near.resize(nl);
-    throw ContentError(file + ": not valid JSON: line " + std::to_string(line) + ", column " +
-                       std::to_string(at - lineStart + 1) + ": " + rj::GetParseError_En(p->doc.GetParseError()) +
+    throw ContentError(file + ": not valid JSON: " + lineColumn(text, at) + ": " + rj::GetParseError_En(result.Code()) +
                        (near.empty() ? std::string(" (at the end)") : " (at '" + near + "')"));
   }
   return p;
@@ -161,6 +219,7 @@ struct Loc {
   bool named = false;
   const std::string* text = nullptr;  // ready text after lit (an override's path)
   mutable std::string made;           // the text, once asked for (children share their parent's)
+  mutable const Loc* kept = nullptr;  // its copy kept for a reference resolved later (BuildCtx::keep)
   const std::string& str() const {
     if (!made.empty() || (!up && !*lit && !text && index < 0 && !named)) return made;
     if (up) made = up->str();
@@ -180,8 +239,8 @@ struct Loc {
     }
     return made;
   }
-  Loc child(const char* l, long long i = -1) const { return Loc{this, l, i, {}, false, nullptr, {}}; }
-  Loc withName(std::string_view n) const { return Loc{this, "", -1, n, true, nullptr, {}}; }
+  Loc child(const char* l, long long i = -1) const { return Loc{this, l, i, {}, false, nullptr, {}, nullptr}; }
+  Loc withName(std::string_view n) const { return Loc{this, "", -1, n, true, nullptr, {}, nullptr}; }
 };
 
 [[noreturn]] void fail(const std::string& file, const std::string& where, const std::string& what) {
@@ -192,6 +251,43 @@ struct Loc {
 const std::string_view kNodeKeys[] = {"name",   "tag",        "active",   "position", "rotation",
                                       "scale",  "components", "children", "prefab",   "override",
                                       "repeat", "template",   "comment",  "deferred", "generated"};
+// The keys of an object node, in the order of kNodeKeys.
+enum NodeKey : int {
+  kName,
+  kTag,
+  kActive,
+  kPosition,
+  kRotation,
+  kScale,
+  kComponents,
+  kChildren,
+  kPrefab,
+  kOverride,
+  kRepeat,
+  kTemplate,
+  kComment,
+  kDeferred,
+  kGenerated,
+  kNodeKeyCount
+};
+int nodeKey(std::string_view k) {
+  for (int i = 0; i < kNodeKeyCount; ++i)
+    if (kNodeKeys[i] == k) return i;
+  return -1;
+}
+// A node's values by key, found in one pass over its members (the first of
+// each; the reader refuses a key given twice).
+struct NodeKeys {
+  const JVal* at[kNodeKeyCount] = {};
+  const JVal* operator[](NodeKey k) const { return at[k]; }
+};
+NodeKeys keysOf(const JVal& node) {
+  NodeKeys ks;
+  for (const auto& m : node.GetObject())
+    if (const int i = nodeKey(str(m.name)); i >= 0 && !ks.at[i]) ks.at[i] = &m.value;
+  return ks;
+}
+std::string_view strOr(const JVal* v, std::string_view dflt) { return v && v->IsString() ? str(*v) : dflt; }
 
 // Bits of the instance keys a deferred prefab instance set itself (the
 // prefab root's own values fill in the others when it is built).
@@ -253,6 +349,9 @@ Repeat readRepeat(const JVal& node, const std::string& file, const Loc& where) {
 class BuildCtx : public LoadCtx {
  public:
   BuildCtx(Runtime& rt, const std::vector<std::unique_ptr<Object>>& roots) : LoadCtx(rt), roots(roots) {}
+  // A reference waiting for every object to exist. Its location is kept as
+  // parts (the node's place, the component and the field) and made into
+  // text only for an error.
   struct Pending {
     Object* base;
     std::string path;
@@ -260,31 +359,60 @@ class BuildCtx : public LoadCtx {
     std::function<void(const std::vector<Object*>&)> setChildren;
     std::function<std::string(Object*)> check;
     const std::string* file;
-    std::string where;
+    const Loc* node;
+    long long compSlot;  // -1: an override's component, named by type only
+    std::string_view compType;
+    const std::string* key;
     const Component* comp;   // the field it fills: a later value of the same
     const FieldInfo* field;  // field (an override) replaces it
     bool replaced = false;
+    std::string where() const { return whereOf(node, compSlot, compType, *key); }
   };
   void deferRef(const std::string& path, std::function<void(Object*)> set,
                 std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, std::move(set), nullptr, std::move(check), file, where(), comp, field});
+    pending.push_back({base, path, std::move(set), nullptr, std::move(check), file, keep(nodeWhere), compSlot, compType, key,
+                       comp, field});
   }
   void deferChildren(const std::string& path, std::function<void(const std::vector<Object*>&)> set,
                      std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, nullptr, std::move(set), std::move(check), file, where(), comp, field});
+    pending.push_back({base, path, nullptr, std::move(set), std::move(check), file, keep(nodeWhere), compSlot, compType, key,
+                       comp, field});
   }
-  // The location of the field being read, composed only when a reference
-  // needs it (most fields never do).
-  std::string where() const {
-    std::string s;
-    const std::string& node = nodeWhere ? nodeWhere->str() : kNone;
-    s.reserve(node.size() + compWhere.size() + key->size() + 1);
-    s += node;
-    s += compWhere;
-    s += ".";
-    s += *key;
+  // "/components[i](Type)", or "/components(Type)" for an override's.
+  static std::string compText(long long slot, std::string_view type) {
+    std::string s = "/components";
+    if (slot >= 0) s += "[" + std::to_string(slot) + "]";
+    s += "(";
+    s += type;
+    s += ")";
     return s;
   }
+  std::string compWhere() const { return compText(compSlot, compType); }
+  static std::string whereOf(const Loc* node, long long slot, std::string_view type, const std::string& key) {
+    std::string s = node ? node->str() : kNone;
+    s += compText(slot, type);
+    s += ".";
+    s += key;
+    return s;
+  }
+  // A copy of `l` and the places above it that outlives the nodes being
+  // built (their names point into the parsed documents, which live until
+  // the references are resolved); each place is copied once.
+  const Loc* keep(const Loc* l) {
+    if (!l) return nullptr;
+    if (l->kept) return l->kept;
+    const Loc* up = keep(l->up);
+    Loc& k = keptLocs.emplace_back();
+    k.up = up;
+    k.lit = l->lit;
+    k.index = l->index;
+    k.name = l->name;
+    k.named = l->named;
+    if (l->text) k.text = &keptTexts.emplace_back(*l->text);
+    l->kept = &k;
+    return &k;
+  }
+
   // A value of `field` of `c` read again: the references the earlier value
   // left waiting are dropped (newest first, back to `since`).
   void replaceField(const Component* c, const FieldInfo* f, size_t since) {
@@ -347,10 +475,13 @@ class BuildCtx : public LoadCtx {
 
   const std::vector<std::unique_ptr<Object>>& roots;
   std::vector<Pending> pending;
+  std::deque<Loc> keptLocs;
+  std::deque<std::string> keptTexts;
   Object* base = nullptr;
   const std::string* file = &kNone;
   const Loc* nodeWhere = nullptr;
-  std::string compWhere;  // "/components[i](Type)"
+  long long compSlot = -1;    // the component being read: its slot (-1 in an override)
+  std::string_view compType;  // and its type
   const std::string* key = &kNone;
   const Component* comp = nullptr;
   const FieldInfo* field = nullptr;
@@ -365,17 +496,17 @@ void resolvePending(BuildCtx& ctx) {
     } catch (const std::exception&) {
       o = nullptr;
     }
-    if (!o) fail(*p.file, p.where, "no object at '" + p.path + "'");
+    if (!o) fail(*p.file, p.where(), "no object at '" + p.path + "'");
     if (p.setChildren) {
       std::vector<Object*> kids;
       for (size_t i = 0; i < o->childCount(); ++i) {
         Object* k = &o->child(i);
-        if (std::string err = p.check(k); !err.empty()) fail(*p.file, p.where, err);
+        if (std::string err = p.check(k); !err.empty()) fail(*p.file, p.where(), err);
         kids.push_back(k);
       }
       p.setChildren(kids);
     } else {
-      if (std::string err = p.check(o); !err.empty()) fail(*p.file, p.where, err);
+      if (std::string err = p.check(o); !err.empty()) fail(*p.file, p.where(), err);
       p.set(o);
     }
   }
@@ -490,18 +621,19 @@ class ContentReader {
     if (!node.IsObject()) fail(file, where, "an object node must be a JSON object, got " + dump(node));
     if (depth > ContentLimits::objectDepth)
       fail(file, where, "objects nested more than " + std::to_string(ContentLimits::objectDepth) + " levels deep");
+    NodeKeys ks;
     for (auto it = node.MemberBegin(); it != node.MemberEnd(); ++it) {
       const std::string_view k = str(it->name);
-      if (std::find(std::begin(kNodeKeys), std::end(kNodeKeys), k) == std::end(kNodeKeys))
-        fail(file, where, "unknown key '" + std::string(k) + "'");
-      for (auto dup = node.MemberBegin(); dup != it; ++dup)
-        if (str(dup->name) == k) fail(file, where, "key '" + std::string(k) + "' given twice");
+      const int i = nodeKey(k);
+      if (i < 0) fail(file, where, "unknown key '" + std::string(k) + "'");
+      if (ks.at[i]) fail(file, where, "key '" + std::string(k) + "' given twice");
+      ks.at[i] = &it->value;
     }
 
-    if (member(node, "repeat")) {
+    if (ks[kRepeat]) {
       const Repeat r = readRepeat(node, file, where);
       const long long before = ex.objects;
-      const JVal& tmpl = *member(node, "template");
+      const JVal& tmpl = *ks[kTemplate];
       checkNode(tmpl, file, where.child("/template"), ex, depth);
       if (member(tmpl, "repeat")) fail(file, where, "a repeat template cannot itself repeat");
       // The template is counted once already; its copies are counted here.
@@ -512,8 +644,8 @@ class ContentReader {
       return;
     }
 
-    const JVal* prefab = member(node, "prefab");
-    if (const JVal* d = member(node, "deferred")) {
+    const JVal* prefab = ks[kPrefab];
+    if (const JVal* d = ks[kDeferred]) {
       if (!d->IsBool()) fail(file, where, "'deferred' must be true or false");
       if (d->GetBool()) {
         checkDeferred(node, file, where);
@@ -530,25 +662,25 @@ class ContentReader {
       fail(file, where, objectsLimitText());
     }
     int height = prefab ? ex.height : 1;
-    name = strMember(node, "name", name);
+    name = strOr(ks[kName], name);
     const Loc label = where.withName(name);
-    for (const char* k : {"name", "tag"})
-      if (const JVal* v = member(node, k); v && !v->IsString())
-        fail(file, label, std::string("'") + k + "' must be a string");
-    if (const JVal* v = member(node, "active"); v && !v->IsBool()) fail(file, label, "'active' must be true or false");
-    if (const JVal* v = member(node, "generated"); v && !v->IsString())
+    for (NodeKey k : {kName, kTag})
+      if (const JVal* v = ks[k]; v && !v->IsString())
+        fail(file, label, "'" + std::string(kNodeKeys[k]) + "' must be a string");
+    if (const JVal* v = ks[kActive]; v && !v->IsBool()) fail(file, label, "'active' must be true or false");
+    if (const JVal* v = ks[kGenerated]; v && !v->IsString())
       fail(file, label, "'generated' names the script that writes the file");
-    for (const char* k : {"position", "rotation", "scale"})
-      if (const JVal* v = member(node, k)) vec3(*v, file, label, k);
-    if (const JVal* v = member(node, "components"); v && !v->IsArray()) fail(file, label, "'components' must be an array");
-    if (const JVal* kids = member(node, "children")) {
+    for (NodeKey k : {kPosition, kRotation, kScale})
+      if (const JVal* v = ks[k]) vec3(*v, file, label, kNodeKeys[k].data());
+    if (const JVal* v = ks[kComponents]; v && !v->IsArray()) fail(file, label, "'components' must be an array");
+    if (const JVal* kids = ks[kChildren]) {
       if (!kids->IsArray()) fail(file, label, "'children' must be an array");
       for (rj::SizeType i = 0; i < kids->Size(); ++i) {
         checkNode((*kids)[i], file, label.child("/children", i), ex, depth + 1);
         height = std::max(height, ex.height + 1);
       }
     }
-    if (const JVal* ov = member(node, "override")) checkOverrides(*ov, file, label);
+    if (const JVal* ov = ks[kOverride]) checkOverrides(*ov, file, label);
     ex.height = height;
   }
 
@@ -667,14 +799,18 @@ class ContentBuilder {
   // `roots` when it is a top object.
   void node(const JVal& n, const std::string& file, const Loc& at, Object* parent,
             std::vector<std::unique_ptr<Object>>* roots) {
-    if (!member(n, "repeat")) {
-      one(n, file, at, parent, roots, false);
+    const NodeKeys ks = keysOf(n);
+    if (!ks[kRepeat]) {
+      one(n, ks, file, at, parent, roots, false);
       return;
     }
     const Repeat r = readRepeat(n, file, at);
-    const JVal& tmpl = *member(n, "template");
+    const JVal& tmpl = *ks[kTemplate];
+    const NodeKeys tks = keysOf(tmpl);
+    if (parent) parent->reserveChildrenForLoad(parent->childCount() + static_cast<size_t>(r.count));
+    else roots->reserve(roots->size() + static_cast<size_t>(r.count));
     for (int i = 0; i < r.count; ++i) {
-      Object* o = one(tmpl, file, at.child("", i), parent, roots, false);
+      Object* o = one(tmpl, tks, file, at.child("", i), parent, roots, false);
       std::string copy = o->name;  // the template's name, every {i} replaced
       for (size_t p; (p = copy.find("{i}")) != std::string::npos;) copy.replace(p, 3, std::to_string(i));
       o->name = std::move(copy);
@@ -687,17 +823,23 @@ class ContentBuilder {
   // the base of "./" references inside it.
   Object* one(const JVal& n, const std::string& file, const Loc& at, Object* parent,
               std::vector<std::unique_ptr<Object>>* roots, bool prefabRoot) {
+    return one(n, keysOf(n), file, at, parent, roots, prefabRoot);
+  }
+
+ private:
+  Object* one(const JVal& n, const NodeKeys& ks, const std::string& file, const Loc& at, Object* parent,
+              std::vector<std::unique_ptr<Object>>* roots, bool prefabRoot) {
     const size_t pendingStart = ctx_.pending.size();
     Object* savedBase = ctx_.base;
     Object* o = nullptr;
-    const JVal* prefab = member(n, "prefab");
-    const JVal* deferred = member(n, "deferred");
+    const JVal* prefab = ks[kPrefab];
+    const JVal* deferred = ks[kDeferred];
     if (deferred && deferred->GetBool()) {
-      o = make(std::string(strMember(n, "name", kObject)), parent, roots);
+      o = make(std::string(strOr(ks[kName], kObject)), parent, roots);
       uint8_t keys = 0;
       for (auto [k, bit] : kDeferredKeys)
-        if (member(n, k)) keys |= bit;
-      applyKeys(*o, n, file, at);
+        if (ks[static_cast<NodeKey>(nodeKey(k))]) keys |= bit;
+      applyKeys(*o, ks, file, at);
       o->setDeferredForLoad(std::string(str(*prefab)), keys);
       return o;
     }
@@ -707,7 +849,7 @@ class ContentBuilder {
       p = &pc_.prefabs.at(std::string(str(*prefab)));
       name = p->rootName;
     }
-    name = strMember(n, "name", name);
+    name = strOr(ks[kName], name);
     const Loc label = at.withName(name);
     size_t firstComponent = 0;
     if (p) {
@@ -715,7 +857,7 @@ class ContentBuilder {
       // additions and overrides then change what was built.
       o = one(p->parsed->doc, p->parsed->file, Loc{}, parent, roots, true);
       ctx_.base = o;
-      if (const JVal* v = member(n, "name")) o->name = std::string(str(*v));
+      if (const JVal* v = ks[kName]) o->name = std::string(str(*v));
       firstComponent = o->components().size();
     } else {
       if (into && !intoUsed) {
@@ -726,16 +868,17 @@ class ContentBuilder {
       }
       if (prefabRoot) ctx_.base = o;
     }
-    applyKeys(*o, n, file, label);
-    if (const JVal* comps = member(n, "components")) components(*o, *comps, file, label, firstComponent);
-    if (const JVal* kids = member(n, "children"))
+    applyKeys(*o, ks, file, label);
+    if (const JVal* comps = ks[kComponents]) components(*o, *comps, file, label, firstComponent);
+    if (const JVal* kids = ks[kChildren]) {
+      o->reserveChildrenForLoad(o->childCount() + kids->Size());
       for (rj::SizeType i = 0; i < kids->Size(); ++i) node((*kids)[i], file, label.child("/children", i), o, nullptr);
-    if (const JVal* ov = member(n, "override")) overrides(*o, *ov, file, label, pendingStart);
+    }
+    if (const JVal* ov = ks[kOverride]) overrides(*o, *ov, file, label, pendingStart);
     ctx_.base = savedBase;
     return o;
   }
 
- private:
   Object* make(std::string name, Object* parent, std::vector<std::unique_ptr<Object>>* roots) {
     auto obj = std::make_unique<Object>(rt_, std::move(name));
     Object* o = obj.get();
@@ -750,59 +893,63 @@ class ContentBuilder {
   }
 
   // tag, active and pose (the reader checked their form).
-  void applyKeys(Object& o, const JVal& n, const std::string& file, const Loc& where) {
-    if (const JVal* v = member(n, "tag")) o.tag = std::string(str(*v));
-    if (const JVal* v = member(n, "active")) setActive(o, v->GetBool());
-    if (const JVal* v = member(n, "position")) o.setLocalPosition(vec3(*v, file, where, "position"));
-    if (const JVal* v = member(n, "rotation")) o.setLocalEulerAngles(vec3(*v, file, where, "rotation"));
-    if (const JVal* v = member(n, "scale")) o.setLocalScale(vec3(*v, file, where, "scale"));
+  void applyKeys(Object& o, const NodeKeys& ks, const std::string& file, const Loc& where) {
+    if (const JVal* v = ks[kTag]) o.tag.assign(v->GetString(), v->GetStringLength());
+    if (const JVal* v = ks[kActive]) setActive(o, v->GetBool());
+    if (const JVal* v = ks[kPosition]) o.setLocalPosition(vec3(*v, file, where, "position"));
+    if (const JVal* v = ks[kRotation]) o.setLocalEulerAngles(vec3(*v, file, where, "rotation"));
+    if (const JVal* v = ks[kScale]) o.setLocalScale(vec3(*v, file, where, "scale"));
   }
 
   void components(Object& o, const JVal& comps, const std::string& file, const Loc& where, size_t first) {
     for (rj::SizeType i = 0; i < comps.Size(); ++i) {
       const JVal& cj = comps[i];
-      const std::string slot = "/components[" + std::to_string(first + i) + "]";
-      if (!cj.IsObject()) fail(file, where.str() + slot, "a component needs a \"type\"");
+      const long long slot = static_cast<long long>(first + i);
+      auto slotText = [&] { return where.str() + "/components[" + std::to_string(slot) + "]"; };
+      if (!cj.IsObject()) fail(file, slotText(), "a component needs a \"type\"");
       const JVal* typeV = member(cj, "type");
-      if (!typeV || !typeV->IsString()) fail(file, where.str() + slot, "a component needs a \"type\"");
-      const std::string type(str(*typeV));
-      ctx_.compWhere = slot + "(" + type + ")";
+      if (!typeV || !typeV->IsString()) fail(file, slotText(), "a component needs a \"type\"");
+      const std::string_view type = str(*typeV);
+      ctx_.compSlot = slot;
+      ctx_.compType = type;
       const TypeInfo* t = rt_.types().find(type);
-      if (!t) fail(file, where.str() + ctx_.compWhere, "unknown component type '" + type + "'");
+      if (!t) fail(file, where.str() + ctx_.compWhere(), "unknown component type '" + std::string(type) + "'");
       if (!t->create)
-        fail(file, where.str() + ctx_.compWhere, "component type '" + type + "' cannot be created from content");
+        fail(file, where.str() + ctx_.compWhere(),
+             "component type '" + std::string(type) + "' cannot be created from content");
       Component& comp = o.addComponent(t->create());
       for (auto f = cj.MemberBegin(); f != cj.MemberEnd(); ++f) {
-        const std::string key(str(f->name));
+        const std::string_view key = str(f->name);
         if (key == "type" || key == "comment") continue;
         for (auto dup = cj.MemberBegin(); dup != f; ++dup)
-          if (str(dup->name) == key) fail(file, where.str() + ctx_.compWhere, "field '" + key + "' given twice");
+          if (str(dup->name) == key)
+            fail(file, where.str() + ctx_.compWhere(), "field '" + std::string(key) + "' given twice");
         readField(comp, *t, key, f->value, file, where);
       }
     }
   }
 
   // One field value (or "enabled") read into a component.
-  void readField(Component& comp, const TypeInfo& t, const std::string& key, const JVal& val, const std::string& file,
+  void readField(Component& comp, const TypeInfo& t, std::string_view key, const JVal& val, const std::string& file,
                  const Loc& where) {
     if (key == "enabled") {
-      if (!val.IsBool()) fail(file, where.str() + ctx_.compWhere + ".enabled", "expected true or false");
+      if (!val.IsBool()) fail(file, where.str() + ctx_.compWhere() + ".enabled", "expected true or false");
       comp.setEnabled(val.GetBool());
       return;
     }
     const FieldInfo* fi = t.field(key);
-    if (!fi) fail(file, where.str() + ctx_.compWhere, "unknown field '" + key + "' of " + t.name);
+    if (!fi) fail(file, where.str() + ctx_.compWhere(), "unknown field '" + std::string(key) + "' of " + t.name);
     ctx_.file = &file;
     ctx_.nodeWhere = &where;
-    ctx_.key = &key;
+    ctx_.key = &fi->name;
     ctx_.comp = &comp;
     ctx_.field = fi;
     try {
       fi->read(comp, toJson(val), ctx_);
     } catch (const FieldError& e) {
-      fail(file, where.str() + ctx_.compWhere + "." + key, e.what());
+      fail(file, where.str() + ctx_.compWhere() + "." + fi->name, e.what());
     } catch (const json::exception& e) {
-      fail(file, where.str() + ctx_.compWhere + "." + key, e.what());
+      fail(file, where.str() + ctx_.compWhere() + "." + fi->name, e.what());
     }
   }
 
@@ -856,7 +1003,7 @@ class ContentBuilder {
         else if (k == "scale") target->setLocalScale(vec3(v, file, at, "scale"));
         else if (k == "components")
           for (const JVal::Member* tc : sorted(v)) {
-            const std::string type(str(tc->name));
+            const std::string_view type = str(tc->name);
             const TypeInfo* t = rt_.types().find(type);
             Component* comp = nullptr;
             if (t)
@@ -867,8 +1014,9 @@ class ContentBuilder {
                   break;
                 }
               }
-            if (!comp) fail(file, owhere, "the prefab has no component '" + type + "' there");
-            ctx_.compWhere = "/components(" + type + ")";
+            if (!comp) fail(file, owhere, "the prefab has no component '" + std::string(type) + "' there");
+            ctx_.compSlot = -1;
+            ctx_.compType = type;
             for (const JVal::Member* f : sorted(tc->value)) {
               const std::string key(str(f->name));
               if (const FieldInfo* fi = t->field(key)) ctx_.replaceField(comp, fi, pendingStart);

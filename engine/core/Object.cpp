@@ -42,10 +42,11 @@ void Object::collectHierarchyChange(bool wasActive) {
     static void run(Object& o, bool activating) {
       if (!o.activeSelf_) return;  // this subtree keeps its own (inactive) state
       if (activating) {
-        // Copy: components may be added while we walk.
-        std::vector<Component*> cs;
-        for (auto& c : o.components_) cs.push_back(c.get());
-        for (Component* c : cs) {
+        // By index: a component added while we walk was created and
+        // activated by addComponent already (or waits, like the others, for
+        // its object to be active), so meeting it here changes nothing.
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+          Component* c = o.components_[i].get();
           if (c->destroyed() || !o.activeInHierarchy()) continue;
           if (!c->awoken_) {
             c->awoken_ = true;
