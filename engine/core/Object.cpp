@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -167,15 +168,18 @@ Component& Object::addComponent(std::unique_ptr<Component> c) {
 }
 
 Component* Object::getComponentByType(std::string_view typeName) const {
+  if (components_.empty()) return nullptr;
   const TypeInfo* t = rt_->types().find(typeName);
+  // Each component keeps its own type's entry once looked up (typeInfo()).
   for (auto& c : components_) {
     if (c->destroyed()) continue;
-    if (t && rt_->types().of(*c) == t) return c.get();
+    if (t && c->typeInfo() == t) return c.get();
   }
-  // Fall back to a registered base class name (e.g. "Collider").
+  // Fall back to the class name of an unregistered component.
   for (auto& c : components_) {
     if (c->destroyed()) continue;
-    if (c->typeName() == typeName) return c.get();
+    const TypeInfo* own = c->typeInfo();
+    if (own ? own->name == typeName : typeName == typeid(*c).name()) return c.get();
   }
   return nullptr;
 }
