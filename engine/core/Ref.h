@@ -20,21 +20,33 @@ struct LifeToken {
   bool alive = true;
 };
 
-// Base of everything a Ref can point at.
+// Base of everything a Ref can point at. The shared flag is made when a
+// reference first asks for it (most objects of a scene never get one), and
+// the object keeps its own copy of it for the alive test.
 class Lifetime {
  public:
-  Lifetime() : life_(std::make_shared<LifeToken>()) {}
+  Lifetime() = default;
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
-  virtual ~Lifetime() { life_->alive = false; }
-  const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
-  bool isAlive() const { return life_->alive; }
+  virtual ~Lifetime() { markDead(); }
+  const std::shared_ptr<LifeToken>& lifeToken() const {
+    if (!life_) {
+      life_ = std::make_shared<LifeToken>();
+      life_->alive = alive_;
+    }
+    return life_;
+  }
+  bool isAlive() const { return alive_; }
 
  protected:
-  void markDead() { life_->alive = false; }
+  void markDead() {
+    alive_ = false;
+    if (life_) life_->alive = false;
+  }
 
  private:
-  std::shared_ptr<LifeToken> life_;
+  mutable std::shared_ptr<LifeToken> life_;
+  bool alive_ = true;
 };
 
 template <class T>
