@@ -548,6 +548,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     if (keys_[a].blend) return depth_[a] > depth_[b] || (depth_[a] == depth_[b] && a < b);
     return depth_[a] < depth_[b] || (depth_[a] == depth_[b] && a < b);
   });
+  orderBatches();
   const auto& keys = keys_;
 
   // The drawn instances in order.
@@ -662,6 +663,44 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
+}
+
+void SceneRenderer::orderBatches() {
+  // What stands goes front to back by each batch's nearest instance (the
+  // tractor before the barn behind it, so the barn's hidden pixels fail the
+  // depth test before they are shaded); the flat ground from the top layer
+  // down (a worked patch before the field it lies on); then the terrain and
+  // the see-through batches as they are.
+  struct Batch {
+    size_t start, end;
+    int group;  // 0 standing, 1 flat ground, 2 the terrain and what is see-through
+    float rank;
+  };
+  std::vector<Batch> batches;
+  for (size_t start = 0; start < order_.size();) {
+    const BatchKey& k = keys_[order_[start]];
+    size_t end = start + 1;
+    while (end < order_.size() && keys_[order_[end]].sameBatch(k)) ++end;
+    const bool terrain = k.part < 0 && k.mesh == MeshKind::Terrain;
+    Batch b{start, end, k.blend || terrain ? 2 : k.ground ? 1 : 0, 0.0f};
+    if (b.group == 0) b.rank = depth_[order_[start]];  // its nearest: the batch runs front to back
+    if (b.group == 1) {
+      float top = -1e30f;
+      for (size_t n = start; n < end; ++n) top = std::max(top, items_[order_[n]].world[3].y);
+      b.rank = -top;
+    }
+    batches.push_back(b);
+    start = end;
+  }
+  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+    if (a.group != b.group) return a.group < b.group;
+    return a.group < 2 && a.rank < b.rank;
+  });
+  batchOrder_.clear();
+  for (const Batch& b : batches)
+    batchOrder_.insert(batchOrder_.end(), order_.begin() + static_cast<long>(b.start),
+                       order_.begin() + static_cast<long>(b.end));
+  std::swap(order_, batchOrder_);
 }
 
 void SceneRenderer::gatherLights(const FrameScene& scene, const std::array<Vec4, 6>& planes) {

@@ -165,6 +165,8 @@ class SceneRenderer {
   void drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawMeshes(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor);
   void drawParticles(const FrameScene& scene, const Mat4& viewProj);
+  // Reorders order_'s batches (each a run of one key) so hidden pixels are rejected before they are shaded.
+  void orderBatches();
   // The frame's local lights (lights_) from the nearest seen ones.
   void gatherLights(const FrameScene& scene, const std::array<Vec4, 6>& planes);
   // The lights_ that reach a ball (centre, radius), one bit each.
@@ -229,7 +231,7 @@ class SceneRenderer {
   std::vector<std::string> modelErrors_;
   std::vector<Item> items_;
   std::vector<float> instanceData_;
-  std::vector<uint32_t> order_;
+  std::vector<uint32_t> order_, batchOrder_;
   std::vector<BatchKey> keys_;
   std::vector<float> depth_;
   std::vector<const FrameLight*> locals_;
