@@ -19,6 +19,9 @@
 //                    folder, "warm" when an earlier run left its caches there
 //                    (goal: warm <= 150 ms); "cpu": the processor time of
 //                    all its threads by then, less disturbed by a busy machine
+//                    (the process's own start before main included); "exec":
+//                    from the fork of the child (its start, the loading and
+//                    linking of its libraries included) to the figure's arrival
 //   memory/menu      peak resident memory of `furrow --headless --scene Menu --seconds 2`, MiB
 //   memory/autoplay23  the same of `furrow --headless --autoplay 23`, MiB
 //                    (goal: autoplay23 / menu <= 1.5)
@@ -232,6 +235,7 @@ Result runProcess(const std::vector<std::string>& argv) {
   Result r;
   int fd[2];
   if (pipe(fd) != 0) return r;
+  const Clock::time_point forked = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fd[1], 1);
@@ -248,7 +252,11 @@ Result runProcess(const std::vector<std::string>& argv) {
   close(fd[1]);
   std::string out;
   char buf[4096];
-  for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  double windowLine = 0;  // when the window case's figure arrived, ms from the fork
+  for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) {
+    out.append(buf, static_cast<size_t>(n));
+    if (windowLine == 0 && out.find("window ") != std::string::npos) windowLine = msSince(forked);
+  }
   close(fd[0]);
   int status = 0;
   rusage ru{};
@@ -260,6 +268,7 @@ Result runProcess(const std::vector<std::string>& argv) {
     double v = 0;
     if (in >> v) r.values[name] = v;
   }
+  if (windowLine > 0) r.values["windowexec"] = windowLine;
   return r;
 }
 
@@ -304,10 +313,12 @@ void runCases(Build& b, const std::string& area, int run) {
       Result cold = self({"--child", "window", data});
       if (cold.values.count("window")) add(b, "window/menu cold", cold.values["window"]);
       if (cold.values.count("windowcpu")) add(b, "window/menu cold cpu", cold.values["windowcpu"]);
+      if (cold.values.count("windowexec")) add(b, "window/menu cold exec", cold.values["windowexec"]);
     }
     Result warm = self({"--child", "window", data});
     if (warm.values.count("window")) add(b, "window/menu warm", warm.values["window"]);
     if (warm.values.count("windowcpu")) add(b, "window/menu warm cpu", warm.values["windowcpu"]);
+    if (warm.values.count("windowexec")) add(b, "window/menu warm exec", warm.values["windowexec"]);
   } else if (area == "memory") {
     // Each with a data folder of its own, empty at the start.
     Result menu, level;
@@ -397,6 +408,7 @@ int main(int argc, char** argv) {
       {"load: scene20k / parse20k", "load/scene20k", "load/parse20k", 1.2},
       {"load: scene20k / nlohmann", "load/scene20k", "load/parse20k-nlohmann", 0},
       {"window: warm / 150 ms", "window/menu warm", "", 1.0},
+      {"window: warm exec / 150 ms", "window/menu warm exec", "", 1.0},
   };
   std::printf("\n%-30s %10s %10s %8s\n", "ratio", before ? "before" : "", "after", "goal");
   // A ratio without a denominator figure is set on a fixed time (150 ms).
