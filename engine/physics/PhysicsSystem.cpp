@@ -101,8 +101,19 @@ struct Filter : btOverlapFilterCallback {
   }
 };
 
+// Bullet's own pools of contact manifolds and collision algorithms start
+// smaller than its default 4,096 each (which it lays out, page by page, when
+// the world is made, a millisecond or more at the first physics step); a
+// level uses far fewer, and past a pool Bullet takes more from the heap.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 struct World {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
