@@ -105,7 +105,9 @@ GlDriverPreload::GlDriverPreload(Api api) {
 GlDriverPreload::~GlDriverPreload() { wait(); }
 
 void GlDriverPreload::wait() {
+#ifndef __EMSCRIPTEN__
   if (thread_.joinable()) thread_.join();
+#endif
 }
 
 }  // namespace eng

@@ -37,7 +37,9 @@ class GlDriverPreload {
   static bool mesaIsFirstEglVendor();
 
  private:
+#ifndef __EMSCRIPTEN__  // no threads in the page
   std::thread thread_;
+#endif
 };
 
 }  // namespace eng
