@@ -1772,6 +1772,158 @@ def make_garage_stand():
     export('garage_stand', texcoords=False)
 
 
+# The workshop round the turntable, seen from the garage's camera (at z -12.5
+# looking along +z, so +x is the screen's left). Muted, darker colours than
+# any tractor so the tractor stays what the eye goes to.
+
+def face_quad(x0, y0, x1, y1, z, m):
+    """A flat rectangle facing the garage's camera (-z) at depth z."""
+    return poly([(x0, y0, z), (x0, y1, z), (x1, y1, z), (x1, y0, z)], [[0, 1, 2, 3]], m)
+
+
+def make_garage_wall():
+    """The back wall of the workshop, 26 m wide and 7 m high at z 7: ribbed
+    steel sheeting over a dark kick plate, a girt and a band of high windows
+    with daylight in them, a big sliding door on its rail with a cross brace,
+    and a lamp with an enamel shade hanging over the workbench."""
+    reset(1)
+    sheet = mat('garage_sheet', '#4f565c', metallic=0.3, rough=0.7)
+    trim = mat('garage_trim', '#30343a', metallic=0.4, rough=0.6)
+    light = mat('lamp_garage_window', '#a7b1b4')
+    # The sheeting: a zig-zag of 0.25 m ribs across the whole wall.
+    W, H, Z, rib = 13.0, 7.0, 7.0, 0.25
+    n = int(2 * W / rib)
+    verts = []
+    for k in range(n + 1):
+        x = W - k * rib
+        z = Z - (0.06 if k % 2 else 0.0)
+        verts += [(x, 0.0, z), (x, H, z)]
+    # Going from +x to -x (screen left to right); facing the camera.
+    faces = [[2 * k + 2, 2 * k + 3, 2 * k + 1, 2 * k] for k in range(n)]
+    poly(verts, faces, sheet)
+    # The kick plate along the floor and the girt under the windows.
+    box((2 * W, 0.7, 0.12), (0, 0.35, Z - 0.1), trim)
+    box((2 * W, 0.18, 0.14), (0, 3.45, Z - 0.12), trim)
+    box((2 * W, 0.14, 0.14), (0, 4.95, Z - 0.12), trim)
+    # The high windows: glowing panes between the girts, split by mullions
+    # (none behind the screen's title at the top left).
+    for x0 in (4.0, -2.5, -7.0):
+        face_quad(x0 - 3.2, 3.6, x0, 4.85, Z - 0.07, light)
+        for k in range(5):
+            box((0.08, 1.3, 0.1), (x0 - 3.2 * k / 4, 4.22, Z - 0.12), trim)
+    # The sliding door, 4.2 x 3.3 m, behind and right of the stand; its rail above.
+    dx0, dx1, dy = -0.6, -4.8, 3.3
+    box((6.8, 0.16, 0.16), (-3.2, dy + 0.12, Z - 0.3), trim)
+    box((abs(dx1 - dx0), dy, 0.08), ((dx0 + dx1) / 2, dy / 2, Z - 0.22), trim)
+    for x in (dx0 - 0.08, dx1 + 0.08):
+        box((0.16, dy, 0.1), (x, dy / 2, Z - 0.3), trim)
+    for y in (0.1, dy / 2, dy - 0.1):
+        box((abs(dx1 - dx0), 0.16, 0.1), ((dx0 + dx1) / 2, y, Z - 0.3), trim)
+    ang = math.degrees(math.atan2(dy / 2 - 0.2, abs(dx1 - dx0) - 0.2))
+    for (cy, a) in ((dy * 0.25 + 0.05, ang), (dy * 0.75 - 0.05, -ang)):
+        box((math.hypot(abs(dx1 - dx0), dy / 2) - 0.2, 0.14, 0.1), ((dx0 + dx1) / 2, cy, Z - 0.31), trim, rot=(0, 0, a))
+    # The door stands a hand's width open: daylight down its edge.
+    face_quad(dx0, 0.0, dx0 + 0.35, dy, Z - 0.05, light)
+    # The hanging lamp over the bench: a cable, an enamel shade, the bulb.
+    lx, lz = 5.4, 6.1
+    box((0.03, 3.6, 0.03), (lx, 5.1, lz), trim)
+    cyl(0.09, 0.18, (lx, 3.32, lz), trim, verts=8)
+    cyl(0.45, 0.28, (lx, 3.1, lz), trim, verts=12, radius2=0.1)
+    cyl(0.14, 0.05, (lx, 2.95, lz), light, verts=8)
+    export('garage_wall', texcoords=False)
+
+
+def make_garage_props():
+    """What stands along the workshop's back wall: a workbench with a vice and
+    a tool board over it, a steel shelf unit with crates and cans, and tyres
+    stacked at the side."""
+    reset(1)
+    wood = mat('garage_wood', '#6e5c48', rough=0.8)
+    steel = mat('garage_steel', '#3f4347', metallic=0.5, rough=0.5)
+    rubber = mat('garage_rubber', '#232323', rough=0.9)
+    # The workbench against the wall at x 4-7, 0.9 m high.
+    bx, bz = 5.4, 6.45
+    box((2.6, 0.08, 0.8), (bx, 0.92, bz), wood)
+    box((2.5, 0.05, 0.7), (bx, 0.3, bz), wood)
+    for sx in (-1.2, 1.2):
+        for sz in (-0.34, 0.34):
+            box((0.07, 0.88, 0.07), (bx + sx, 0.44, bz + sz), steel)
+    box((0.2, 0.14, 0.22), (bx + 0.95, 1.03, bz - 0.3), steel)                  # the vice
+    box((0.05, 0.05, 0.3), (bx + 0.95, 1.05, bz - 0.5), steel)
+    box((0.4, 0.25, 0.3), (bx - 0.7, 1.08, bz - 0.05), steel)                   # a toolbox
+    # The tool board: a panel of boards and dark tool shapes hung on it.
+    tz = 6.86
+    box((2.5, 1.3, 0.04), (bx, 2.05, tz), wood)
+    tf = tz - 0.03
+    face_quad(bx + 0.9, 1.6, bx + 0.96, 2.3, tf, steel)                      # hammer
+    face_quad(bx + 0.8, 2.22, bx + 1.06, 2.34, tf, steel)
+    face_quad(bx + 0.45, 1.55, bx + 0.52, 2.4, tf, steel)                    # spanners
+    face_quad(bx + 0.25, 1.65, bx + 0.31, 2.4, tf, steel)
+    face_quad(bx + 0.05, 1.75, bx + 0.1, 2.4, tf, steel)
+    face_quad(bx - 0.45, 1.7, bx - 0.1, 2.35, tf, steel)                     # a saw
+    face_quad(bx - 0.55, 2.2, bx - 0.45, 2.45, tf, wood)
+    poly([(bx - 1.15, 2.5, tf), (bx - 0.7, 2.5, tf), (bx - 0.7, 2.35, tf)], [[0, 1, 2]], steel)  # a coil
+    face_quad(bx - 1.1, 1.55, bx - 0.75, 1.9, tf, steel)
+    # The shelf unit behind the panel's side, at x -6.5 to -9.
+    sx0, sx1, sz = -6.2, -9.2, 6.5
+    for x in (sx0, sx1):
+        for z in (sz - 0.3, sz + 0.3):
+            box((0.06, 2.6, 0.06), (x, 1.3, z), steel)
+    for y in (0.3, 1.0, 1.7, 2.4):
+        box((abs(sx1 - sx0) + 0.1, 0.05, 0.66), ((sx0 + sx1) / 2, y, sz), steel)
+    crates = [(-6.7, 0.32, 0.6, 0.4), (-7.5, 0.32, 0.7, 0.5), (-8.6, 1.02, 0.7, 0.45), (-6.9, 1.72, 0.8, 0.35),
+              (-8.2, 2.42, 0.9, 0.3)]
+    for x, y, w, h in crates:
+        box((w, h, 0.5), (x, y + h / 2, sz), wood)
+    for x, y in ((-7.6, 1.02), (-7.3, 1.02), (-8.7, 1.72), (-6.7, 2.42)):
+        cyl(0.12, 0.3, (x, y + 0.15, sz - 0.05), steel, verts=8)
+    # Tyres stacked at the left edge, and one leant against the stack.
+    for k, (x, z) in enumerate(((8.6, 5.6), (8.55, 5.62), (8.62, 5.58), (8.58, 5.61))):
+        cyl(0.6, 0.34, (x, 0.17 + 0.35 * k, z), rubber, verts=14)
+        cyl(0.3, 0.35, (x, 0.17 + 0.35 * k, z), steel, verts=8)
+    cyl(0.75, 0.4, (7.3, 0.75, 5.9), rubber, verts=14, rot=(80, 25, 0))
+    export('garage_props', texcoords=False)
+
+
+def make_garage_floor():
+    """The workshop floor, 26 x 16 m from z -9 to 7 at y 0: concrete slabs
+    with dark joints between them, an oil stain beside the stand and painted
+    lines marking the walkway along the back wall."""
+    reset(1)
+    concrete = mat('garage_concrete', '#6f6b64', rough=0.9)
+    marks = mat('garage_joints', '#48453f', rough=0.9)
+    paint = mat('garage_lines', '#a38a3c', rough=0.7)
+    X, Z0, Z1 = 13.0, -9.0, 7.0
+
+    def flat(x0, z0, x1, z1, y, m):
+        # Facing up.
+        return poly([(x0, y, z0), (x0, y, z1), (x1, y, z1), (x1, y, z0)], [[0, 1, 2, 3]], m)
+    flat(-X, Z0, X, Z1, 0.0, concrete)
+    slab = 3.5
+    x = -X + 1.5
+    while x < X:
+        flat(x - 0.03, Z0, x + 0.03, Z1, 0.003, marks)
+        x += slab
+    z = Z0 + 1.0
+    while z < Z1:
+        flat(-X, z - 0.03, X, z + 0.03, 0.003, marks)
+        z += slab
+    # An oil stain by the bench: a blot of a few overlapping discs.
+    for (cx, cz, r) in ((4.2, 3.6, 0.55), (4.7, 3.9, 0.35), (3.8, 3.3, 0.3)):
+        n = 10
+        verts = [(cx, 0.005, cz)] + [(cx + r * math.cos(2 * math.pi * k / n) * (1 + 0.25 * math.sin(3 * k)), 0.005,
+                                       cz + r * 0.8 * math.sin(2 * math.pi * k / n)) for k in range(n)]
+        poly(verts, [[0, 1 + (k + 1) % n, 1 + k] for k in range(n)], marks)
+    # The walkway's lines along the back wall, with hatching at the door.
+    for zl in (4.6, 4.75):
+        flat(-X, zl - 0.05, X, zl + 0.05, 0.006, paint)
+    for k in range(6):
+        xa = -1.0 - k * 0.7
+        poly([(xa, 0.006, 4.8), (xa - 0.35, 0.006, 4.8), (xa - 0.85, 0.006, 6.6), (xa - 0.5, 0.006, 6.6)],
+             [[0, 1, 2, 3]], paint)
+    export('garage_floor', texcoords=False)
+
+
 # ------------------------------------------------------------------ the parking destination
 
 def make_beacon():
@@ -1880,7 +2032,8 @@ BUILDERS.update({
     'windmill_tower': make_windmill_tower, 'windmill_head': make_windmill_head, 'windmill_rotor': make_windmill_rotor,
     'fountain': make_fountain, 'bench': make_bench, 'pond_bank': make_pond_bank, 'reeds': make_reeds,
     'lily_pad': make_lily_pad, 'field_marker': make_field_marker,
-    'garage_stand': make_garage_stand, 'beacon': make_beacon, 'parking_pad': make_parking_pad,
+    'garage_stand': make_garage_stand, 'garage_wall': make_garage_wall,
+    'garage_props': make_garage_props, 'garage_floor': make_garage_floor, 'beacon': make_beacon, 'parking_pad': make_parking_pad,
 })
 for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)
