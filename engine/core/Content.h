@@ -41,6 +41,8 @@ struct ContentLimits {
 // Throws ContentError (naming `file`, line and column) when `text` nests
 // arrays and objects deeper than ContentLimits::jsonDepth. Run it before a
 // parser sees the text: parsers, copies and printers of JSON values recurse.
+// (Scene and prefab files are held to the same limit, with the same message,
+// by their parse itself.)
 void checkJsonNesting(const std::string& text, const std::string& file);
 // Reads a content file: a regular file (a FIFO, device or folder is refused
 // without blocking), at most ContentLimits::fileBytes (throws ContentError).
