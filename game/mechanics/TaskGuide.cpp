@@ -143,19 +143,21 @@ void TaskGuide::decide() {
   } else {
     phase_ = lowered || field->patchesDone > 0 ? Phase::WorkField : Phase::LowerImplement;
     target_ = Vec3((fieldMin_.x + fieldMax_.x) / 2, 0, (fieldMin_.y + fieldMax_.y) / 2);
-    // The last few patches are hard to see among the worked ones: the
-    // nearest one left becomes the target, with its distance.
-    const float left = field->totalPatches - field->patchesDone;
-    if (phase_ == Phase::WorkField && left > 0 && left <= std::max(kFewLeft, field->totalPatches * 0.1f)) {
-      float best = 1e9f;
-      for (auto& p : field->patches) {
-        auto* trigger = p.alive() ? p->getComponent<eng::BoxCollider>() : nullptr;
-        if (!trigger || !trigger->enabled()) continue;  // worked: its trigger is off
-        float d = glm::length(flat(p->position()) - at);
-        if (d < best) best = d, target_ = p->position();
-      }
-      if (best < 1e9f) distance_ = best;
+  }
+  // The last few patches are hard to see among the worked ones: the
+  // nearest one left becomes the target, with its distance, on the field
+  // and off it (after a turn beyond its edge).
+  const float left = field->totalPatches - field->patchesDone;
+  if (phase_ != Phase::LowerImplement && field->patchesDone > 0 && left > 0 &&
+      left <= std::max(kFewLeft, field->totalPatches * 0.1f)) {
+    float best = 1e9f;
+    for (auto& p : field->patches) {
+      auto* trigger = p.alive() ? p->getComponent<eng::BoxCollider>() : nullptr;
+      if (!trigger || !trigger->enabled()) continue;  // worked: its trigger is off
+      float d = glm::length(flat(p->position()) - at);
+      if (d < best) best = d, target_ = p->position();
     }
+    if (best < 1e9f) distance_ = best;
   }
 }
 

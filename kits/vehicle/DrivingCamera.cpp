@@ -88,7 +88,8 @@ void DrivingCamera::lateUpdate() {
   const float towWant = target->towing() ? 1.0f : 0.0f;
   if (snap_) tow_ = towWant;
   else tow_ += std::clamp(towWant - tow_, -1.0f, 1.0f) * std::min(1.0f, 1.5f * static_cast<float>(rt().deltaTime()));
-  // The player's turn; a moment after letting go it springs back behind.
+  // The player's turn; a moment after letting go it springs back behind
+  // (the tilt and the zoom stay: a view from higher up is kept).
   const float dt = static_cast<float>(rt().deltaTime());
   const eng::Input::Look hand = rt().input().look(dt);
   handZoom_ = std::clamp(handZoom_ * hand.zoom, kMinZoom, kMaxZoom);
@@ -102,7 +103,6 @@ void DrivingCamera::lateUpdate() {
       angle -= std::copysign(std::min(std::abs(angle), std::max(std::abs(angle) * springRate, 10.0f) * dt), angle);
     };
     home(orbit_);
-    home(tilt_);
   }
   const float v = target->forwardSpeed();
   if (!lookBack) backWanted_ = false;

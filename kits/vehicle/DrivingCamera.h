@@ -9,7 +9,7 @@
 // round the vehicle and up or down, and move it nearer or further (the
 // input's look: a drag on the free screen or with the right mouse button, Z
 // and X, the right stick, the wheel); a moment after letting go it springs
-// back behind (the zoom stays). A wall or a building between the vehicle and
+// back behind (the tilt and the zoom stay). A wall or a building between the vehicle and
 // the camera pulls it in in front of it, never closer than `minReach`: where
 // that is not enough it rises over the vehicle instead. Moving things (the
 // trolley, its load, traffic) do not pull it in.

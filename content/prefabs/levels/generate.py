@@ -43,11 +43,12 @@ for env_first, count in ((0, 15), (15, 10)):
         zs = [-50, -20, 10]
         rots = [0, 90, 180, 270, 45]
         STARTS[env_first + k] = (xs[k % 5], zs[k // 5], rots[k % 5])
-# Transport levels start beside the standing trolley (GamePlay's
-# StandingTrolley at (-15, 5), its hitch point towards +x), facing it from
-# 29 m east, so the first thing to drive to is ahead in view.
+# Transport levels start in line with the standing trolley (GamePlay's
+# StandingTrolley at (-15, 5), its hitch point towards +x at x = -13.7),
+# facing away from it with the hitch 7.6 m from the trolley's: backing
+# straight up hitches it, with the driving camera looking back at it.
 for level in (4, 9, 14, 19, 24):
-    STARTS[level] = (14, 5, 270)
+    STARTS[level] = (-4, 5, 90)
 # Round the city's middle there is room for a field and the turns round it
 # in a few places only: levels 21 and 22 start by two of them.
 STARTS[21] = (34, -35, 0)

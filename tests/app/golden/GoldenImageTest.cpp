@@ -166,8 +166,9 @@ const View kViews[] = {
      }},
     {"city-night",
      [](Game& g) {
+       // Backing up towards the standing trolley, the camera looking back.
        g.playLevel(19, 0, true);
-       g.run("drive 0.6 0 0");
+       g.run("drive -0.6 0 0");
        g.frames(90);
      }},
     {"trolley",

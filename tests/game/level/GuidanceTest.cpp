@@ -187,6 +187,16 @@ TEST(Guidance, TheLastPatchesLeftAreShownOneByOne) {
   GroundArrowView arrow{objectAt(p.rt(), "Tractors/Tractor0/Arrow/Shaft"), objectAt(p.rt(), "Tractors/Tractor0/Arrow")};
   EXPECT_TRUE(arrow.shown());
   EXPECT_GT(arrow.towards(guide.target()), 0.99f);
+  // Off the field after a turn beyond its edge: still to the nearest patch
+  // left, not to the nearest edge.
+  tractor.setPosition(field.patches.back()->position() + eng::Vec3(0, 0.3f, 12.0f));
+  p.frames(3);
+  EXPECT_EQ(p.text(kTask), "Drive to the field");
+  nearest = 1e9f;
+  for (auto& patch : field.patches)
+    if (unworked(*patch)) nearest = std::min(nearest, flatDistance(patch->position(), tractor.position()));
+  EXPECT_NEAR(guide.distance(), nearest, 0.01f);
+  EXPECT_GT(arrow.towards(guide.target()), 0.99f);
 }
 
 TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {

@@ -282,6 +282,7 @@ Room measureRoom(int v) {
 // at working speed, with half as much again to spare; every level starts with
 // its first place to drive to (the field, or the standing trolley) ahead, and
 // in a farming level the tractor's arrow points that way too.
+// A haulage level's first place, the trolley, is straight behind instead.
 TEST(LevelContent, EveryFieldHasRoomToTurnAndStopInAndLiesAheadOfTheStart) {
   Room need;
   for (int v = 0; v < 4; ++v) {
@@ -300,8 +301,15 @@ TEST(LevelContent, EveryFieldHasRoomToTurnAndStopInAndLiesAheadOfTheStart) {
     eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor" + std::to_string(level % 4));
     eng::Vec3 first;
     if (level % 5 == 4) {
-      first = p.rt().findWithTag("static_trolly")->position();
-      EXPECT_LT(glm::distance(first, tractor.position()), 35.0f);
+      // Haulage: the tractor stands in line with the trolley, its hitch a
+      // short straight back-up from the trolley's.
+      eng::Vec3 point = p.rt().findWithTag("AttachTrigger")->position(), hitch = tractor.child(4).position();
+      eng::Vec3 back = point - hitch;
+      EXPECT_LT(glm::length(glm::vec2(back.x, back.z)), 10.0f);
+      float cosBehind = -glm::dot(glm::normalize(glm::vec2(back.x, back.z)),
+                                  glm::normalize(glm::vec2(tractor.forward().x, tractor.forward().z)));
+      EXPECT_GT(cosBehind, std::cos(glm::radians(5.0f))) << "backing straight up hitches the trolley";
+      continue;
     } else {
       Manager& field = *Manager::instance.raw();
       float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
