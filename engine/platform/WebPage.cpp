@@ -22,6 +22,7 @@ void furrow_page_data_changed();
 void furrow_page_flush();
 void furrow_page_closed();
 void furrow_page_ready();
+int furrow_page_uncapped();          // the page's address asks for frames as fast as they come (?uncapped)
 char* furrow_page_saving_problem();  // malloc'd text, or null when saving works
 }
 
@@ -204,6 +205,9 @@ void reportStorage() {
 void tick() {
   if (gLoop.first) {
     gLoop.first = false;
+    // For measuring the frame's cost against the desktop build, which is not
+    // held to the display: the next frame as soon as this one is done.
+    if (furrow_page_uncapped()) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 0);
     furrow_page_ready();
   }
   if (gLoop.frames++ % 30 == 0) reportStorage();

@@ -8,7 +8,7 @@
 // Prints the figures of the web build: what a first visit downloads, the
 // time to the first menu frame, and the frame rate of the busiest level by
 // day and by night beside the native build's (when given).
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -30,6 +30,7 @@ const option = (name, n = 1) => {
   return i < 0 ? null : args.slice(i + 1, i + 1 + n);
 };
 const nativeFps = option('--native-fps', 2);
+const nativeCpu = option('--native-cpu', 2);
 const shots = path.resolve((option('--shots') || [path.join(root, 'build-web/test')])[0]);
 fs.mkdirSync(shots, { recursive: true });
 
@@ -56,9 +57,10 @@ function freePort() {
   });
 }
 
-async function serve() {
+// The site (or another folder) on a port of its own; each request goes to `log`.
+async function serve(dir = site, log = null) {
   const port = await freePort();
-  const server = spawn('python3', [path.join(root, 'engine/platform/web/serve.py'), site, String(port)], {
+  const server = spawn('python3', [path.join(root, 'engine/platform/web/serve.py'), dir, String(port), ...(log ? [log] : [])], {
     stdio: ['ignore', 'inherit', 'inherit'],
   });
   for (let i = 0; i < 100; i++) {
@@ -166,6 +168,72 @@ class Game {
     const f1 = Number((await this.value('time')).split(' ')[5]);
     return ((f1 - f0) * 1000) / (Date.now() - t0);
   }
+  // Every button shown under `root` (and what takes presses as the pedals
+  // do); each path by child index, as names repeat among siblings.
+  async buttons(root) {
+    return this.page.evaluate((top) => {
+      const run = (l) => window.furrow.console(l);
+      const lines = (l) => {
+        const o = run(l).trimEnd().split('\n');
+        return o[o.length - 1] === 'ok' ? o.slice(0, -1) : [];
+      };
+      const found = [];
+      const walk = (p) => {
+        if (!run(`get ${p} activeInHierarchy`).startsWith('true')) return;
+        const c = lines(`get ${p} components`);
+        if (c.includes('Button') || c.includes('PointerEvents')) found.push(p);  // buttons, pedals, steering
+        for (const c of lines(`get ${p} children`)) walk(`${p}/${c.split(' ')[0]}`);
+      };
+      walk(top);
+      return found;
+    }, root);
+  }
+  // Whether each button on the screen can be tapped: inside the picture (not
+  // under the letterbox or off the page) and the first thing a tap at its
+  // middle reaches, unless a panel over the whole screen (a dialog's shade)
+  // covers it. `bad` lists the ones that cannot, with why; `small` the ones
+  // under `thumbCss` CSS pixels in height or width, with their size.
+  async tappableButtons(root, thumbCss) {
+    const scale = await this.page.evaluate(() => {
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return Math.min(c.width / 1280, c.height / 720);
+    });
+    const rect = async (p) => {
+      const r = await this.cmd(`rect ${p}`);
+      return r.trimEnd().endsWith('ok') ? r.split('\n')[0].split(' ').map(Number) : null;
+    };
+    const bad = [], small = [];
+    let n = 0;
+    for (const b of await this.buttons(root)) {
+      const name = await this.value(`get ${b} path`);
+      const r = await rect(b);
+      if (!r) continue;  // not laid out (outside a canvas)
+      const [x, y, w, h] = r;
+      if (x < -0.5 || y < -0.5 || x + w > 1280.5 || y + h > 720.5) {
+        bad.push(`${name} lies outside the picture`);
+        continue;
+      }
+      const hit = await this.value(`hit ${x + w / 2} ${y + h / 2}`);
+      const handler = (/handler (.*)/.exec(hit) || [])[1];
+      const element = (/element (.*)/.exec(hit) || [])[1];
+      if (handler !== name && !(handler || '').startsWith(name + '/')) {
+        // The covering element, or a panel it is part of (and the button is not), spans the screen.
+        let dialog = false;
+        const parts = element && element !== '-' ? element.split('/') : [];
+        for (let i = parts.length; i > 0 && !dialog; i--) {
+          const p = parts.slice(0, i).join('/');
+          if (name === p || name.startsWith(p + '/')) break;
+          const over = await rect(p);
+          dialog = !!over && over[0] <= 0.5 && over[1] <= 0.5 && over[0] + over[2] >= 1279.5 && over[1] + over[3] >= 719.5;
+        }
+        if (!dialog) bad.push(`${name} is covered by ${element}`);
+        continue;
+      }
+      n++;
+      if (Math.min(w, h) * scale < thumbCss) small.push(`${name.split('/').pop()} ${(w * scale).toFixed(0)} x ${(h * scale).toFixed(0)}`);
+    }
+    return { bad, small, n };
+  }
   // Whether a screenshot of the page shows a picture, not one flat colour.
   async screenshotShowsAPicture(file) {
     const png = await this.page.screenshot({ path: file });
@@ -211,7 +279,43 @@ const MB = (n) => (n / 1e6).toFixed(2) + ' MB';
 const speedOf = (s) => Number((/speed (-?[\d.]+)/.exec(s) || [0, 0])[1]);
 const position = (s) => ((/position (\S+) (\S+) (\S+)/.exec(s) || []).slice(1, 4)).map(Number);
 
-// The busiest level's frame rate by day and by night in one browser; null
+// The processor time (ms) used so far by a process and all its children:
+// the browser's own, its page's and its GPU process's.
+function processTreeMs(rootPid) {
+  const children = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const st = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = st.slice(st.lastIndexOf(')') + 2).split(' ');  // state ppid ... utime(12) stime(13)
+      const ticks = Number(f[11]) + Number(f[12]);
+      if (!children.has(f[1])) children.set(f[1], []);
+      children.get(f[1]).push([d, ticks]);
+    } catch (e) {
+      // the process ended meanwhile
+    }
+  }
+  let ticks = 0;
+  const walk = (pid) => {
+    for (const [c, t] of children.get(pid) || []) {
+      ticks += t;
+      walk(c);
+    }
+  };
+  walk(String(rootPid));
+  return (ticks * 1000) / CLOCK_TICKS;
+}
+const CLOCK_TICKS = (() => {
+  try {
+    return Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
+  } catch (e) {
+    return 100;
+  }
+})();
+
+// The busiest level's frame rate by day and by night in one browser, with
+// the page's frames not held to the display (?uncapped: the native figure is
+// not either), and the processor time the browser spends on each frame; null
 // when its WebGL is not the named rasteriser.
 async function measureSpeed(browser, url, rasteriser) {
   const bench = await browser.newPage();
@@ -227,8 +331,8 @@ async function measureSpeed(browser, url, rasteriser) {
     return null;
   }
   const bg = new Game(bench);
-  await bg.open(url);
-  const result = { rasteriser, renderer };
+  await bg.open(url + '?uncapped');
+  const result = { rasteriser, renderer, cpu: {} };
   for (const [name, sky] of [['day', 0], ['night', 1]]) {
     await bg.value(`static set General.CurrentLevel ${BUSIEST_LEVEL}`);
     await bg.value(`static set General.dayNightSkyBoxIndex ${sky}`);
@@ -236,7 +340,10 @@ async function measureSpeed(browser, url, rasteriser) {
     await bg.value('load GamePlay');
     await bg.value('ads finish skip').catch(() => {});
     await sleep(1500);
+    const f0 = Number((await bg.value('time')).split(' ')[5]), c0 = processTreeMs(browser.process().pid);
     result[name] = await bg.frameRate(4000);
+    const f1 = Number((await bg.value('time')).split(' ')[5]), c1 = processTreeMs(browser.process().pid);
+    result.cpu[name] = (c1 - c0) / Math.max(1, f1 - f0);
     await bg.screenshotShowsAPicture(path.join(shots, `busiest-${name}-${rasteriser.toLowerCase()}.png`));
   }
   check(bg.errors.length === 0, `no error in the page console (${rasteriser})`, bg.errors.join(' | '));
@@ -245,7 +352,9 @@ async function measureSpeed(browser, url, rasteriser) {
 }
 
 async function main() {
-  const { server, url } = await serve();
+  const requests = path.join(shots, 'requests.log');
+  fs.rmSync(requests, { force: true });
+  const { server, url } = await serve(site, requests);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'furrow-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -291,6 +400,48 @@ async function main() {
       }), 3000), 'the store is written back to IndexedDB within a second or so');
     check(game.errors.length === 0, 'no error in the page console', game.errors.join(' | '));
 
+    // ---- Offline and installable: the service worker keeps the whole site
+    // after the first visit, from what the page itself downloaded.
+    const siteFiles = fs.readdirSync(site).filter((f) => f !== 'sw.js' && fs.statSync(path.join(site, f)).isFile());
+    const kept = await game.until('the service worker to keep the site', () => page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      if (!reg || !reg.active || reg.active.state !== 'activated' || !navigator.serviceWorker.controller) return false;
+      const keys = (await caches.keys()).filter((k) => k.startsWith('furrow-'));
+      return keys.length === 1 ? (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname.slice(1)) : false;
+    }), 30000);
+    const missing = siteFiles.filter((f) => !kept.includes(f));
+    check(missing.length === 0, 'after the first visit the service worker keeps every file of the site',
+      missing.length ? `missing ${missing.join(', ')}` : `${kept.length} files`);
+    const sent = fs.readFileSync(requests, 'utf8').trim().split('\n').map((l) => l.split(' '))
+      .filter(([, code]) => code === '200').map(([p]) => p.replace(/[?#].*/, '').replace(/^\//, '') || 'index.html');
+    const twice = siteFiles.filter((f) => sent.filter((p) => p === f).length > 1);
+    check(twice.length === 0, 'a first visit downloads each file once (the worker keeps what the page fetched)',
+      twice.length ? `sent again: ${twice.join(', ')}` : `${sent.length} files sent`);
+    const cdp0 = await page.createCDPSession();
+    const { installabilityErrors } = await cdp0.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, 'the page is installable (no installability errors)',
+      installabilityErrors.map((e) => e.errorId + (e.errorArguments || []).map((a) => ` ${a.name}=${a.value}`).join('')).join(', '));
+    const appManifest = await cdp0.send('Page.getAppManifest');
+    check(appManifest.errors.length === 0, 'the web app manifest has no errors', appManifest.errors.map((e) => e.message).join(' | '));
+    await cdp0.detach();
+    const manifest = await page.evaluate(async () => {
+      const m = await (await fetch('manifest.webmanifest')).json();
+      m.icons = await Promise.all(m.icons.map(async (i) => {
+        const img = new Image();
+        img.src = i.src;
+        await img.decode().catch(() => {});
+        return { ...i, got: `${img.naturalWidth}x${img.naturalHeight}` };
+      }));
+      return m;
+    });
+    const wrongIcons = manifest.icons.filter((i) => i.got !== i.sizes).map((i) => `${i.src} is ${i.got}, says ${i.sizes}`);
+    check(wrongIcons.length === 0 && manifest.icons.some((i) => /any/.test(i.purpose || 'any') && parseInt(i.sizes, 10) >= 512) &&
+      manifest.icons.some((i) => /maskable/.test(i.purpose || '')),
+      'the manifest\'s icons exist at the sizes it gives (192 and 512, and a maskable one)',
+      wrongIcons.join(', ') || manifest.icons.map((i) => `${i.src} ${i.got} ${i.purpose}`).join(', '));
+    check(manifest.display === 'fullscreen' && manifest.orientation === 'landscape' && manifest.name === 'Furrow',
+      'the manifest asks for a fullscreen landscape game named Furrow', `${manifest.display}, ${manifest.orientation}`);
+
     // ---- A reload: the menu without the notice; the start time.
     await page.reload({ waitUntil: 'load' });
     const start = await page.waitForFunction(() => {
@@ -305,6 +456,8 @@ async function main() {
     figures.startToMenu = await start.jsonValue();
     check(!(await page.evaluate('window.furrowTestSawNotice')), 'after a reload the menu comes without the notice');
     check(await game.until('the main menu', () => game.active('Canvas/MainMenu/PlayButton')), 'the main menu shows');
+    await sleep(600);
+    await page.screenshot({ path: path.join(shots, 'desktop-menu.png') });
 
     // ---- The page follows the application state: hidden is the background.
     const setHidden = (hidden) => page.evaluate((h) => {
@@ -347,6 +500,7 @@ async function main() {
     await game.value('call @TractorEntry TractorEntry EnterVehicle');
     await game.click('GameCanvas/ObjectivePanel/Card/OkButton');
     await game.until('the driving controls', () => game.active('GameCanvas/DrivingControls/Accelerate'));
+    await page.screenshot({ path: path.join(shots, 'desktop-level.png') });
     const drive = async (what, hold, release) => {
       const before = await game.value('vehicle Tractors/Tractor0');
       await hold();
@@ -379,6 +533,65 @@ async function main() {
     check(game.errors.length === 0, 'no error in the page console', game.errors.join(' | '));
     await page.close();
 
+    // ---- No network: a reload starts the game to the menu from the service worker's cache.
+    const off = await browser.newPage();
+    await off.setViewport(DESKTOP);
+    const og = new Game(off);
+    await og.open(url);
+    await off.setOfflineMode(true);
+    await off.reload({ waitUntil: 'load' });
+    await off.waitForFunction('window.furrow && window.furrow.timing.firstFrame > 0', { timeout: 60000 });
+    check(await off.evaluate(() => !navigator.onLine), 'the network is cut');
+    check(await og.until('the menu', async () => (await og.scene()) === 'Menu', 20000),
+      'with the network cut, a reload starts the game to the menu from the service worker\'s cache');
+    await off.setOfflineMode(false);
+    check(og.errors.length === 0, 'no error in the page console (offline)', og.errors.join(' | '));
+    await off.close();
+
+    // ---- A new build is not served stale: its worker is found on the next
+    // visit, takes over once that page has loaded, and the visit after runs it.
+    // (A copy of the site on a server of its own, in a profile of its own.)
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'furrow-site-'));
+    fs.cpSync(site, copy, { recursive: true });
+    const second = await serve(copy);
+    const updateContext = await browser.createBrowserContext();
+    try {
+      const up = await updateContext.newPage();
+      await up.setViewport(DESKTOP);
+      const ug = new Game(up);
+      const workerState = () => up.evaluate(async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        return { active: !!(reg && reg.active && navigator.serviceWorker.controller), waiting: !!(reg && (reg.waiting || reg.installing)),
+          caches: (await caches.keys()).filter((k) => k.startsWith('furrow-')) };
+      });
+      const loaded = () => up.waitForFunction('window.furrow && window.furrow.timing.firstFrame > 0', { timeout: 60000 });
+      await ug.open(second.url);
+      const first = await ug.until('the first build kept', async () => {
+        const w = await workerState();
+        return w.active && !w.waiting && w.caches.length === 1 && w.caches[0];
+      }, 30000);
+      // The next build: a worker of a new version, a page with a mark of its own.
+      const swFile = path.join(copy, 'sw.js'), indexFile = path.join(copy, 'index.html');
+      fs.writeFileSync(swFile, fs.readFileSync(swFile, 'utf8').replace(/var CACHE = 'furrow-([0-9a-f]+)'/, "var CACHE = 'furrow-$1b'"));
+      fs.writeFileSync(indexFile, fs.readFileSync(indexFile, 'utf8').replace('<title>', '<meta name="furrow-test-build" content="next">\n<title>'));
+      const isNext = () => up.evaluate(() => !!document.querySelector('meta[name="furrow-test-build"]'));
+      await up.reload({ waitUntil: 'load' });
+      await loaded();
+      check(!(await isNext()), 'the visit that finds a new build plays the kept one to its end (no page mixes two builds)');
+      const next = await ug.until('the new build to take over', async () => {
+        const w = await workerState();
+        return w.active && !w.waiting && w.caches.length === 1 && w.caches[0] !== first && w.caches[0];
+      }, 30000);
+      await up.reload({ waitUntil: 'load' });
+      await loaded();
+      check(await isNext(), 'the visit after runs the new build from its own cache, the old cache is gone', `${first} -> ${next}`);
+      check(ug.errors.length === 0, 'no error in the page console (update)', ug.errors.join(' | '));
+    } finally {
+      await updateContext.close();
+      second.server.kill();
+      fs.rmSync(copy, { recursive: true, force: true });
+    }
+
     // ---- A phone held sideways: start a level by touch and drive it by touch.
     const phone = await browser.newPage();
     await phone.emulate({ viewport: PHONE, userAgent: (await browser.userAgent()) + ' Mobile' });
@@ -401,20 +614,40 @@ async function main() {
       'held upright, the phone shows "turn your phone"');
     await phone.setViewport(PHONE);
     await pg.until('the menu', async () => (await pg.scene()) === 'Menu', 20000);
+    // Each screen on the way: a picture of it; every button on it can be
+    // tapped; the ones smaller than a thumb's tip (about 7 mm, 40 CSS px) are listed.
+    const THUMB_CSS_PX = 40;
+    const screens = [], smallButtons = [];
     for (const p of ['Canvas/MainMenu/PlayButton', 'Canvas/Garage/NextButton', 'Canvas/MissionSelection/StartButton',
       'Canvas/MissionSelection/DayNightPanel/Card/Day', 'Canvas/MissionSelection/ChallengePanel/Card/Offroad',
       'Canvas/MissionSelection/OffroadLevels/Card/Grid/Level0']) {
+      await pg.ready(p);
+      await pg.noWaitingPanel();
+      await sleep(600);  // the screen's show animation
+      const name = p.split('/').slice(1, -1).join('-');
+      await phone.screenshot({ path: path.join(shots, `phone-${screens.length}-${name}.png`) });
+      const t = await pg.tappableButtons('Canvas', THUMB_CSS_PX);
+      screens.push(`${name}: ${t.bad.join('; ') || `${t.n} tappable`}`);
+      if (t.small.length) smallButtons.push(`${name}: ${t.small.join(', ')}`);
       await pg.tap(p);
       await sleep(1600);  // the waiting panel shows 1 s before an interstitial
       await pg.closeInterstitial();
     }
     await pg.until('the level', async () => (await pg.scene()) === 'GamePlay', 30000);
     check(true, 'a level started by taps on the menus');
+    check(screens.every((l) => l.endsWith(' tappable')),
+      'on the phone every button of the menus on the way is in the picture and the first thing a tap on it reaches', screens.join(' | '));
+    figures.smallButtons = smallButtons;
     await sleep(1600);
     await pg.closeInterstitial();
     await pg.value('call @TractorEntry TractorEntry EnterVehicle');  // the door: the farmer walks no further here
     await pg.tap('GameCanvas/ObjectivePanel/Card/OkButton');
     await pg.until('the driving controls', () => pg.active('GameCanvas/DrivingControls/Accelerate'));
+    await sleep(500);
+    const driving = await pg.tappableButtons('GameCanvas', THUMB_CSS_PX);
+    check(driving.bad.length === 0 && driving.n > 0, 'on the phone every button of the level is in the picture and answers a tap',
+      driving.bad.join('; ') || `${driving.n} tappable`);
+    if (driving.small.length) figures.smallButtons.push(`level: ${driving.small.join(', ')}`);
     const before = await pg.value('vehicle Tractors/Tractor0');
     // Two fingers at once: the accelerator and steering right, held together.
     const pedal = await pg.where('GameCanvas/DrivingControls/Accelerate');
@@ -524,18 +757,26 @@ async function main() {
   console.log(`web figures (${new Date().toISOString()}, ${os.cpus().length} cores seen):`);
   console.log(`  first visit downloads  ${MB(size.gz)} gzip-compressed (${MB(size.raw)} as files)   goal <= 3 MB`);
   console.log(`  first frame, 1st visit ${(figures.firstVisitFrame / 1000).toFixed(2)} s after navigation`);
+  if (figures.smallButtons && figures.smallButtons.length)
+    console.log(`  buttons under 40 CSS px on the phone (844 x 390): ${figures.smallButtons.join(' | ')}`);
   console.log(`  first menu frame       ${(figures.startToMenu / 1000).toFixed(2)} s after navigation (a later visit; the splash waits 1 s)   goal <= 3 s`);
-  console.log(`  level ${BUSIEST_LEVEL} at 1280 x 720, the farmer's view, frames counted over 4 s; load average ${os.loadavg()[0].toFixed(1)}`);
+  console.log(`  level ${BUSIEST_LEVEL} at 1280 x 720, the farmer's view, frames counted over 4 s, not held to the display;` +
+    ` load average ${os.loadavg()[0].toFixed(1)}`);
   for (const sp of figures.speed.filter(Boolean)) {
     for (const [i, name] of ['day', 'night'].entries()) {
       const web = sp[name];
-      const line = `  level ${BUSIEST_LEVEL} ${name.padEnd(5)}      ${web.toFixed(1)} fps in headless Chromium, ${sp.rasteriser}`;
+      let line = `  level ${BUSIEST_LEVEL} ${name.padEnd(5)}      ${web.toFixed(1)} fps in headless Chromium, ${sp.rasteriser}`;
       if (nativeFps) {
         const nat = Number(nativeFps[i]);
-        console.log(`${line}; native ${nat.toFixed(1)} fps under Xvfb (llvmpipe): ${(web / nat).toFixed(2)} x   goal >= 0.6 x`);
-      } else {
-        console.log(line);
+        line += `; native ${nat.toFixed(1)} fps under Xvfb (llvmpipe): ${(web / nat).toFixed(2)} x   goal >= 0.6 x`;
       }
+      console.log(line);
+      line = `  level ${BUSIEST_LEVEL} ${name.padEnd(5)}      processor time a frame ${sp.cpu[name].toFixed(1)} ms (the whole browser)`;
+      if (nativeCpu) {
+        const nat = Number(nativeCpu[i]);
+        line += `; native ${nat.toFixed(1)} ms: ${(nat / sp.cpu[name]).toFixed(2)} x`;
+      }
+      console.log(line);
     }
   }
   if (failures) {

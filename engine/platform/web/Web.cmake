@@ -50,7 +50,7 @@ add_custom_target(furrow_web_fonts DEPENDS ${FURROW_WEB_FONTS})
 function(furrow_web_executable target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FURROW_WEB_SITE})
   target_link_options(${target} PRIVATE
-    -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sFULL_ES3
+    -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sINVOKE_RUN=1
     "SHELL:-s EXPORTED_FUNCTIONS=[_main,_furrow_console_line]"
@@ -64,9 +64,18 @@ function(furrow_web_executable target)
   add_dependencies(${target} furrow_web_fonts)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${FURROW_WEB_DIR}/library_furrow.js ${FURROW_WEB_DIR}/pre.js ${FURROW_WEB_FONTS})
-  # The page around the module, and a file list for the service worker.
-  add_custom_command(TARGET ${target} POST_BUILD
+  # The page around the module, and a file list for the service worker:
+  # written again after each link and whenever one of the page's own files
+  # changes (without linking the module again).
+  file(GLOB icons CONFIGURE_DEPENDS ${FURROW_WEB_DIR}/icons/*.png)
+  set(page_files index.html page.js sw.js manifest.webmanifest)
+  list(TRANSFORM page_files PREPEND ${FURROW_WEB_DIR}/ OUTPUT_VARIABLE page_sources)
+  list(TRANSFORM page_files PREPEND ${FURROW_WEB_SITE}/ OUTPUT_VARIABLE page_outputs)
+  add_custom_command(OUTPUT ${page_outputs}
     COMMAND ${CMAKE_COMMAND} -DSRC=${FURROW_WEB_DIR} -DSITE=${FURROW_WEB_SITE}
             -DVERSION=${PROJECT_VERSION} -P ${FURROW_WEB_DIR}/MakeSite.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${page_outputs}
+    DEPENDS ${target} ${page_sources} ${icons} ${FURROW_WEB_DIR}/MakeSite.cmake
     VERBATIM)
+  add_custom_target(${target}_site ALL DEPENDS ${page_outputs})
 endfunction()

@@ -15,6 +15,9 @@ mergeInto(LibraryManager.library, {
   furrow_page_ready: function () {
     Module['furrowPage'].ready();
   },
+  furrow_page_uncapped: function () {
+    return Module['furrowPage'].uncapped ? 1 : 0;
+  },
   furrow_page_closed: function () {
     Module['furrowPage'].closed();
   },
@@ -26,6 +29,26 @@ mergeInto(LibraryManager.library, {
     var p = _malloc(n);
     stringToUTF8(why, p, n);
     return p;
+  },
+  // The viewport as the game last set it. WebGL answers a query of the
+  // viewport only after a round trip to the browser's GPU process, which
+  // waits there for every command sent before it: the renderer asks once a
+  // frame (to put it back after the shadow pass), and the wait would keep
+  // the game's next frame from being prepared while this one is drawn.
+  glViewport__sig: 'viiii',
+  glViewport: function (x, y, w, h) {
+    GLctx.viewport(x, y, w, h);
+    GL.furrowViewport = { ctx: GLctx, v: [x, y, w, h] };
+  },
+  glGetIntegerv__sig: 'vii',
+  glGetIntegerv__deps: ['$emscriptenWebGLGet'],
+  glGetIntegerv: function (name, p) {
+    var kept = GL.furrowViewport;
+    if (name == 0x0BA2 /* GL_VIEWPORT */ && p && kept && kept.ctx === GLctx) {
+      for (var i = 0; i < 4; i++) HEAP32[(p >> 2) + i] = kept.v[i];
+      return;
+    }
+    emscriptenWebGLGet(name, p, 0 /* EM_FUNC_SIG_PARAM_I: integers */);
   },
   // The canvas's pixels per CSS pixel: the screen's ratio, capped so a dense
   // phone screen does not cost three times the pixels (page.js decides).

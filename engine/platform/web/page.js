@@ -110,6 +110,9 @@
   }
 
   var page = {
+    // ?uncapped: frames one after the other, not one a display refresh (for
+    // measuring what a frame costs; a player's page keeps to the display).
+    uncapped: /[?&]uncapped(?:[=&]|$)/.test(location.search),
     renderScale: function () {
       var dpr = window.devicePixelRatio || 1;
       var w = canvas.clientWidth || window.innerWidth;
@@ -127,6 +130,7 @@
       window.furrow.timing.firstFrame = performance.now() - t0;
       show(loading, false);
       resolveReady();
+      keepOffline();
     },
     closed: function () {
       var box = document.getElementById('closed');
@@ -134,6 +138,35 @@
       show(box, true);
     },
   };
+
+  // The service worker (sw.js) keeps the site for the next visit with no
+  // network. It is registered once the game runs: its first copy of the files
+  // then comes from what the browser has just downloaded, not a second time
+  // over the network. A new build's worker, found on a later visit (or when
+  // the page comes back to the front), waits until this page has loaded all
+  // it needs and is then told to take over: the next visit runs the new build.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    var sw = navigator.serviceWorker;
+    sw.register('sw.js').then(function (reg) {
+      function takeOver(worker) {
+        if (worker && reg.active) worker.postMessage('furrow-take-over');
+      }
+      takeOver(reg.waiting);
+      reg.addEventListener('updatefound', function () {
+        var worker = reg.installing;
+        if (!worker) return;
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed') takeOver(worker);
+        });
+      });
+      document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState === 'visible') reg.update().catch(function () {});
+      });
+    }, function (err) {
+      console.warn('service worker: ' + err);
+    });
+  }
 
   function offerLink(url) {
     var box = document.getElementById('link');
@@ -211,9 +244,4 @@
   });
   progress();
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(function (err) {
-      console.warn('service worker: ' + err);
-    });
-  }
 })();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Serves the built site on 127.0.0.1 for playing and testing: scripts/web --serve.
 
-usage: serve.py SITE_DIR PORT
-Only loopback is listened on. Each file is sent with its web type
+usage: serve.py SITE_DIR PORT [LOG_FILE]
+Only loopback is listened on. With LOG_FILE, each request is appended to it
+as "PATH STATUS" (the browser test checks what a first visit downloads). Each file is sent with its web type
 (application/wasm for the module, so browsers compile it while it arrives).
 """
 import functools
@@ -24,14 +25,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
+    log_file = None
+
+    def log_request(self, code="-", size="-"):
+        if self.log_file:
+            with open(self.log_file, "a", encoding="utf-8") as f:
+                f.write(f"{self.path} {int(code)}\n")
+
     def log_message(self, fmt, *args):
         pass
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     site, port = sys.argv[1], int(sys.argv[2])
+    if len(sys.argv) == 4:
+        Handler.log_file = sys.argv[3]
     handler = functools.partial(Handler, directory=site)
     with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as httpd:
         httpd.serve_forever()
