@@ -335,6 +335,15 @@ void UiRenderer::draw(const DrawList& list, int width, int height) {
   offset_ = box.offset;
   if (!list.items.empty()) {
     glViewport(0, 0, width, height);
+    // The UI is laid out in the 1280 x 720 frame and kept inside it: a window
+    // or a phone wider or taller than 16:9 shows bars there, not the parts of
+    // the frame's backgrounds made to run past its edges (the menu's hills).
+    const int left = static_cast<int>(std::floor(box.offset.x));
+    const int top = static_cast<int>(std::floor(box.offset.y));
+    const int right = static_cast<int>(std::ceil(box.offset.x + Letterbox::kRefWidth * box.scale));
+    const int bottom = static_cast<int>(std::ceil(box.offset.y + Letterbox::kRefHeight * box.scale));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, height - bottom, right - left, bottom - top);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -361,6 +370,7 @@ void UiRenderer::draw(const DrawList& list, int width, int height) {
     flush();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
   }
   text_.endFrame();
 }

@@ -334,7 +334,9 @@ struct UiCase {
 }  // namespace
 
 // A red rectangle over the left half of the reference frame lands on the
-// left half of the letterboxed area, whatever the window's shape.
+// left half of the letterboxed area, whatever the window's shape; a band
+// made to run past the frame's edges (as the menu's hills do) is cut at
+// them: the bars show the scene, not the band.
 TEST_F(RenderTest, RedRectLandsWhereTheLetterboxPutsIt) {
   for (UiCase c : {UiCase{256, 144}, UiCase{256, 192}, UiCase{320, 144}}) {
     TearDown();
@@ -343,18 +345,25 @@ TEST_F(RenderTest, RedRectLandsWhereTheLetterboxPutsIt) {
     load(std::string("[") + kFlatSky + "," + kFrontCamera + "]");
     eng::DrawList list;
     list.rect({{0, 0}, {640, 720}, {1, 0, 0, 1}});
+    const Rgb kBand{0, 0, 255};
+    list.rect({{-200, 600}, {1680, 400}, {0, 0, 1, 1}});
     renderer->setUiSource([&list] { return &list; });
     frame();
     float s = std::min(width / 1280.f, height / 720.f);
     float ox = (width - 1280 * s) / 2, oy = (height - 720 * s) / 2;
-    int cy = height / 2;
+    int cy = int(oy + 300 * s), by = int(oy + 660 * s);
     EXPECT_PRED3(near, at(int(ox + 320 * s), cy), kRed, 4) << c.w << "x" << c.h;
     EXPECT_PRED3(near, at(int(ox + 960 * s), cy), kSky, 4) << c.w << "x" << c.h;
+    EXPECT_PRED3(near, at(int(ox + 960 * s), by), kBand, 4) << c.w << "x" << c.h;
+    EXPECT_PRED3(near, at(int(ox + 1), by), kBand, 4) << "the band at the frame's left edge, " << c.w << "x" << c.h;
     if (oy >= 2) {
       EXPECT_PRED3(near, at(int(ox + 320 * s), 0), kSky, 4) << "bar above, " << c.w << "x" << c.h;
+      EXPECT_PRED3(near, at(int(ox + 960 * s), height - 1), kSky, 4) << "bar below, " << c.w << "x" << c.h;
     }
     if (ox >= 2) {
       EXPECT_PRED3(near, at(0, cy), kSky, 4) << "bar left, " << c.w << "x" << c.h;
+      EXPECT_PRED3(near, at(0, by), kSky, 4) << "the band in the bar left, " << c.w << "x" << c.h;
+      EXPECT_PRED3(near, at(width - 1, by), kSky, 4) << "the band in the bar right, " << c.w << "x" << c.h;
     }
   }
 }
