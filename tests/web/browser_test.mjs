@@ -3,7 +3,7 @@
 // puppeteer-core. It plays as a player does (real clicks and touches where
 // the buttons are drawn) and reads the game through window.furrow.console.
 //
-//   node tests/web/browser_test.mjs SITE_DIR [--native-fps DAY NIGHT] [--shots DIR]
+//   node tests/web/browser_test.mjs SITE_DIR [--native-fps DAY NIGHT] [--native-cpu DAY NIGHT] [--shots DIR] [--speed-only]
 //
 // Prints the figures of the web build: what a first visit downloads, the
 // time to the first menu frame, and the frame rate of the busiest level by
@@ -31,6 +31,7 @@ const option = (name, n = 1) => {
 };
 const nativeFps = option('--native-fps', 2);
 const nativeCpu = option('--native-cpu', 2);
+const speedOnly = args.includes('--speed-only');  // only the frame rates (for measuring)
 const shots = path.resolve((option('--shots') || [path.join(root, 'build-web/test')])[0]);
 fs.mkdirSync(shots, { recursive: true });
 
@@ -168,8 +169,8 @@ class Game {
     const f1 = Number((await this.value('time')).split(' ')[5]);
     return ((f1 - f0) * 1000) / (Date.now() - t0);
   }
-  // Every button shown under `root` (and what takes presses as the pedals
-  // do); each path by child index, as names repeat among siblings.
+  // Every button shown under `root`, each path by child index (names repeat
+  // among siblings).
   async buttons(root) {
     return this.page.evaluate((top) => {
       const run = (l) => window.furrow.console(l);
@@ -180,8 +181,7 @@ class Game {
       const found = [];
       const walk = (p) => {
         if (!run(`get ${p} activeInHierarchy`).startsWith('true')) return;
-        const c = lines(`get ${p} components`);
-        if (c.includes('Button') || c.includes('PointerEvents')) found.push(p);  // buttons, pedals, steering
+        if (lines(`get ${p} components`).includes('Button')) found.push(p);
         for (const c of lines(`get ${p} children`)) walk(`${p}/${c.split(' ')[0]}`);
       };
       walk(top);
@@ -193,7 +193,7 @@ class Game {
   // middle reaches, unless a panel over the whole screen (a dialog's shade)
   // covers it. `bad` lists the ones that cannot, with why; `small` the ones
   // under `thumbCss` CSS pixels in height or width, with their size.
-  async tappableButtons(root, thumbCss) {
+  async tappableButtons(root, thumbCss, more = []) {
     const scale = await this.page.evaluate(() => {
       const c = document.getElementById('canvas').getBoundingClientRect();
       return Math.min(c.width / 1280, c.height / 720);
@@ -204,7 +204,7 @@ class Game {
     };
     const bad = [], small = [];
     let n = 0;
-    for (const b of await this.buttons(root)) {
+    for (const b of [...(await this.buttons(root)), ...more]) {
       const name = await this.value(`get ${b} path`);
       const r = await rect(b);
       if (!r) continue;  // not laid out (outside a canvas)
@@ -351,20 +351,9 @@ async function measureSpeed(browser, url, rasteriser) {
   return result;
 }
 
-async function main() {
-  const requests = path.join(shots, 'requests.log');
-  fs.rmSync(requests, { force: true });
-  const { server, url } = await serve(site, requests);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'furrow-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required'],
-  });
-  const figures = {};
-  try {
+// Everything but the speed: a player's visits, on a desktop and on a phone,
+// and the browsers that keep no storage or run out of it.
+async function playChecks(browser, url, requests, figures) {
     // ---- First visit on a desktop-sized page: the notice, accepted by a real click.
     const page = await browser.newPage();
     await page.setViewport(DESKTOP);
@@ -644,8 +633,9 @@ async function main() {
     await pg.tap('GameCanvas/ObjectivePanel/Card/OkButton');
     await pg.until('the driving controls', () => pg.active('GameCanvas/DrivingControls/Accelerate'));
     await sleep(500);
-    const driving = await pg.tappableButtons('GameCanvas', THUMB_CSS_PX);
-    check(driving.bad.length === 0 && driving.n > 0, 'on the phone every button of the level is in the picture and answers a tap',
+    const driving = await pg.tappableButtons('GameCanvas', THUMB_CSS_PX, ['Buttons/SteerLeft', 'Buttons/SteerRight', 'Brake',
+      'Accelerate', 'DrivingHud/GearLever/Handle'].map((p) => `GameCanvas/DrivingControls/${p}`));
+    check(driving.bad.length === 0 && driving.n > 0, 'on the phone every button, pedal and steering button of the level is in the picture and answers a tap',
       driving.bad.join('; ') || `${driving.n} tappable`);
     if (driving.small.length) figures.smallButtons.push(`level: ${driving.small.join(', ')}`);
     const before = await pg.value('vehicle Tractors/Tractor0');
@@ -725,6 +715,24 @@ async function main() {
       'the values set while the quota was full are there after a reload');
     await fullContext.close();
 
+}
+
+async function main() {
+  const requests = path.join(shots, 'requests.log');
+  fs.rmSync(requests, { force: true });
+  const { server, url } = await serve(site, requests);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'furrow-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required'],
+  });
+  const figures = {};
+  try {
+    if (!speedOnly) await playChecks(browser, url, requests, figures);
+
     // ---- Speed: the busiest level at 1280 x 720, by day and by night, in
     // Chromium's own software WebGL (SwiftShader) and, where the browser can
     // use it, in Mesa's llvmpipe (the rasteriser the native figure is measured on).
@@ -756,10 +764,10 @@ async function main() {
   console.log('');
   console.log(`web figures (${new Date().toISOString()}, ${os.cpus().length} cores seen):`);
   console.log(`  first visit downloads  ${MB(size.gz)} gzip-compressed (${MB(size.raw)} as files)   goal <= 3 MB`);
-  console.log(`  first frame, 1st visit ${(figures.firstVisitFrame / 1000).toFixed(2)} s after navigation`);
+  if (!speedOnly) console.log(`  first frame, 1st visit ${(figures.firstVisitFrame / 1000).toFixed(2)} s after navigation`);
   if (figures.smallButtons && figures.smallButtons.length)
     console.log(`  buttons under 40 CSS px on the phone (844 x 390): ${figures.smallButtons.join(' | ')}`);
-  console.log(`  first menu frame       ${(figures.startToMenu / 1000).toFixed(2)} s after navigation (a later visit; the splash waits 1 s)   goal <= 3 s`);
+  if (!speedOnly) console.log(`  first menu frame       ${(figures.startToMenu / 1000).toFixed(2)} s after navigation (a later visit; the splash waits 1 s)   goal <= 3 s`);
   console.log(`  level ${BUSIEST_LEVEL} at 1280 x 720, the farmer's view, frames counted over 4 s, not held to the display;` +
     ` load average ${os.loadavg()[0].toFixed(1)}`);
   for (const sp of figures.speed.filter(Boolean)) {
