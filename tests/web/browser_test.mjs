@@ -216,7 +216,10 @@ class Game {
       const hit = await this.value(`hit ${x + w / 2} ${y + h / 2}`);
       const handler = (/handler (.*)/.exec(hit) || [])[1];
       const element = (/element (.*)/.exec(hit) || [])[1];
-      if (handler !== name && !(handler || '').startsWith(name + '/')) {
+      // The element's own handler, one inside it, or the control it is part of (a slider's handle).
+      const reached = handler && (handler === name || handler.startsWith(name + '/') ||
+        (element === name && name.startsWith(handler + '/')));
+      if (!reached) {
         // The covering element, or a panel it is part of (and the button is not), spans the screen.
         let dialog = false;
         const parts = element && element !== '-' ? element.split('/') : [];
