@@ -695,9 +695,16 @@ async function playChecks(browser, url, requests, figures) {
     const fq = new Game(full);
     await fq.open(url);
     const storage = () => full.evaluate(() => window.furrow.storage());
-    await fq.until('the saved data loaded', async () => (await storage()).loaded);
+    await fq.until('the saved data loaded and written back', async () => {
+      const st = await storage();
+      return st.loaded && !st.pending;
+    });
     await full.evaluate(() => { window.furrowTestQuotaFull = true; });
-    await fq.value('prefs set webtest_quota int 5');
+    // Stored (`ok`), or, when a write-back of the game's own has just failed,
+    // answered as kept until writing works again: either way the game keeps it.
+    const firstSet = await fq.cmd('prefs set webtest_quota int 5');
+    check(firstSet === 'ok\n' || firstSet.includes('the value is kept and saved when writing works again'),
+      'a value set as the quota runs out is stored or answered as kept', firstSet.trim());
     await fq.until('the failed write-back', async () => (await storage()).problem !== '', 5000);
     const fullStatus = await fq.value('prefs status');
     check(fullStatus.startsWith('saving not possible: ') && fullStatus.includes('QuotaExceededError'),
