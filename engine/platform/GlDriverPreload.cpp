@@ -18,6 +18,20 @@ namespace eng {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+#endif
+
 std::vector<std::string> splitPath(const char* list) {
   std::vector<std::string> out;
   std::stringstream in(list ? list : "");
@@ -85,15 +99,23 @@ std::vector<std::string> GlDriverPreload::libraries(Api api) {
 GlDriverPreload::GlDriverPreload(Api api) {
 #ifndef __EMSCRIPTEN__
   std::vector<std::string> libs = libraries(api);
+  // The handles are kept: the libraries stay loaded for the process, as
+  // they do once a context has used them.
+  auto load = [libs = std::move(libs)] {
+    for (const std::string& lib : libs) {
+      const bool driver = lib.find('/') != std::string::npos;  // as Mesa's own loader opens it
+      dlopen(lib.c_str(), RTLD_NOW | (driver ? RTLD_GLOBAL : RTLD_LOCAL));
+    }
+  };
+  if (kSanitized) {
+    // LeakSanitizer's scan at exit crashes on the main thread's thread-local
+    // storage once the driver's libraries (which have their own) were
+    // opened on another thread: the checked build loads them in line.
+    load();
+    return;
+  }
   try {
-    thread_ = std::thread([libs = std::move(libs)] {
-      // The handles are kept: the libraries stay loaded for the process,
-      // as they do once a context has used them.
-      for (const std::string& lib : libs) {
-        const bool driver = lib.find('/') != std::string::npos;  // as Mesa's own loader opens it
-        dlopen(lib.c_str(), RTLD_NOW | (driver ? RTLD_GLOBAL : RTLD_LOCAL));
-      }
-    });
+    thread_ = std::thread(std::move(load));
   } catch (const std::system_error&) {
     // No thread: the context loads them itself, as without a preload.
   }
