@@ -904,7 +904,7 @@ class ContentBuilder {
   void components(Object& o, const JVal& comps, const std::string& file, const Loc& where, size_t first) {
     for (rj::SizeType i = 0; i < comps.Size(); ++i) {
       const JVal& cj = comps[i];
-      const long long slot = static_cast<long long>(first + i);
+      const long long slot = static_cast<long long>(first) + static_cast<long long>(i);
       auto slotText = [&] { return where.str() + "/components[" + std::to_string(slot) + "]"; };
       if (!cj.IsObject()) fail(file, slotText(), "a component needs a \"type\"");
       const JVal* typeV = member(cj, "type");
