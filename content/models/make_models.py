@@ -582,7 +582,6 @@ def thigh_at(o, paint, rot_x=0.0):
 def shin_at(o, paint, boot, rot_x=0.0):
     sphere(0.068, o, paint, segs=6, rings=4)                                       # knee
     end = limb(o, rot_x, SHIN - 0.06, 0.054, 0.068, paint)
-    a = math.radians(rot_x)
     # The boot stays flat under the shin's end, toes forward.
     box((0.13, 0.1, 0.27), (end[0], end[1] - 0.01, end[2] + 0.04), boot, bevel=0.025, rot=(rot_x if abs(rot_x) < 30 else 0, 0, 0))
     return end

@@ -552,16 +552,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   const auto& keys = keys_;
 
   // The drawn instances in order.
-  instanceData_.resize(order_.size() * kInstanceFloats);
-  for (size_t n = 0; n < order_.size(); ++n) {
-    const Item& i = items_[order_[n]];
-    float* dst = &instanceData_[n * kInstanceFloats];
-    std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
-    std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-               GL_STREAM_DRAW);
+  uploadInstances(order_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
@@ -663,6 +654,19 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
+}
+
+void SceneRenderer::uploadInstances(const std::vector<uint32_t>& items) {
+  instanceData_.resize(items.size() * kInstanceFloats);
+  for (size_t n = 0; n < items.size(); ++n) {
+    const Item& i = items_[items[n]];
+    float* dst = &instanceData_[n * kInstanceFloats];
+    std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
+    std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
 }
 
 void SceneRenderer::orderBatches() {
@@ -940,13 +944,7 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
     if (x.mesh != y.mesh) return x.mesh < y.mesh;
     return a < b;
   });
-  instanceData_.resize(casters_.size() * kInstanceFloats);
-  for (size_t n = 0; n < casters_.size(); ++n) {
-    const Item& i = items_[casters_[n]];
-    float* dst = &instanceData_[n * kInstanceFloats];
-    std::memcpy(dst, glm::value_ptr(i.world), 16 * sizeof(float));
-    std::memcpy(dst + 16, glm::value_ptr(i.color), 4 * sizeof(float));
-  }
+  uploadInstances(casters_);
   GLint previousFbo = 0, viewport[4] = {};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -963,9 +961,6 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
   glDisable(GL_BLEND);
   shadowDepth_.use();
   glUniformMatrix4fv(shadowDepth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-               GL_STREAM_DRAW);
   size_t start = 0;
   while (start < casters_.size()) {
     const BatchKey& k = keys_[casters_[start]];

@@ -167,6 +167,9 @@ class SceneRenderer {
   void drawParticles(const FrameScene& scene, const Mat4& viewProj);
   // Reorders order_'s batches (each a run of one key) so hidden pixels are rejected before they are shaded.
   void orderBatches();
+  // Packs these items' instance data (world matrix, colour) in order and
+  // uploads it to the instance buffer.
+  void uploadInstances(const std::vector<uint32_t>& items);
   // The frame's local lights (lights_) from the nearest seen ones.
   void gatherLights(const FrameScene& scene, const std::array<Vec4, 6>& planes);
   // The lights_ that reach a ball (centre, radius), one bit each.
