@@ -343,7 +343,9 @@ def make_arrow():
         box((0.46 + grow, h, 1.1 + grow), (0, y, -0.42), m, bevel=0.03)
         bpy.ops.mesh.primitive_cylinder_add(vertices=3, radius=0.62 + grow, depth=h, location=G(0, y, 0.38))
         o = bpy.context.active_object
-        o.rotation_euler = (0, 0, math.radians(-90))
+        # A three-sided cylinder has a corner on its local +y: half a turn
+        # puts it at the front (+z), so the head points along the shaft.
+        o.rotation_euler = (0, 0, math.radians(180))
         o.scale = (1.0, 0.95, 1.0)
         _finish(o, m, 0.02, False)
     export('arrow')
