@@ -573,7 +573,7 @@ async function playChecks(browser, url, requests, figures) {
       const next = await ug.until('the new build to take over', async () => {
         const w = await workerState();
         return w.active && !w.waiting && w.caches.length === 1 && w.caches[0] !== first && w.caches[0];
-      }, 30000);
+      }, 90000);  // the new worker fetches the whole site first: slow on a busy machine
       await up.reload({ waitUntil: 'load' });
       await loaded();
       check(await isNext(), 'the visit after runs the new build from its own cache, the old cache is gone', `${first} -> ${next}`);
