@@ -177,6 +177,19 @@ void Console::addBuiltins() {
         }
         throw ConsoleError("unknown key " + a[0]);
       });
+  add("device", "device [keyboard|touch|gamepad]", [](Runtime& rt, const Args& a, std::ostream& out) {
+    need(a, 0, 1, "device [keyboard|touch|gamepad]");
+    static const std::pair<const char*, Input::Device> names[] = {
+        {"keyboard", Input::Device::KeyboardMouse}, {"touch", Input::Device::Touch}, {"gamepad", Input::Device::Gamepad}};
+    if (a.size() == 1) {
+      bool known = false;
+      for (auto& [n, d] : names)
+        if (a[0] == n) rt.input().device = d, known = true;
+      if (!known) throw ConsoleError("unknown device " + a[0] + " (keyboard, touch or gamepad)");
+    }
+    for (auto& [n, d] : names)
+      if (rt.input().device == d) out << n << "\n";
+  });
   add("call", "call PATH COMPONENT OPERATION [ARG]", [this](Runtime& rt, const Args& a, std::ostream&) {
     need(a, 3, 4, "call PATH COMPONENT OPERATION [ARG]");
     Component& c = component(object(a[0]), a[1]);

@@ -58,6 +58,13 @@ class Input {
   void pushPointer(const PointerEvent& e) { pointer_.push_back(e); }
   std::vector<PointerEvent> takePointerEvents();
 
+  // What the player plays with, as the platform saw it last: a key or the
+  // mouse, a finger on the screen, a gamepad. Hints on screen name the
+  // control on that device (a key, an on-screen button, a pad button).
+  // The console's key, tap and pointer commands leave it as it is.
+  enum class Device { KeyboardMouse, Touch, Gamepad };
+  Device device = Device::KeyboardMouse;
+
   // Analog sticks and triggers from a gamepad, -1..1 (up positive).
   Vec2 leftStick{0, 0};
   Vec2 rightStick{0, 0};  // turns the camera

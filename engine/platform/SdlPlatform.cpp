@@ -266,12 +266,17 @@ void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
       if (e.key.repeat) break;
       if (keyFor(e.key.keysym.scancode, k)) {
         in.setKey(k, e.type == SDL_KEYDOWN);
+        if (e.type == SDL_KEYDOWN) in.device = Input::Device::KeyboardMouse;
         if (k == Key::F11 && e.type == SDL_KEYDOWN) setFullscreen(!fullscreen_);
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      // A browser follows a tap with a mouse click of its own: that one
+      // leaves the device a finger.
+      if (e.type == SDL_MOUSEBUTTONDOWN && (!fingerSeen_ || SDL_GetTicks() - lastFingerMs_ > kFingerMouseMs))
+        in.device = Input::Device::KeyboardMouse;
       in.pushPointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Down : PointerEvent::Up,
                       toReference(float(e.button.x), float(e.button.y)), 0});
       break;
@@ -298,6 +303,9 @@ void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
                   : e.type == SDL_FINGERUP ? PointerEvent::Up
                                            : PointerEvent::Move;
       in.pushPointer({type, pos, id});
+      in.device = Input::Device::Touch;
+      lastFingerMs_ = SDL_GetTicks();
+      fingerSeen_ = true;
       if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
       break;
     }
@@ -316,6 +324,7 @@ void SdlPlatform::handle(const SDL_Event& e, Runtime& rt) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (keyForButton(e.cbutton.button, k)) in.setKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) in.device = Input::Device::Gamepad;
       break;
     default: break;
   }
@@ -335,6 +344,11 @@ void SdlPlatform::readControllerAxes(Runtime& rt) {
   in.rightStick = Vec2(dead(axis(SDL_CONTROLLER_AXIS_RIGHTX), 0.15f), -dead(axis(SDL_CONTROLLER_AXIS_RIGHTY), 0.15f));
   in.throttleAxis = dead(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.05f);
   in.brakeAxis = dead(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.05f);
+  // A stick or trigger leaving its rest makes the pad the device (once: a
+  // stick that rests a little off its middle does not keep taking it back).
+  const bool moved = in.leftStick != Vec2(0, 0) || in.rightStick != Vec2(0, 0) || in.throttleAxis != 0 || in.brakeAxis != 0;
+  if (moved && !padMoved_) in.device = Input::Device::Gamepad;
+  padMoved_ = moved;
 }
 
 bool SdlPlatform::pollEvents(Runtime& rt) {

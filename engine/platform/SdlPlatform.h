@@ -100,6 +100,12 @@ class SdlPlatform : public Platform {
   void startPads();
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::map<SDL_FingerID, int> fingers_;
+  // When a finger last touched (SDL ticks): a mouse press this soon after
+  // is the browser's copy of the tap.
+  static constexpr Uint32 kFingerMouseMs = 1000;
+  Uint32 lastFingerMs_ = 0;
+  bool fingerSeen_ = false;
+  bool padMoved_ = false;  // a stick or trigger away from its rest at the last read
   std::vector<std::pair<int, std::function<void(bool)>>> focusListeners_;
   int nextListener_ = 1;
   std::string opener_ = "xdg-open";

@@ -259,6 +259,12 @@ const std::vector<UiNode>& UiSystem::layout(Runtime& rt) {
   return nodes_;
 }
 
+bool UiNode::touchContains(Vec2 p) const {
+  if (size.x <= 0 || size.y <= 0) return false;
+  const Vec2 half = glm::max(size, Vec2(UiSystem::kTouchSize)) * 0.5f, mid = pos + size * 0.5f;
+  return p.x >= mid.x - half.x && p.y >= mid.y - half.y && p.x < mid.x + half.x && p.y < mid.y + half.y;
+}
+
 bool UiSystem::rectOf(const Object& o, Vec2& pos, Vec2& size) const {
   for (auto& n : nodes_)
     if (n.object == &o) {
@@ -273,10 +279,12 @@ bool UiSystem::rectOf(const Object& o, Vec2& pos, Vec2& size) const {
 
 UiSystem::Hit UiSystem::findHit(Vec2 p) const {
   Hit h;
+  size_t top = 0;  // nodes from here up are drawn over the element found
   for (size_t i = nodes_.size(); i-- > 0;) {
     const UiNode& n = nodes_[i];
     if (!n.stopsPointer || !n.contains(p) || n.object->destroyed()) continue;
     h.element = n.object;
+    top = i + 1;
     const Object* root = nodes_[static_cast<size_t>(n.canvasRoot)].object;
     for (Object* o = n.object; o; o = o->parent()) {
       if (handles(*o)) {
@@ -286,6 +294,19 @@ UiSystem::Hit UiSystem::findHit(Vec2 p) const {
       if (o == root) break;
     }
     break;
+  }
+  if (h.handler) return h;
+  // Beside a small button, on its panel or on the free screen: the nearest
+  // button whose touch area holds p and that is drawn over what p found.
+  float best = 0;
+  for (size_t i = nodes_.size(); i-- > top;) {
+    const UiNode& n = nodes_[i];
+    if (!n.button || !n.stopsPointer || n.object->destroyed() || !n.touchContains(p)) continue;
+    const Vec2 outside = glm::max(glm::max(n.pos - p, p - (n.pos + n.size)), Vec2(0, 0));
+    const float d = glm::length(outside);
+    if (h.handler && d >= best) continue;  // the later of two as near wins: it is drawn on top
+    h.element = h.handler = n.object;
+    best = d;
   }
   return h;
 }

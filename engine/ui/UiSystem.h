@@ -16,6 +16,11 @@
 // added to the input's lookDrag, each pointer on its own (one finger turns
 // the camera while another holds a pedal).
 //
+// A button drawn smaller than a thumb's tip (kTouchSize) also takes the
+// presses just around it: where the first element under the pointer handles
+// nothing (a panel, a dialog's shade, the free screen), the nearest button
+// drawn over it whose touch area holds the pointer gets the press.
+//
 // Buttons click when released over the same button. PointerEvents get down
 // at the press and up at the release, wherever the pointer is let go.
 // Scrollbars follow the pointer while held: pressing the handle keeps the
@@ -59,11 +64,19 @@ struct UiNode {
   bool contains(Vec2 p) const {
     return size.x > 0 && size.y > 0 && p.x >= pos.x && p.y >= pos.y && p.x < pos.x + size.x && p.y < pos.y + size.y;
   }
+  // The rect grown about its middle to at least kTouchSize a side.
+  bool touchContains(Vec2 p) const;
 };
 
 class UiSystem : public System {
  public:
   static constexpr float refWidth = 1280, refHeight = 720;
+  // The smallest side of a button's touch area, in reference units: a
+  // thumb's tip (about 44 CSS px, 7 mm) on a phone held sideways, whose
+  // 390 px of height are the frame's 720. A button drawn smaller takes the
+  // presses around it up to this size, where nothing else that handles
+  // presses is drawn (between two such buttons the nearer one wins).
+  static constexpr float kTouchSize = 84;
 
   void frameBegin(Runtime& rt) override;  // consumes and routes the pointer events
   void frameEnd(Runtime& rt) override;    // rebuilds the draw list

@@ -42,15 +42,21 @@ std::string implementOf(eng::Object& tractor) {
 
 }  // namespace
 
-std::string TaskGuide::taskFor(Phase p, const std::string& implement) {
+std::string TaskGuide::taskFor(Phase p, const std::string& implement, eng::Input::Device device) {
+  using Device = eng::Input::Device;
   switch (p) {
     case Phase::Walk: return "Walk to the tractor";
-    case Phase::GetIn: return "GET IN (E)";
+    case Phase::GetIn:
+      // The door button's label, the key or the pad button that works it.
+      if (device == Device::Touch) return "Tap GET IN";
+      return device == Device::Gamepad ? "GET IN (X button)" : "GET IN (E)";
     case Phase::ToTrolley: return "Back up to the trolley";
     case Phase::ToZone: return "Take the load to the parking zone";
     case Phase::InZone: return "Stay in the zone";
     case Phase::ToField: return "Drive to the field";
-    case Phase::LowerImplement: return "Lower the " + implement + " (Q)";
+    case Phase::LowerImplement:
+      if (device == Device::Touch) return "Lower the " + implement + " (tap LOWER)";
+      return "Lower the " + implement + (device == Device::Gamepad ? " (Y button)" : " (Q)");
     case Phase::WorkField: return "Work the field";
     case Phase::Done: return "Well done!";
     case Phase::None: break;
@@ -196,7 +202,7 @@ void TaskGuide::show() {
     if (v >= 0 && static_cast<size_t>(v) < tractors.size() && tractors[static_cast<size_t>(v)].alive())
       implement = implementOf(tractors[static_cast<size_t>(v)].get());
   }
-  task_ = taskFor(phase_, implement);
+  task_ = taskFor(phase_, implement, rt().input().device);
   if (phase_ == Phase::WorkField && Manager::instance.alive() && Manager::instance->totalPatches > 0) {
     int pct = static_cast<int>(std::floor(100.0f * Manager::instance->patchesDone / Manager::instance->totalPatches));
     task_ += ": " + std::to_string(std::min(pct, 100)) + " %";

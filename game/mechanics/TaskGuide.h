@@ -6,7 +6,7 @@
 //
 // The task follows the level's state, read from the objects that own it:
 // the farmer walking to the tractor's door ("GET IN (E)" once the door
-// button shows), then in a farming level driving to the field and working
+// button shows; a player on a touch screen is told to tap GET IN), then in a farming level driving to the field and working
 // it (lowering the implement first, unless patches are already being worked:
 // a raised implement works them too; with a few patches left the nearest of
 // them is the target), in a haulage level backing up to the
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Input.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -47,8 +48,11 @@ class TaskGuide : public eng::Component {
   float distance() const { return distance_; }  // m to the target; < 0 when none
   eng::Vec3 target() const { return target_; }
 
-  // The task's words for a phase (the implement named by the level's kind).
-  static std::string taskFor(Phase p, const std::string& implement);
+  // The task's words for a phase (the implement named by the level's kind),
+  // a control named as it is on the device the player uses: the key, the
+  // on-screen button's label or the pad's button.
+  static std::string taskFor(Phase p, const std::string& implement,
+                             eng::Input::Device device = eng::Input::Device::KeyboardMouse);
 
  private:
   void decide();

@@ -192,8 +192,10 @@ class Game {
   // under the letterbox or off the page) and the first thing a tap at its
   // middle reaches, unless a panel over the whole screen (a dialog's shade)
   // covers it. `bad` lists the ones that cannot, with why; `small` the ones
-  // under `thumbCss` CSS pixels in height or width, with their size.
-  async tappableButtons(root, thumbCss, more = []) {
+  // whose tappable size (how far from the middle, along its row and its
+  // column, a tap still reaches it) is under `thumbCss` CSS pixels, with
+  // their size.
+  async tappableButtons(roots, thumbCss, more = []) {
     const scale = await this.page.evaluate(() => {
       const c = document.getElementById('canvas').getBoundingClientRect();
       return Math.min(c.width / 1280, c.height / 720);
@@ -203,8 +205,10 @@ class Game {
       return r.trimEnd().endsWith('ok') ? r.split('\n')[0].split(' ').map(Number) : null;
     };
     const bad = [], small = [];
-    let n = 0;
-    for (const b of [...(await this.buttons(root)), ...more]) {
+    let n = 0, least = Infinity, leastName = '';
+    let all = [...more];
+    for (const root of roots) all = [...(await this.buttons(root)), ...all];
+    for (const b of all) {
       const name = await this.value(`get ${b} path`);
       const r = await rect(b);
       if (!r) continue;  // not laid out (outside a canvas)
@@ -233,9 +237,32 @@ class Game {
         continue;
       }
       n++;
-      if (Math.min(w, h) * scale < thumbCss) small.push(`${name.split('/').pop()} ${(w * scale).toFixed(0)} x ${(h * scale).toFixed(0)}`);
+      const span = await this.tappableSpan(name, x + w / 2, y + h / 2);
+      if (Math.min(span.w, span.h) * scale < least) least = Math.min(span.w, span.h) * scale, leastName = name.split('/').pop();
+      if (Math.min(span.w, span.h) * scale < thumbCss)
+        small.push(`${name.split('/').pop()} ${(span.w * scale).toFixed(0)} x ${(span.h * scale).toFixed(0)}`);
     }
-    return { bad, small, n };
+    return { bad, small, n, least: `${leastName} ${least.toFixed(0)} CSS px` };
+  }
+  // How far a tap still reaches the control `name` (its handler, or the
+  // control it is part of), walking out from (cx, cy) along the row and the
+  // column within the picture: { w, h } in reference units.
+  async tappableSpan(name, cx, cy) {
+    return this.page.evaluate((nm, x0, y0) => {
+      const reaches = (x, y) => {
+        const o = window.furrow.console(`hit ${x} ${y}`);
+        const handler = (/handler (.*)/.exec(o) || [])[1];
+        return !!handler && (handler === nm || handler.startsWith(nm + '/') || nm.startsWith(handler + '/'));
+      };
+      const reach = (dx, dy) => {
+        const inside = (t) => x0 + dx * t >= 0 && x0 + dx * t < 1280 && y0 + dy * t >= 0 && y0 + dy * t < 720;
+        let d = 0;
+        for (const step of [4, 1])
+          while (d + step <= 600 && inside(d + step) && reaches(x0 + dx * (d + step), y0 + dy * (d + step))) d += step;
+        return d;
+      };
+      return { w: reach(-1, 0) + reach(1, 0), h: reach(0, -1) + reach(0, 1) };
+    }, name, cx, cy);
   }
   // Whether a screenshot of the page shows a picture, not one flat colour.
   async screenshotShowsAPicture(file) {
@@ -607,9 +634,9 @@ async function playChecks(browser, url, requests, figures) {
     await phone.setViewport(PHONE);
     await pg.until('the menu', async () => (await pg.scene()) === 'Menu', 20000);
     // Each screen on the way: a picture of it; every button on it can be
-    // tapped; the ones smaller than a thumb's tip (about 7 mm, 40 CSS px) are listed.
-    const THUMB_CSS_PX = 40;
-    const screens = [], smallButtons = [];
+    // tapped, over at least a thumb's tip (about 7 mm, 44 CSS px) each way.
+    const THUMB_CSS_PX = 44;
+    const screens = [], smallButtons = [], leastTappable = [];
     for (const p of ['Canvas/MainMenu/PlayButton', 'Canvas/Garage/NextButton', 'Canvas/MissionSelection/StartButton',
       'Canvas/MissionSelection/DayNightPanel/Card/Day', 'Canvas/MissionSelection/ChallengePanel/Card/Offroad',
       'Canvas/MissionSelection/OffroadLevels/Card/Grid/Level0']) {
@@ -618,9 +645,10 @@ async function playChecks(browser, url, requests, figures) {
       await sleep(600);  // the screen's show animation
       const name = p.split('/').slice(1, -1).join('-');
       await phone.screenshot({ path: path.join(shots, `phone-${screens.length}-${name}.png`) });
-      const t = await pg.tappableButtons('Canvas', THUMB_CSS_PX);
+      const t = await pg.tappableButtons(['Canvas'], THUMB_CSS_PX);
       screens.push(`${name}: ${t.bad.join('; ') || `${t.n} tappable`}`);
       if (t.small.length) smallButtons.push(`${name}: ${t.small.join(', ')}`);
+      leastTappable.push(`${name}: ${t.least}`);
       await pg.tap(p);
       await sleep(1600);  // the waiting panel shows 1 s before an interstitial
       await pg.closeInterstitial();
@@ -629,18 +657,22 @@ async function playChecks(browser, url, requests, figures) {
     check(true, 'a level started by taps on the menus');
     check(screens.every((l) => l.endsWith(' tappable')),
       'on the phone every button of the menus on the way is in the picture and the first thing a tap on it reaches', screens.join(' | '));
-    figures.smallButtons = smallButtons;
+    check(smallButtons.length === 0, `on the phone every button of the menus on the way is at least ${THUMB_CSS_PX} CSS px to tap each way`,
+      smallButtons.join(' | ') || `the least each way: ${leastTappable.join(' | ')}`);
+    check((await pg.value('device')) === 'touch', 'the taps make touch the device in use (hints name the on-screen buttons)',
+      await pg.value('device'));
     await sleep(1600);
     await pg.closeInterstitial();
     await pg.value('call @TractorEntry TractorEntry EnterVehicle');  // the door: the farmer walks no further here
     await pg.tap('GameCanvas/ObjectivePanel/Card/OkButton');
     await pg.until('the driving controls', () => pg.active('GameCanvas/DrivingControls/Accelerate'));
     await sleep(500);
-    const driving = await pg.tappableButtons('GameCanvas', THUMB_CSS_PX, ['Buttons/SteerLeft', 'Buttons/SteerRight', 'Brake',
+    const driving = await pg.tappableButtons(['GameCanvas', 'LevelsParent'], THUMB_CSS_PX, ['Buttons/SteerLeft', 'Buttons/SteerRight', 'Brake',
       'Accelerate', 'DrivingHud/GearLever/Handle'].map((p) => `GameCanvas/DrivingControls/${p}`));
     check(driving.bad.length === 0 && driving.n > 0, 'on the phone every button, pedal and steering button of the level is in the picture and answers a tap',
       driving.bad.join('; ') || `${driving.n} tappable`);
-    if (driving.small.length) figures.smallButtons.push(`level: ${driving.small.join(', ')}`);
+    check(driving.small.length === 0, `on the phone every control of the level is at least ${THUMB_CSS_PX} CSS px to tap each way`,
+      driving.small.join(', ') || `the least each way: ${driving.least}`);
     const before = await pg.value('vehicle Tractors/Tractor0');
     // Two fingers at once: the accelerator and steering right, held together.
     const pedal = await pg.where('GameCanvas/DrivingControls/Accelerate');
@@ -775,8 +807,6 @@ async function main() {
   console.log(`web figures (${new Date().toISOString()}, ${os.cpus().length} cores seen):`);
   console.log(`  first visit downloads  ${MB(size.gz)} gzip-compressed (${MB(size.raw)} as files)   goal <= 3 MB`);
   if (!speedOnly) console.log(`  first frame, 1st visit ${(figures.firstVisitFrame / 1000).toFixed(2)} s after navigation`);
-  if (figures.smallButtons && figures.smallButtons.length)
-    console.log(`  buttons under 40 CSS px on the phone (844 x 390): ${figures.smallButtons.join(' | ')}`);
   if (!speedOnly) console.log(`  first menu frame       ${(figures.startToMenu / 1000).toFixed(2)} s after navigation (a later visit; the splash waits 1 s)   goal <= 3 s`);
   console.log(`  level ${BUSIEST_LEVEL} at 1280 x 720, the farmer's view, frames counted over 4 s, not held to the display;` +
     ` load average ${os.loadavg()[0].toFixed(1)}`);

@@ -130,6 +130,34 @@ TEST_F(SdlPlatformTest, PointersLandInReferenceUnitsThroughTheLetterbox) {
   EXPECT_EQ(ev[4].id, 1);
 }
 
+// The device in use is the one that gave the last press: hints follow it.
+TEST_F(SdlPlatformTest, TheDeviceInUseFollowsTheLastPress) {
+  if (!start()) return;
+  using Device = eng::Input::Device;
+  EXPECT_EQ(rt->input().device, Device::KeyboardMouse);
+  SDL_Event mouse{};
+  mouse.type = SDL_MOUSEBUTTONDOWN;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 5;
+  push(finger);
+  poll();
+  EXPECT_EQ(rt->input().device, Device::Touch);
+  push(mouse);  // the browser's mouse copy of the tap just made
+  poll();
+  EXPECT_EQ(rt->input().device, Device::Touch);
+  key(SDL_SCANCODE_Q, true);
+  poll();
+  EXPECT_EQ(rt->input().device, Device::KeyboardMouse);
+  key(SDL_SCANCODE_Q, false);
+  finger.type = SDL_FINGERUP;
+  push(finger);
+  poll();
+  EXPECT_EQ(rt->input().device, Device::Touch);
+  rt->input().takePointerEvents();
+}
+
 TEST_F(SdlPlatformTest, WindowStateFocusAndClose) {
   if (!start()) return;
   std::vector<bool> seen;
@@ -181,10 +209,18 @@ TEST_F(SdlPlatformTest, GameControllerButtonsAndAxes) {
   EXPECT_NEAR(rt->input().brakeAxis, 0.0f, 0.01f);
   EXPECT_NEAR(rt->input().leftStick.y, 1.0f, 0.01f);  // pushed up
   EXPECT_EQ(rt->input().leftStick.x, 0.0f);
+  EXPECT_EQ(rt->input().device, eng::Input::Device::Gamepad);
   SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
   SDL_JoystickUpdate();
   poll();
   EXPECT_TRUE(rt->input().keyUp(Key::Enter));
+  // A key takes the device back though the trigger is still held: only a
+  // stick or trigger leaving its rest gives it to the pad again.
+  key(SDL_SCANCODE_E, true);
+  poll();
+  EXPECT_EQ(rt->input().device, eng::Input::Device::KeyboardMouse);
+  poll();
+  EXPECT_EQ(rt->input().device, eng::Input::Device::KeyboardMouse);
   SDL_JoystickClose(joy);
   SDL_JoystickDetachVirtual(index);
 }

@@ -189,6 +189,64 @@ TEST_F(HitTest, PointerEventsGetTheReleaseWhereverThePointerGoes) {
   EXPECT_EQ(ui.unhandledPointerEvents()[0].pos, Vec2(900, 600));
 }
 
+// A button drawn smaller than a thumb takes the presses around it up to the
+// touch size (84), where nothing else handles them.
+TEST_F(UiFixture, SmallButtonsTakePressesAroundThemUpToATouchSize) {
+  load(R"([{"name": "Log", "components": [{"type": "Recorder"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Panel", "components": [)" +
+       rect(0, 0, 600, 300) + R"(, {"type": "Image"}], "children": [
+        {"name": "Left", "components": [)" +
+       rect(100, 100, 40, 30) + ", " + button(1) + R"(]},
+        {"name": "Right", "components": [)" +
+       rect(160, 100, 40, 30) + ", " + button(2) + R"(]},
+        {"name": "Big", "components": [)" +
+       rect(300, 100, 200, 100) + ", " + button(3) + R"(]},
+        {"name": "Tiny", "components": [)" +
+       rect(280, 140, 10, 10) + ", " + button(4) + R"(]},
+        {"name": "Gone", "scale": [0, 0, 1], "components": [)" +
+       rect(100, 250, 40, 30) + ", " + button(5) + R"(]}]},
+      {"name": "Free", "components": [)" +
+       rect(700, 100, 40, 30) + ", " + button(6) + R"(]},
+      {"name": "Covered", "components": [)" +
+       rect(900, 100, 40, 30) + ", " + button(7) + R"(]},
+      {"name": "Shade", "components": [)" +
+       rect(850, 50, 200, 60) + R"(, {"type": "Image"}]}]}])");
+  struct Case {
+    float x, y;
+    std::vector<int> hits;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {120, 115, {1}, "on the drawing"},
+      {120, 75, {1}, "above it, on its panel, inside the touch area (73-157)"},
+      {120, 72, {}, "above the touch area"},
+      {78, 115, {1}, "left of it, inside the touch area (78-162)"},
+      {145, 115, {1}, "in the gap between two, nearer the left one"},
+      {156, 115, {2}, "in the gap, nearer the right one"},
+      {300, 145, {3}, "a bigger button's drawing wins over a small one's touch area"},
+      {295, 145, {4}, "beside the tiny one, off the bigger one"},
+      {120, 265, {}, "a button scaled to nothing has no touch area"},
+      {720, 75, {6}, "on the free screen"},
+      {920, 140, {7}, "below the shade, inside the touch area"},
+      {920, 100, {}, "on the shade drawn over the button: the shade takes it"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    hits().clear();
+    tap(c.x, c.y);
+    EXPECT_EQ(hits(), c.hits);
+  }
+  // Where the press lands is where the release must come back to.
+  hits().clear();
+  pointer(PointerEvent::Down, 120, 75);
+  pointer(PointerEvent::Up, 120, 60);
+  frame();
+  EXPECT_TRUE(hits().empty());
+  EXPECT_EQ(ui.hitTest(rt, {720, 75}).element, &at("Canvas/Free"));
+  EXPECT_EQ(ui.hitTest(rt, {720, 75}).handler, &at("Canvas/Free"));
+}
+
 // ---- drawing
 
 TEST_F(HitTest, DrawListIsBackToFrontWithPressedAndDisabledLooks) {

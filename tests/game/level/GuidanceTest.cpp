@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -67,6 +68,15 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.run("move Farmer " + at(door.position()));
   p.frames(3);
   EXPECT_EQ(p.text(kTask), "GET IN (E)");
+  // The control named as it is on the device in use.
+  for (auto [device, text] : {std::pair{"touch", "Tap GET IN"}, std::pair{"gamepad", "GET IN (X button)"}}) {
+    p.run(std::string("device ") + device);
+    p.frames(1);
+    EXPECT_EQ(p.text(kTask), text);
+  }
+  EXPECT_EQ(p.text("GameCanvas/DoorButton"), "GET IN") << "the touch text names the door button";
+  p.run("device keyboard");
+  p.frames(1);
   EXPECT_EQ(shownMetres(p), -1);
   EXPECT_FALSE(p.active("GameCanvas/Guide/TaskPanel/Distance"));
   // Driving: to the field's edge, then lower the plough, then the work.
@@ -112,6 +122,14 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.run("move Tractors/Tractor0 " + at(eng::Vec3(centre.x, 0.3f, nearSide - 3.0f)));
   p.frames(3);
   EXPECT_EQ(p.text(kTask), "Lower the plough (Q)");
+  p.run("device touch");
+  p.frames(1);
+  EXPECT_EQ(p.text(kTask), "Lower the plough (tap " + p.text("LevelsParent/Level00/LevelHUD/BtnDown") + ")");
+  EXPECT_EQ(p.text("LevelsParent/Level00/LevelHUD/BtnDown"), "LOWER");
+  p.run("device gamepad");
+  p.frames(1);
+  EXPECT_EQ(p.text(kTask), "Lower the plough (Y button)");
+  p.run("device keyboard");
   EXPECT_FALSE(p.active("TargetMarker")) << "at the field the pillar goes";
   EXPECT_FALSE(p.active("GameCanvas/Guide/TaskPanel/Distance")) << "no distance, no empty pill";
   EXPECT_FALSE(arrow.shown()) << "on the field there is no way to point";
