@@ -101,8 +101,9 @@ def badge_label(text):
 
 
 def implement_button(name, active, color, icon, label):
-    """A round button with its arrow and what it does written under it; Q works it too."""
-    n = node(name, components=[rect((1, 0.5), (1, 0.5), (92, 92), (-80, -150)), comp("Image", color=color, radius=46),
+    """A round button with its arrow and what it does written under it, above the
+    accelerator where the right thumb rests; Q works it too."""
+    n = node(name, components=[rect((1, 1), (1, 1), (92, 92), (-100, -290)), comp("Image", color=color, radius=46),
                                comp("Button", onClick=[{"target": "./LevelHUD", "component": "BtnsController", "op": "MachineUpDown"}]),
                                comp("KeyShortcut", keys=["q"])],
              children=[node("Icon", components=[rect((0.5, 0.5), (0.5, 0.5), (44, 44), (0, -10)), comp("Image", color="#ffffff", icon=icon, raycastTarget=False)]),
@@ -114,10 +115,13 @@ def implement_button(name, active, color, icon, label):
 
 
 def driving_hud():
-    """Gear lever, handbrake and control-scheme button, shown with the driving controls."""
+    """Gear lever, handbrake and control-scheme button, shown with the driving controls.
+    For thumbs on a phone held sideways: the lever beside the brake pedal,
+    the handbrake beside the steering, both low and out of the middle of
+    the view; the lever a thumb's width across."""
     lever_bind = [{"target": "./GearLever", "component": "GearSlider", "op": "ValueChanged"}]
     lever = node("GearLever", components=[
-        rect((1, 0.5), (1, 0.5), (56, 220), (-440, 40)),
+        rect((1, 1), (1, 1), (84, 170), (-365, -150)),
         comp("Image", color="#1d2330cc", radius=12),
         comp("Scrollbar", direction=3, size=0.3, value=0.0, handle="./GearLever/Handle", onValueChanged=lever_bind),
         comp("GearSlider", sb="./GearLever", D="./GearLever/D", R="./GearLever/R", P="./GearLever/P"),
@@ -127,12 +131,12 @@ def driving_hud():
                                             comp("GearIndicator", gear=1)], children=[badge_label("D")]),
         node("R", active=False, components=[rect((0.5, 1), (0.5, 1), (44, 44), (0, 30)), comp("Image", color="#d9534f", radius=10, raycastTarget=False),
                                             comp("GearIndicator", gear=-1)], children=[badge_label("R")]),
-        node("P", active=False, components=[rect((0.5, 0.5), (0.5, 0.5), (44, 44), (-52, 0)), comp("Image", color="#888888", radius=10, raycastTarget=False)],
+        node("P", active=False, components=[rect((0.5, 0.5), (0.5, 0.5), (44, 44), (-72, 0)), comp("Image", color="#888888", radius=10, raycastTarget=False)],
              children=[badge_label("P")]),
     ])
     lever["components"].append(comp("KeyShortcut", keys=["g"]))
     handbrake = node("Handbrake", components=[
-        rect((1, 0.5), (1, 0.5), (96, 96), (-340, 40)),
+        rect((0, 1), (0, 1), (96, 96), (380, -110)),
         comp("Image", color="#c0392bdd", icon="Hand", radius=48),
         comp("PointerEvents", onPointerDown=[{"target": "./Handbrake", "component": "HANDBREAK", "op": "pointer_down"}],
              onPointerUp=[{"target": "./Handbrake", "component": "HANDBREAK", "op": "pointer_up"}]),
