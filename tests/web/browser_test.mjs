@@ -261,7 +261,7 @@ class Game {
           while (d + step <= 600 && inside(d + step) && reaches(x0 + dx * (d + step), y0 + dy * (d + step))) d += step;
         return d;
       };
-      return { w: reach(-1, 0) + reach(1, 0), h: reach(0, -1) + reach(0, 1) };
+      return { w: reach(-1, 0) + reach(1, 0) + 1, h: reach(0, -1) + reach(0, 1) + 1 };  // the middle counted
     }, name, cx, cy);
   }
   // Whether a screenshot of the page shows a picture, not one flat colour.
@@ -634,8 +634,10 @@ async function playChecks(browser, url, requests, figures) {
     await phone.setViewport(PHONE);
     await pg.until('the menu', async () => (await pg.scene()) === 'Menu', 20000);
     // Each screen on the way: a picture of it; every button on it can be
-    // tapped, over at least a thumb's tip (about 7 mm, 44 CSS px) each way.
-    const THUMB_CSS_PX = 44;
+    // tapped, over at least a thumb's tip each way (about 7 mm: 80 of the
+    // frame's 720 units, 43 CSS px here; a lone small button's touch area
+    // is 84, rows of them 80 apart share the space between them).
+    const THUMB_CSS_PX = 43;
     const screens = [], smallButtons = [], leastTappable = [];
     for (const p of ['Canvas/MainMenu/PlayButton', 'Canvas/Garage/NextButton', 'Canvas/MissionSelection/StartButton',
       'Canvas/MissionSelection/DayNightPanel/Card/Day', 'Canvas/MissionSelection/ChallengePanel/Card/Offroad',

@@ -1,8 +1,9 @@
 // Every panel of every scene, opened on its own over its scene, at the
 // reference 1280 x 720 and on a 19.5:9 phone (2340 x 1080, where the UI is
 // drawn 1.5 times as large): no text is wider or taller than its box, no
-// button sticks out of the panel it sits on, and the panel on top has a
-// shade (or its own opaque backdrop) under it.
+// button sticks out of the panel it sits on, every button is a thumb's
+// size to tap, and the panel on top has a shade (or its own opaque
+// backdrop) under it.
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -21,6 +22,8 @@
 #include "game/progress/General.h"
 
 namespace {
+
+using eng::Vec2;
 
 struct Rect {
   float x0, y0, x1, y1;
@@ -144,6 +147,31 @@ class PanelLayout : public FrontendTest {
         if (host) EXPECT_TRUE(rectOf(n).inside(rectOf(*host))) << path << " sticks out of " << host->object->path();
       }
     }
+    // Every button a tap reaches is a thumb's size to tap, along its row and
+    // its column through the middle (its drawing, or the touch area round
+    // it): 80 units, 43 CSS px on a phone held sideways (rows of buttons
+    // 80 apart share the space between them).
+    std::vector<std::pair<eng::Object*, Vec2>> buttons;
+    for (const eng::UiNode& n : nodes)
+      if (under(n.object, panel) && n.button && n.button->enabled() && n.size.x > 0 && n.size.y > 0)
+        buttons.push_back({n.object, n.pos + n.size * 0.5f});
+    for (auto& [button, mid] : buttons) {
+      if (ui.hitTest(*rt, mid).handler != button) continue;  // covered: another panel's matter
+      auto reach = [&, b = button, m = mid](Vec2 dir) {
+        float d = 0;
+        for (float step : {4.0f, 1.0f})
+          while (d + step <= 400) {
+            const Vec2 p = m + dir * (d + step);
+            if (p.x < 0 || p.y < 0 || p.x >= eng::UiSystem::refWidth || p.y >= eng::UiSystem::refHeight) break;
+            if (ui.hitTest(*rt, p).handler != b) break;
+            d += step;
+          }
+        return d;
+      };
+      // The points reached, the middle one counted.
+      const float w = reach({-1, 0}) + reach({1, 0}) + 1, h = reach({0, -1}) + reach({0, 1}) + 1;
+      EXPECT_GE(std::min(w, h), 80.0f) << button->path() << " can be tapped over " << w << " x " << h << " only";
+    }
     for (auto& [o, active] : was) o->setActive(active);
     frame();
   }
@@ -169,6 +197,7 @@ TEST_F(PanelLayout, EveryPanelOfEverySceneFitsItsTextsAndButtonsAndHasAShade) {
   General::CurrentLevel = 0;
   ASSERT_EQ(rt->loadSceneNow("GamePlay"), "");
   frames(3);
+  checkScene(fonts, 6);  // each with nothing over it
   // The success panel as a won level leaves it, with a level's coins paid three times.
   cmd("call Controller UIScript SuccessFunction");
   seconds(1.1);
