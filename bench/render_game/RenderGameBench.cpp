@@ -21,7 +21,11 @@
 // there; with --level only that level; --batches N adds the N draws of
 // the day frame with the most triangles under each row), --render-scale S
 // (the graphics setting's share of the window's width and height the scene
-// is drawn at, 0.25-1; 1 by default, as the game's).
+// is drawn at, 0.25-1; 1 by default, as the game's), --drive (in --all the
+// tractor drives on with the throttle held from boarding on, as in play,
+// so the sun's map has a moving tractor in it), --no-shadow-cache (every
+// caster drawn into the sun's map each frame, none kept from the map of
+// what stands still).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -79,6 +83,7 @@ struct Args {
   float renderScale = 1;
   std::string only;
   bool passes = false, survey = false, night = false, all = false, shadows = true, levelGiven = false;
+  bool drive = false, shadowCache = true;
   int batches = 0;  // --batches N: the N batches with the most triangles, after each --all row
   std::string shots;
   std::string content = FURROW_BENCH_CONTENT_DIR;
@@ -133,9 +138,9 @@ void board(eng::Runtime& rt) {
 
 // One level's row: day with and without the shadow map, then night.
 void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
-  std::printf("%-5s | %-27s | %-27s | %-21s | %-45s | %s\n", "level", "day ms (med/p95) draws tris",
-              "shadow map: casters draws tris", "no shadows ms (cost)", "night ms (med/p95) draws tris lights  night/day",
-              "processor ms: day, no shadows, night, night/day");
+  std::printf("%-5s | %-27s | %-32s | %-21s | %-45s | %s\n", "level", "day ms (med/p95) draws tris",
+              "shadow map: casters kept draws tris", "no shadows ms (cost)",
+              "night ms (med/p95) draws tris lights  night/day", "processor ms: day, no shadows, night, night/day");
   std::vector<double> worst;
   for (int level = a.levelGiven ? a.level : 0; level < (a.levelGiven ? a.level + 1 : 25); ++level) {
     struct Case {
@@ -145,9 +150,11 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
     } c[3];
     for (int k = 0; k < 3; ++k) {
       run(rt, std::string("static set General.dayNightSkyBoxIndex ") + (k == 2 ? "1" : "0"));
-      render.sceneRenderer().setShadows(k == 0);
+      // The player's setting: the renderer takes it from there every frame.
+      eng::RenderSettings::of(rt).setShadows(k == 0 && a.shadows);
       loadLevel(rt, level);
       board(rt);
+      if (a.drive) run(rt, "key up down");
       for (int i = 0; i < a.warmup; ++i) gameFrame(rt);
       std::vector<double> ms, work;
       for (int i = 0; i < a.frames; ++i) {
@@ -161,20 +168,22 @@ void measureAll(eng::Runtime& rt, eng::RenderSystem& render, const Args& a) {
       c[k].work = figures(work);
       c[k].st = render.sceneRenderer().stats();
       c[k].batches = render.sceneRenderer().batches();
+      if (a.drive) run(rt, "key up up");
       if (!a.shots.empty() && k != 1) {
         render.requestScreenshot(a.shots + "/level" + std::to_string(level) + (k == 2 ? "-night" : "-day") + ".png");
         gameFrame(rt);
       }
     }
-    render.sceneRenderer().setShadows(a.shadows);
+    eng::RenderSettings::of(rt).setShadows(a.shadows);
     std::printf(
-        "%5d | %6.2f / %6.2f %4d %7ld | %10d %5d %8ld | %6.2f (%+5.2f) | %6.2f / %6.2f %4d %7ld %3d  %5.2f | %6.1f %6.1f "
+        "%5d | %6.2f / %6.2f %4d %7ld | %10d %4d %5d %8ld | %6.2f (%+5.2f) | %6.2f / %6.2f %4d %7ld %3d  %5.2f | %6.1f "
+        "%6.1f "
         "%6.1f  "
         "%5.2f\n",
-        level, c[0].f.median, c[0].f.p95, c[0].st.drawCalls, c[0].st.triangles, c[0].st.shadowCasters, c[0].st.shadowDraws,
-        c[0].st.shadowTriangles, c[1].f.median, c[0].f.median - c[1].f.median, c[2].f.median, c[2].f.p95, c[2].st.drawCalls,
-        c[2].st.triangles, c[2].st.lights, c[2].f.median / c[0].f.median, c[0].work.median, c[1].work.median,
-        c[2].work.median, c[0].work.median > 0 ? c[2].work.median / c[0].work.median : 0.0);
+        level, c[0].f.median, c[0].f.p95, c[0].st.drawCalls, c[0].st.triangles, c[0].st.shadowCasters, c[0].st.shadowCached,
+        c[0].st.shadowDraws, c[0].st.shadowTriangles, c[1].f.median, c[0].f.median - c[1].f.median, c[2].f.median,
+        c[2].f.p95, c[2].st.drawCalls, c[2].st.triangles, c[2].st.lights, c[2].f.median / c[0].f.median, c[0].work.median,
+        c[1].work.median, c[2].work.median, c[0].work.median > 0 ? c[2].work.median / c[0].work.median : 0.0);
     if (a.batches > 0) {
       // Where the day frame's triangles go.
       auto& b = c[0].batches;
@@ -264,6 +273,8 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--night") a.night = true;
     else if (s == "--all") a.all = true;
     else if (s == "--no-shadows") a.shadows = false;
+    else if (s == "--drive") a.drive = true;
+    else if (s == "--no-shadow-cache") a.shadowCache = false;
     else if (s == "--command") a.commands.push_back(next());
     else if (s == "--screenshot-dir") a.shots = next();
     else if (s == "--content") a.content = next();
@@ -317,7 +328,8 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver(),
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(all cores)", a.frames);
 
-  render->sceneRenderer().setShadows(a.shadows);
+  eng::RenderSettings::of(*rt).setShadows(a.shadows);
+  render->sceneRenderer().setShadowCache(a.shadowCache);
   eng::RenderSettings::of(*rt).setRenderScale(a.renderScale);
   if (a.renderScale != 1) std::printf("bench_render_game: render scale %.2f\n", eng::RenderSettings::of(*rt).renderScale());
   if (a.all) {

@@ -45,6 +45,8 @@ SceneRenderer::~SceneRenderer() {
   glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   glDeleteTextures(1, &shadowTex_);
   glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteFramebuffers(1, &shadowStillFbo_);
+  glDeleteRenderbuffers(1, &shadowStillDepth_);
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &particleVao_);
@@ -314,6 +316,18 @@ void SceneRenderer::buildShadowMap() {
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // The map of what stands still, copied into the sun's map each frame
+  // before what moves is drawn over it.
+  glGenRenderbuffers(1, &shadowStillDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, shadowStillDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &shadowStillFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowStillFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, shadowStillDepth_);
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  shadowStillOk_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
   shadowMapOk_ = shadowOk;  // drawn without when not; the map is an extra
 }
@@ -832,13 +846,33 @@ const SceneRenderer::LitProgram& SceneRenderer::programFor(bool textured, bool s
   return p;
 }
 
-bool SceneRenderer::inShadowMap(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
+bool SceneRenderer::shadowCellsOf(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az, float pad, int& x0, int& x1,
+                                  int& y0, int& y1) const {
   const Vec3 d = c - shadowCentre_;
-  const float rx =
-      std::fabs(glm::dot(ax, shadowRight_)) + std::fabs(glm::dot(ay, shadowRight_)) + std::fabs(glm::dot(az, shadowRight_));
+  const float rx = std::fabs(glm::dot(ax, shadowRight_)) + std::fabs(glm::dot(ay, shadowRight_)) +
+                   std::fabs(glm::dot(az, shadowRight_)) + pad;
   const float ry =
-      std::fabs(glm::dot(ax, shadowUp_)) + std::fabs(glm::dot(ay, shadowUp_)) + std::fabs(glm::dot(az, shadowUp_));
-  return std::fabs(glm::dot(d, shadowRight_)) <= kShadowReach + rx && std::fabs(glm::dot(d, shadowUp_)) <= kShadowReach + ry;
+      std::fabs(glm::dot(ax, shadowUp_)) + std::fabs(glm::dot(ay, shadowUp_)) + std::fabs(glm::dot(az, shadowUp_)) + pad;
+  const float u = glm::dot(d, shadowRight_), v = glm::dot(d, shadowUp_);
+  if (std::fabs(u) > kShadowReach + rx || std::fabs(v) > kShadowReach + ry) return false;
+  auto cell = [](float m) {
+    return std::clamp(static_cast<int>(std::floor((m + kShadowReach) * (kShadowCells / (2 * kShadowReach)))), 0,
+                      kShadowCells - 1);
+  };
+  x0 = cell(u - rx);
+  x1 = cell(u + rx);
+  y0 = cell(v - ry);
+  y1 = cell(v + ry);
+  return true;
+}
+
+bool SceneRenderer::inShadowMap(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (!shadowCellsOf(c, ax, ay, az, 0.0f, x0, x1, y0, y1)) return false;
+  const uint32_t cols = (x1 >= kShadowCells - 1 ? ~0u : (1u << (x1 + 1)) - 1u) & ~((1u << x0) - 1u);
+  for (int y = y0; y <= y1; ++y)
+    if (shadowCells_[static_cast<size_t>(y)] & cols) return true;
+  return false;
 }
 
 void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, bool withShadows, bool vertexFog,
@@ -885,20 +919,22 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
 }
 
 bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, Mat4& shadowMatrix) {
-  // The map's middle: on the ground ahead of the camera, snapped to whole
-  // texels across the sun's view so that edges do not crawl as it moves.
+  // The map's middle: on the ground ahead of the camera, snapped to steps of
+  // whole texels across the sun's view, so that edges do not crawl as it
+  // moves and the map of what stands still serves for a while as it drives
+  // (a step is 48 texels, under 3 m: the map still reaches well round the view).
+  // Towards the sun only the depths shift with it, within their 150 m.
   const FrameView& v = scene.view;
   Vec3 ahead(v.forward.x, 0, v.forward.z);
   ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0);
   Vec3 centre = v.position + ahead * (kShadowReach * 0.55f) - Vec3(0, 2.5f, 0);
   const Vec3 side = std::fabs(sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Vec3 right = glm::normalize(glm::cross(side, sunDir)), up = glm::cross(sunDir, right);
-  const float texel = 2 * kShadowReach / kShadowSize;
-  centre += right * (std::round(glm::dot(centre, right) / texel) * texel - glm::dot(centre, right)) +
-            up * (std::round(glm::dot(centre, up) / texel) * texel - glm::dot(centre, up));
-  shadowCentre_ = centre;
-  shadowRight_ = right;
-  shadowUp_ = up;
+  // Made again from whole steps along the sun's axes (towards it too), so
+  // that the same step gives the very same middle.
+  const float step = 48 * (2 * kShadowReach / kShadowSize);
+  auto steps = [&](const Vec3& axis) { return std::round(glm::dot(centre, axis) / step) * step; };
+  centre = right * steps(right) + up * steps(up) + sunDir * steps(sunDir);
   constexpr float kDepth = 150;  // metres towards and away from the sun
   const Mat4 lightView = glm::lookAt(centre + sunDir * kDepth, centre, side);
   const Mat4 lightProj = glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.0f, 2 * kDepth);
@@ -922,6 +958,22 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
     casters_.push_back(n);
   }
   stats_.shadowCasters = static_cast<int>(casters_.size());
+  // Where the casters' outlines fall in the map (a little wider: receivers
+  // look up a point lifted off their surface).
+  shadowCentre_ = centre;
+  shadowRight_ = right;
+  shadowUp_ = up;
+  shadowCells_.fill(0);
+  for (uint32_t n : casters_) {
+    const Item& i = items_[n];
+    const GpuMesh& m = *i.mesh;
+    const Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y,
+               az = Vec3(i.world[2]) * m.halfSize.z;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!shadowCellsOf(Vec3(i.world * Vec4(m.centre, 1.0f)), ax, ay, az, 0.25f, x0, x1, y0, y1)) continue;
+    const uint32_t cols = (x1 >= kShadowCells - 1 ? ~0u : (1u << (x1 + 1)) - 1u) & ~((1u << x0) - 1u);
+    for (int y = y0; y <= y1; ++y) shadowCells_[static_cast<size_t>(y)] |= cols;
+  }
   stats_.shadowReused = false;
   if (casters_.empty()) return false;
   // World to map units: [-1, 1] to [0, 1] on every axis.
@@ -930,28 +982,58 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
   // The same square, sun and casters where they were: the map drawn last is still right.
   shadowNow_.clear();
   for (uint32_t n : casters_) shadowNow_.push_back({items_[n].world, items_[n].mesh});
+  ++shadowFrame_;
+  // How long each pose has stood in the map: what stood still for half a
+  // second goes into the map of what stands still (a tractor's pose changes
+  // every frame it drives, a wheel's every frame it turns).
+  casterHashes_.clear();
+  casterAgeNext_.clear();
+  for (const CasterPose& p : shadowNow_) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the matrix and the mesh
+    const auto* bytes = reinterpret_cast<const unsigned char*>(glm::value_ptr(p.world));
+    for (size_t b = 0; b < sizeof(Mat4); ++b) h = (h ^ bytes[b]) * 1099511628211ull;
+    h = (h ^ reinterpret_cast<uintptr_t>(p.mesh)) * 1099511628211ull;
+    casterHashes_.push_back(h);
+    const auto old = casterAge_.find(h);
+    int& age = casterAgeNext_[h];
+    age = std::max(age, old == casterAge_.end() ? 1 : std::min(old->second + 1, 1 << 20));
+  }
+  std::swap(casterAge_, casterAgeNext_);
   if (shadowMapValid_ && centre == shadowDrawnCentre_ && sunDir == shadowDrawnSun_ && shadowNow_ == shadowDrawn_) {
     stats_.shadowReused = true;
+    stats_.shadowCached = static_cast<int>(casters_.size());
     return true;
   }
   std::swap(shadowNow_, shadowDrawn_);
   shadowDrawnCentre_ = centre;
   shadowDrawnSun_ = sunDir;
   shadowMapValid_ = true;
-  std::sort(casters_.begin(), casters_.end(), [&](uint32_t a, uint32_t b) {
-    const BatchKey &x = keys_[a], &y = keys_[b];
-    if (x.part != y.part) return x.part < y.part;
-    if (x.mesh != y.mesh) return x.mesh < y.mesh;
-    return a < b;
-  });
-  uploadInstances(casters_);
+
+  // The map of what stands still serves while its square and sun hold and
+  // everything in it is still there; it is made again when one has moved
+  // or gone, and (at most once a second) when more has come to stand still.
+  constexpr int kStillFrames = 30;
+  const bool cacheOn = shadowCacheOn_ && shadowStillOk_;
+  bool stillServes = cacheOn && shadowStillValid_ && centre == shadowStillCentre_ && sunDir == shadowStillSun_;
+  if (stillServes) {
+    std::vector<uint64_t> now = casterHashes_;
+    std::sort(now.begin(), now.end());
+    stillServes = std::includes(now.begin(), now.end(), shadowStill_.begin(), shadowStill_.end());
+  }
+  auto inStill = [&](uint64_t h) { return std::binary_search(shadowStill_.begin(), shadowStill_.end(), h); };
+  bool remake = cacheOn && !stillServes;
+  if (cacheOn && stillServes && shadowFrame_ - shadowStillBuilt_ >= 60)
+    for (uint64_t h : casterHashes_)
+      if (casterAge_[h] >= kStillFrames && !inStill(h)) {
+        remake = true;
+        break;
+      }
+
   GLint previousFbo = 0, viewport[4] = {};
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
   glGetIntegerv(GL_VIEWPORT, viewport);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   // Faces away from the sun are what the map keeps: a face towards it then
@@ -961,24 +1043,67 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
   glDisable(GL_BLEND);
   shadowDepth_.use();
   glUniformMatrix4fv(shadowDepth_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  if (remake) {
+    stillCasters_.clear();
+    shadowStill_.clear();
+    for (size_t c = 0; c < casters_.size(); ++c)
+      if (casterAge_[casterHashes_[c]] >= kStillFrames) {
+        stillCasters_.push_back(casters_[c]);
+        shadowStill_.push_back(casterHashes_[c]);
+      }
+    std::sort(shadowStill_.begin(), shadowStill_.end());
+    shadowStillValid_ = !stillCasters_.empty();
+    shadowStillCentre_ = centre;
+    shadowStillSun_ = sunDir;
+    shadowStillBuilt_ = shadowFrame_;
+    stillServes = shadowStillValid_;
+    if (shadowStillValid_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowStillFbo_);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      drawCasters(stillCasters_);
+    }
+  }
+  movingCasters_.clear();
+  for (size_t c = 0; c < casters_.size(); ++c)
+    if (!stillServes || !inStill(casterHashes_[c])) movingCasters_.push_back(casters_[c]);
+  stats_.shadowCached = static_cast<int>(casters_.size() - movingCasters_.size());
+  if (stillServes) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowStillFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  drawCasters(movingCasters_);
+  glCullFace(GL_BACK);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  return true;
+}
+
+void SceneRenderer::drawCasters(std::vector<uint32_t>& list) {
+  if (list.empty()) return;
+  std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+    const BatchKey &x = keys_[a], &y = keys_[b];
+    if (x.part != y.part) return x.part < y.part;
+    if (x.mesh != y.mesh) return x.mesh < y.mesh;
+    return a < b;
+  });
+  uploadInstances(list);
   size_t start = 0;
-  while (start < casters_.size()) {
-    const BatchKey& k = keys_[casters_[start]];
+  while (start < list.size()) {
+    const BatchKey& k = keys_[list[start]];
     size_t end = start + 1;
-    while (end < casters_.size() && keys_[casters_[end]].part == k.part &&
-           (k.part >= 0 || keys_[casters_[end]].mesh == k.mesh))
-      ++end;
-    const GpuMesh& m = *items_[casters_[start]].mesh;
+    while (end < list.size() && keys_[list[end]].part == k.part && (k.part >= 0 || keys_[list[end]].mesh == k.mesh)) ++end;
+    const GpuMesh& m = *items_[list[start]].mesh;
     bindInstances(m, start);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
     ++stats_.shadowDraws;
     stats_.shadowTriangles += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start);
     start = end;
   }
-  glCullFace(GL_BACK);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  return true;
 }
 
 void SceneRenderer::drawParticles(const FrameScene& scene, const Mat4& viewProj) {

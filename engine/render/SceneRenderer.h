@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,9 +61,14 @@ class SceneRenderer {
     int lights = 0;             // local lights that light this frame
     int lightDraws = 0;         // draw calls that take some of them (the rest take none)
     bool shadowReused = false;  // the sun's depth map of the last frame served again (nothing in it moved)
+    int shadowCached = 0;       // casters served from the map of what stands still (not drawn this frame)
   };
   // The sun's shadow map by day (on by default).
   void setShadows(bool on) { shadows_ = on; }
+  // What has stood still in the sun's map is kept in a map of its own and
+  // only what moves is drawn over a copy of it each frame (on by default;
+  // off draws every caster each frame, to compare).
+  void setShadowCache(bool on) { shadowCacheOn_ = on; }
   const Stats& stats() const { return stats_; }
   // One draw call of the last frame's main pass: what it drew, how many
   // instances and triangles (to see where a frame's triangles go).
@@ -178,7 +184,9 @@ class SceneRenderer {
   const LitProgram& programFor(bool textured, bool shadows, bool vertexFog, uint8_t mask);
   // Draws what casts shadows near the view into the sun's depth map; false when nothing does.
   bool drawShadowMap(const FrameScene& scene, const Vec3& sunDir, Mat4& shadowMatrix);
-  // Whether a box (centre, half axes, world) reaches into the last drawn map's square.
+  // Whether a box (centre, half axes, world) reaches into the last drawn
+  // map's square where something casts into it (shadowCells_): only there
+  // can it be in shadow.
   bool inShadowMap(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az) const;
   // Draws the terrain instances [start, end) of the batch tile by tile: tiles
   // outside the view are left out, and only tiles inside the sun's map take it.
@@ -209,9 +217,29 @@ class SceneRenderer {
   std::vector<CasterPose> shadowDrawn_, shadowNow_;
   Vec3 shadowDrawnCentre_{0.0f}, shadowDrawnSun_{0.0f};
   bool shadowMapValid_ = false;
+  // The map of the casters that stood still (shadowStillFbo_), for the
+  // same square and sun: the poses drawn into it (sorted hashes), and how
+  // many frames in a row each pose seen in the map has been there.
+  GLuint shadowStillFbo_ = 0, shadowStillDepth_ = 0;
+  bool shadowCacheOn_ = true, shadowStillOk_ = false, shadowStillValid_ = false;
+  Vec3 shadowStillCentre_{0.0f}, shadowStillSun_{0.0f};
+  std::vector<uint64_t> shadowStill_, casterHashes_;
+  std::unordered_map<uint64_t, int> casterAge_, casterAgeNext_;
+  long shadowFrame_ = 0, shadowStillBuilt_ = 0;
+  std::vector<uint32_t> stillCasters_, movingCasters_;
+  // Draws these casters into the bound depth map (sorted by mesh first).
+  void drawCasters(std::vector<uint32_t>& list);
   // The terrain's tiles: bounds in mesh units, in the order of its index ranges.
-  std::vector<std::pair<Vec3, Vec3>> terrainTiles_;      // centre, half size
-  std::array<Vec4, 6> planes_{};                         // the view's, this frame
+  std::vector<std::pair<Vec3, Vec3>> terrainTiles_;  // centre, half size
+  std::array<Vec4, 6> planes_{};                     // the view's, this frame
+  // The map's square in cells of about 2 m, a bit set in each cell some
+  // caster's outline (seen from the sun) reaches: rows along shadowUp_,
+  // columns along shadowRight_.
+  static constexpr int kShadowCells = 32;
+  std::array<uint32_t, kShadowCells> shadowCells_{};
+  // The cells a box's outline in the map covers; false when it lies outside the square.
+  bool shadowCellsOf(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az, float pad, int& x0, int& x1,
+                     int& y0, int& y1) const;
   static constexpr int kShadowSize = 1024;               // texels along each side of the sun's depth map
   static constexpr float kShadowReach = 30;              // metres from the map's middle to its side
   GlShader sky_[2], sun_, particle_;                     // sky by day, with stars

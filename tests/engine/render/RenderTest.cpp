@@ -680,6 +680,72 @@ TEST_F(RenderTest, SunShadowMapIsServedAgainUntilSomethingInItMoves) {
   EXPECT_GT(m.darker + m.lighter, 60) << "the picture changed when the post moved";
 }
 
+// While a cart drives past a still post, the post is drawn once into the
+// map of what stands still and the cart over a copy of it each frame: the
+// pictures are those of a map drawn whole each frame, also after the post
+// itself is moved.
+TEST_F(RenderTest, SunShadowOfWhatStandsStillIsKeptWhileACartDrivesPast) {
+  if (!start()) return;
+  const std::string scene =
+      R"([{"name": "Cam", "position": [0, 9, -9], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#a0a0a0"}]},
+      {"name": "Post", "position": [-3, 1.5, 0], "scale": [0.6, 3, 0.6], "components": [{"type": "MeshRenderer", "material": "#a0a0a0"}]},
+      {"name": "Cart", "position": [-6, 1, 3], "scale": [2, 2, 1.2], "components": [{"type": "MeshRenderer", "material": "#a0a0a0"}]}])";
+  settings->setSkybox(eng::Skybox::day());
+  struct Run {
+    std::vector<uint8_t> driving, postMoved;
+    int kept = 0, keptAfterMove = 0;
+  };
+  auto drive = [&](bool keep) {
+    Run r;
+    renderer->sceneRenderer().setShadowCache(keep);
+    load(scene);
+    for (int f = 0; f < 45; ++f) {
+      rt->console().run("move Cart " + std::to_string(-6.0 + 0.2 * f) + " 1 3");
+      frame();
+    }
+    r.driving = pixels;
+    r.kept = renderer->sceneRenderer().stats().shadowCached;
+    rt->console().run("move Post 2 1.5 -1");
+    rt->console().run("move Cart 3.2 1 3");
+    frame();
+    r.postMoved = pixels;
+    r.keptAfterMove = renderer->sceneRenderer().stats().shadowCached;
+    return r;
+  };
+  const Run whole = drive(false), kept = drive(true);
+  EXPECT_EQ(whole.kept, 0);
+  EXPECT_GE(kept.kept, 1) << "the post stood still for 45 frames";
+  EXPECT_EQ(kept.keptAfterMove, 0) << "the post moved: nothing in the map of what stands still serves";
+  const Change d = compare(whole.driving, kept.driving, 0), m = compare(whole.postMoved, kept.postMoved, 0);
+  EXPECT_EQ(d.darker + d.lighter, 0) << "driving past the post";
+  EXPECT_EQ(m.darker + m.lighter, 0) << "after the post moved";
+  const Change moved = compare(kept.driving, kept.postMoved);
+  EXPECT_GT(moved.darker + moved.lighter, 60) << "the post's shadow moved with it";
+}
+
+// Only what lies where a caster's outline falls in the sun's map looks the
+// map up: a plank that casts none, 22 m from a tall post, still takes the
+// post's long shadow under a low sun.
+TEST_F(RenderTest, LongShadowReachesAReceiverFarFromItsCaster) {
+  if (!start()) return;
+  load(R"([{"name": "Cam", "position": [-12, 30, -0.01], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Post", "position": [0, 5, 0], "scale": [0.8, 10, 0.8], "components": [{"type": "MeshRenderer", "material": "#a0a0a0"}]},
+      {"name": "Plank", "position": [-22, 0.1, 0], "scale": [4, 0.2, 4],
+       "components": [{"type": "MeshRenderer", "material": "#a0a0a0", "castShadows": false}]}])");
+  eng::Skybox sky = eng::Skybox::day();
+  sky.sunDirection = {1.0f, 0.35f, 0.0f};  // low in the east: the post's shadow runs 28 m west
+  settings->setSkybox(sky);
+  settings->setShadows(false);
+  frame();
+  const std::vector<uint8_t> plain = pixels;
+  settings->setShadows(true);
+  frame();
+  const Change d = compare(plain, pixels);
+  EXPECT_GT(d.darker, 60) << "the post's shadow across the plank";
+  EXPECT_EQ(d.lighter, 0);
+}
+
 // At night each draw takes only the lights that reach what it draws: two
 // lamps far apart light two pools with the dark ground between them
 // untouched, a box beside one lamp takes it, and a box far from both takes
