@@ -271,7 +271,7 @@ void SceneRenderer::buildMeshes() {
       // Each tile's bounds, from the vertices its range of indices uses.
       const size_t per = data.indices.size() / (kTerrainTiles * kTerrainTiles);
       terrainTiles_.clear();
-      for (size_t t = 0; t < static_cast<size_t>(kTerrainTiles * kTerrainTiles); ++t) {
+      for (size_t t = 0; t < static_cast<size_t>(kTerrainTiles) * kTerrainTiles; ++t) {
         Vec3 lo(1e9f), hi(-1e9f);
         for (size_t n = t * per; n < (t + 1) * per; ++n) {
           const MeshVertex& v = data.vertices[data.indices[n]];

@@ -540,6 +540,7 @@ TEST_F(RenderTest, ModelsFirstSeenInTheSameFrameAllDraw) {
   std::string objects;
   for (int m = 0; m < 3; ++m) {
     std::vector<GltfPanel> panels;
+    panels.reserve(4);
     for (int p = 0; p < 4; ++p) panels.push_back({"lamp", kinds[m][1], R"({"scale": [0.5, 0.5, 1]})"});
     std::ofstream(dir + "/models/" + kinds[m][0] + ".glb") << gltfWithPanels(panels);
     objects += R"(, {"name": "M)" + std::to_string(m) + R"(", "position": [)" + std::to_string(1.2 * (m - 1)) +
