@@ -66,6 +66,33 @@ def mat(name, color, alpha=1.0, metallic=0.0, rough=0.6):
 # chamfer) for what stands about in numbers.
 BEVEL_SEGMENTS = [2]
 
+# The level of detail being made: 0 the full model, 1 and 2 the coarser
+# files the renderer draws once the model is small on screen
+# (<name>_lod1.glb, <name>_lod2.glb). The shape helpers drop bevels and
+# take fewer sides as it rises; a builder may leave out small parts. Every
+# part keeps its material, so a model changes neither colour nor size as
+# it switches.
+DETAIL = [0]
+
+
+def fill_out(o, radius, axes):
+    """Stretches a coarse primitive's points along its local axes so it
+    reaches as far as the round shape it stands in for (fewer sides fall
+    short of the radius on some sides)."""
+    if DETAIL[0] == 0:
+        return
+    for k in axes:
+        reach = max(abs(v.co[k]) for v in o.data.vertices)
+        if reach > 1e-6:
+            for v in o.data.vertices:
+                v.co[k] *= radius / reach
+
+
+def fewer(n, least):
+    """n sides or segments at the current level of detail, never under least (nor above n)."""
+    least = min(n, least)
+    return max(least, int(round(n * (1.0, 0.6, 0.4)[DETAIL[0]])))
+
 
 def _finish(o, m, bevel, smooth):
     o.data.materials.append(m)
@@ -88,6 +115,8 @@ def box(size, pos, m, bevel=0.0, rot=(0, 0, 0), twist_first=False):
     bpy.ops.mesh.primitive_cube_add(size=1, location=G(*pos))
     o = bpy.context.active_object
     o.scale = (size[0], size[2], size[1])
+    if DETAIL[0] > 0:
+        bevel = 0.0
     if twist_first:
         o.rotation_mode = 'ZYX'
     o.rotation_euler = (math.radians(rot[0]), math.radians(-rot[2]), math.radians(rot[1]))
@@ -96,11 +125,15 @@ def box(size, pos, m, bevel=0.0, rot=(0, 0, 0), twist_first=False):
 
 def cyl(radius, length, pos, m, axis='y', verts=16, bevel=0.0, rot=None, radius2=None):
     """A cylinder (a cone frustum with radius2) along a game axis."""
+    verts = fewer(verts, 5 if DETAIL[0] < 2 else 4)
+    if DETAIL[0] > 0:
+        bevel = 0.0
     if radius2 is None:
         bpy.ops.mesh.primitive_cylinder_add(vertices=verts, radius=radius, depth=length, location=G(*pos))
     else:
         bpy.ops.mesh.primitive_cone_add(vertices=verts, radius1=radius, radius2=radius2, depth=length, location=G(*pos))
     o = bpy.context.active_object
+    fill_out(o, max(radius, radius2 or 0.0), (0, 1))
     if rot is not None:
         o.rotation_euler = (math.radians(rot[0]), math.radians(-rot[2]), math.radians(rot[1]))
     elif axis == 'x':
@@ -112,8 +145,10 @@ def cyl(radius, length, pos, m, axis='y', verts=16, bevel=0.0, rot=None, radius2
 
 def sphere(radius, pos, m, scale=(1, 1, 1), segs=12, rings=None):
     rings = max(6, segs // 2) if rings is None else rings
+    segs, rings = fewer(segs, 5 if DETAIL[0] < 2 else 4), fewer(rings, 3 if DETAIL[0] < 2 else 2)
     bpy.ops.mesh.primitive_uv_sphere_add(segments=segs, ring_count=rings, radius=radius, location=G(*pos))
     o = bpy.context.active_object
+    fill_out(o, radius, (0, 1, 2))
     o.scale = (scale[0], scale[2], scale[1])
     return _finish(o, m, 0, True)
 
@@ -121,6 +156,8 @@ def sphere(radius, pos, m, scale=(1, 1, 1), segs=12, rings=None):
 def export(name, texcoords=True):
     """Writes the scene as <name>.glb; texcoords=False leaves out the texture
     coordinates, which the renderer does not use on models (a quarter smaller)."""
+    if DETAIL[0] > 0 and not name.endswith('_lod%d' % DETAIL[0]):
+        name += '_lod%d' % DETAIL[0]
     path = os.path.join(HERE, name + '.glb')
     bpy.ops.object.select_all(action='SELECT')
     bpy.ops.export_scene.gltf(filepath=path, export_format='GLB', export_apply=True, export_materials='EXPORT',
@@ -134,19 +171,26 @@ def export(name, texcoords=True):
 def tyre(x0, width, lugs, rim_color, hub=True):
     rubber = mat('tyre', '#1d1d1b', rough=0.9)
     rim = mat('rim', rim_color, metallic=0.3, rough=0.4)
-    # A squashed torus: round shoulders, a hole for the rim.
-    bpy.ops.mesh.primitive_torus_add(major_segments=28, minor_segments=10, major_radius=0.34, minor_radius=0.115,
-                                     location=G(x0, 0, 0))
+    # A squashed torus: round shoulders, a hole for the rim. Far away (level
+    # 2) it is a little fatter and stands in for the lugs too.
+    fat = 0.03 if DETAIL[0] == 2 else 0.0
+    bpy.ops.mesh.primitive_torus_add(major_segments=fewer(28, 11), minor_segments=fewer(10, 4), major_radius=0.34 + fat,
+                                     minor_radius=0.115 + fat, location=G(x0, 0, 0))
     o = bpy.context.active_object
     o.rotation_euler = (0, math.radians(90), 0)
-    o.scale = (1.0, 1.0, width / 0.23 * 0.96)
+    o.scale = (1.0, 1.0, width / (0.23 + 2 * fat) * 0.96)
     _finish(o, rubber, 0, True)
-    # Chevron lugs, alternating from each shoulder towards the middle.
-    for i in range(lugs):
+    # Chevron lugs, alternating from each shoulder towards the middle; from
+    # level 1 one straight bar across the tread where each pair was.
+    for i in range(lugs if DETAIL[0] < 2 else 0):
         a = 2 * math.pi * i / lugs
+        r = 0.445
+        if DETAIL[0] == 1:
+            aa = a + math.pi / lugs / 2
+            box((width * 0.9, 0.075, 0.09), (x0, r * math.cos(aa), r * math.sin(aa)), rubber, rot=(math.degrees(aa), 0, 0))
+            continue
         for side in (-1, 1):
             aa = a + (math.pi / lugs if side > 0 else 0)
-            r = 0.445
             y, z = r * math.cos(aa), r * math.sin(aa)
             lx = x0 + side * width * 0.24
             box((width * 0.46, 0.075, 0.09), (lx, y, z), rubber, rot=(math.degrees(aa), side * 28, 0), twist_first=True)
@@ -508,8 +552,10 @@ def prism(profile, z0, z1, m, name='prism'):
 
 def ico(radius, pos, m, scale=(1, 1, 1), subdiv=1, jitter=0.0, seed=1):
     """A low sphere of triangles, its points pushed in and out a little (leaves, rocks)."""
+    subdiv = max(1, subdiv - DETAIL[0])
     bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=subdiv, radius=radius, location=G(*pos))
     o = bpy.context.active_object
+    fill_out(o, radius, (0, 1, 2))
     if jitter > 0:
         import random
         rng = random.Random(seed)
@@ -704,8 +750,9 @@ def make_oak():
     leaf = mat('leaf_oak', '#4f8f3a', rough=0.9)
     leaf2 = leaf  # one green: each material is a draw for every tree of the kind
     cyl(0.34, 3.4, (0, 1.7, 0), bark, verts=7, radius2=0.22)
-    box((0.14, 1.3, 0.14), (0.45, 3.2, 0.1), bark, rot=(0, 0, -40))
-    box((0.12, 1.2, 0.12), (-0.4, 3.3, -0.2), bark, rot=(15, 0, 35))
+    if DETAIL[0] < 2:  # branches into the crown
+        box((0.14, 1.3, 0.14), (0.45, 3.2, 0.1), bark, rot=(0, 0, -40))
+        box((0.12, 1.2, 0.12), (-0.4, 3.3, -0.2), bark, rot=(15, 0, 35))
     ico(1.7, (0, 4.9, 0), leaf, scale=(1.15, 0.9, 1.15), subdiv=2, jitter=0.1, seed=3)
     ico(1.3, (1.2, 4.65, 0.5), leaf2, jitter=0.12, seed=4)
     ico(1.25, (-1.1, 4.8, -0.6), leaf2, jitter=0.12, seed=5)
@@ -729,7 +776,7 @@ def make_birch():
     marks = mat('bark_marks', '#2a2a28')
     leaf = mat('leaf_birch', '#8ab84f', rough=0.9)
     cyl(0.17, 4.4, (0, 2.2, 0), bark, verts=6, radius2=0.1)
-    for k, (y, a) in enumerate(((0.8, 0), (1.5, 120), (2.3, 240), (3.1, 60))):
+    for k, (y, a) in enumerate(((0.8, 0), (1.5, 120), (2.3, 240), (3.1, 60))[:4 if DETAIL[0] < 2 else 2]):
         box((0.16, 0.06, 0.08), (0.14 * math.sin(math.radians(a)), y, 0.14 * math.cos(math.radians(a))), marks, rot=(0, a, 0))
     ico(1.15, (0, 4.6, 0), leaf, scale=(1.0, 1.35, 1.0), subdiv=2, jitter=0.12, seed=7)
     ico(0.8, (0.7, 3.9, 0.2), leaf, jitter=0.15, seed=8)
@@ -755,7 +802,7 @@ def make_apple():
     ico(1.5, (0, 2.9, 0), leaf, scale=(1.2, 0.85, 1.2), subdiv=2, jitter=0.12, seed=11)
     import random
     rng = random.Random(12)
-    for k in range(9):
+    for k in range(9 if DETAIL[0] < 2 else 5):
         a = 2 * math.pi * k / 9
         y = 2.5 + rng.uniform(0, 0.9)
         r = 1.75 * math.sqrt(max(0.2, 1 - ((y - 2.9) / 1.3) ** 2))
@@ -941,7 +988,7 @@ def make_car():
     prism(prof, -1.45, 0.45, glass)
     box((1.44, 0.07, 1.5), (0, 1.52, -0.5), paint, bevel=0.03)
     for z in (-1.4, 0.4):
-        for sx in (-1, 1):
+        for sx in (-1, 1) if DETAIL[0] < 2 else ():
             box((0.08, 0.55, 0.12), (sx * 0.8, 1.24, z), paint, rot=(0, 0, -sx * 18))
     # Bumpers, lamps, grille, plate.
     for sz in (-1, 1):
@@ -949,14 +996,17 @@ def make_car():
     for sx in (-1, 1):
         box((0.36, 0.14, 0.05), (sx * 0.62, 0.78, 2.06), lamp, bevel=0.02)
         box((0.3, 0.14, 0.05), (sx * 0.66, 0.8, -2.06), red, bevel=0.02)
-        box((0.12, 0.08, 0.16), (sx * 0.98, 1.12, 0.35), dark)                     # mirror
-    box((0.7, 0.14, 0.04), (0, 0.7, 2.07), dark)
+        if DETAIL[0] < 2:
+            box((0.12, 0.08, 0.16), (sx * 0.98, 1.12, 0.35), dark)                 # mirror
+    if DETAIL[0] < 2:
+        box((0.7, 0.14, 0.04), (0, 0.7, 2.07), dark)                               # grille
     box((0.5, 0.12, 0.03), (0, 0.48, -2.16), chrome)
     # Wheels in the arches.
     for sx in (-1, 1):
         for z in (1.3, -1.3):
             cyl(0.34, 0.24, (sx * 0.82, 0.34, z), dark, axis='x', verts=12)
-            cyl(0.2, 0.26, (sx * 0.82, 0.34, z), chrome, axis='x', verts=8)
+            if DETAIL[0] < 2:
+                cyl(0.2, 0.26, (sx * 0.82, 0.34, z), chrome, axis='x', verts=8)
     export('car', texcoords=False)
 
 
@@ -2040,6 +2090,29 @@ for _n in TRACTORS:
     BUILDERS[_n] = (lambda n: lambda: make_tractor(n))(_n)
 for _n, (_c, _l, _d) in WHEELS.items():
     BUILDERS[_n] = (lambda n, c, l, d: lambda: make_wheel(n, c, l, d))(_n, _c, _l, _d)
+
+
+# Models drawn in numbers or far away get two coarser levels, made by the
+# same builders with less detail.
+WITH_LEVELS = sorted(WHEELS) + [
+    'car', 'tree_oak', 'tree_pine', 'tree_birch', 'tree_poplar', 'tree_apple',
+    'person_torso', 'person_head', 'person_shin', 'person_forearm', 'farmer_torso', 'farmer_head',
+]
+
+
+def at_detail(build, detail):
+    def run():
+        DETAIL[0] = detail
+        try:
+            build()
+        finally:
+            DETAIL[0] = 0
+    return run
+
+
+for _n in WITH_LEVELS:
+    for _d in (1, 2):
+        BUILDERS['%s_lod%d' % (_n, _d)] = at_detail(BUILDERS[_n], _d)
 
 
 def main():

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "GltfFixture.h"
 #include "engine/render/Model.h"
@@ -182,4 +185,38 @@ TEST(GameModels, CoarserLevelsAreCheaperAndFillTheSameSpace) {
     }
   }
   EXPECT_GE(withLevels, 1);  // the wheat tuft at least
+}
+
+// The guidance arrow lies on the ground pointing along +z (the game turns
+// its +z towards where it leads): its foremost point is on the centre line,
+// ahead of the shaft, and the head's barbs, the widest points, sit behind
+// that point on both sides. A head turned round (a corner to one side, or
+// its flat back leading) fails one of these.
+TEST(GameModels, TheArrowsHeadLeadsAlongItsShaft) {
+  ModelData m;
+  std::string err;
+  ASSERT_TRUE(eng::loadModel(FURROW_CONTENT_DIR "/models/arrow.glb", m, err)) << err;
+  std::vector<Vec3> points;
+  for (size_t p = 0; p < m.parts.size(); ++p)
+    for (uint32_t i = 0; i < m.parts[p].mesh.indices.size(); ++i) points.push_back(vertex(m, p, i));
+  Vec3 tip(0, 0, -1e9f);
+  float tail = 1e9f, widest = 0;
+  for (const Vec3& v : points) {
+    if (v.z > tip.z) tip = v;
+    tail = std::min(tail, v.z);
+    widest = std::max(widest, std::abs(v.x));
+  }
+  const float length = tip.z - tail;
+  ASSERT_GT(length, 1.5f);
+  EXPECT_NEAR(tip.x, 0.0f, 0.03f * length) << "the point is on the centre line";
+  EXPECT_GT(widest, 0.25f * length) << "a head wider than the shaft";
+  // The barbs, the points out at the head's full width left and right: the
+  // foremost of each side, as a distance back from the point.
+  for (float side : {-1.0f, 1.0f}) {
+    float back = 1e9f;
+    for (const Vec3& v : points)
+      if (v.x * side > 0.9f * widest) back = std::min(back, tip.z - v.z);
+    EXPECT_GT(back, 0.2f * length) << "side " << side << ": the barb sits back from the point";
+    EXPECT_LT(back, 0.75f * length) << "side " << side << ": the barb is at the head, not the tail";
+  }
 }
