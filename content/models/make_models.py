@@ -740,6 +740,150 @@ def make_farmer_seated():
     export('farmer_seated', texcoords=False)
 
 
+# ------------------------------------------------------------------ corn
+# The east corn field: rows 0.75 m apart along z, plants about 2.2 m tall
+# with their tassels, bases at y 0. Only its edge shows whole plants (from
+# outside the field the first rows hide the rest): corn_patch, 1.5 x 1.5 m,
+# two rows of three plants, laid round the rim. Inside, corn_canopy, 3 x 3 m
+# over four rows, is the mass of the crop: a steep ridge of leaves over each
+# row with leaf tips and tassels standing out of its crest. Leaves
+# are thin, so each is made twice, once for each face. Far away both take
+# fewer, plainer shapes; a row's ridge stays where its plants stand.
+CORN_PATCH_ROWS, CORN_PATCH_ALONG = (-0.375, 0.375), (-0.5, 0.0, 0.5)
+CORN_CANOPY_ROWS, CORN_CANOPY_ALONG = (-1.125, -0.375, 0.375, 1.125), (-1.2, -0.6, 0.0, 0.6, 1.2)
+
+
+def both_faces(verts, faces, m, name, smooth=False):
+    # The back faces need points of their own (one mesh keeps only one face
+    # over the same points).
+    n = len(verts)
+    poly(verts + verts, faces + [[n + i for i in f[::-1]] for f in faces], m, name=name, smooth=smooth)
+
+
+def corn_spots(rows, along, seed):
+    import random
+    rng = random.Random(seed)
+    return [(x + rng.uniform(-0.06, 0.06), z + rng.uniform(-0.08, 0.08), rng.uniform(2.0, 2.3), rng.uniform(0, 2 * math.pi))
+            for x in rows for z in along]
+
+
+def corn_leaf(x, z, y0, a, length, w, lift, droop, leaf):
+    """A leaf from the stalk at height y0 out along angle a: a diamond rising
+    `lift` to its widest and ending `droop` above its root."""
+    d, s = (math.cos(a), math.sin(a)), (-math.sin(a), math.cos(a))
+    at = lambda t, off, y: (x + d[0] * length * t + s[0] * off, y0 + y, z + d[1] * length * t + s[1] * off)
+    if DETAIL[0] == 0:
+        both_faces([at(0, 0, 0), at(0.4, w / 2, lift), at(1.0, 0, droop), at(0.4, -w / 2, lift)], [[0, 1, 2, 3]], leaf, 'leaf')
+    else:  # one triangle from its widest to the tip
+        both_faces([at(0.15, w / 2, lift * 0.6), at(1.0, 0, droop), at(0.15, -w / 2, lift * 0.6)], [[0, 1, 2]], leaf, 'leaf')
+
+
+def corn_tassel(x, z, y0, h, turn, tassel):
+    """A thin spike of three sides from y0 up to h."""
+    base = [(x + 0.05 * math.cos(turn + 2 * math.pi * i / 3), y0, z + 0.05 * math.sin(turn + 2 * math.pi * i / 3)) for i in range(3)]
+    poly(base + [(x, h, z)], [[0, 1, 3], [1, 2, 3], [2, 0, 3]], tassel, name='tassel')
+
+
+def corn_plant(x, z, h, turn, k, leaf, tassel):
+    import random
+    rng = random.Random(100 + k)
+    sides = 3
+    ring = lambda r, y: [(x + r * math.cos(turn + 2 * math.pi * i / sides), y, z + r * math.sin(turn + 2 * math.pi * i / sides))
+                         for i in range(sides)]
+    poly(ring(0.03, 0.0) + ring(0.018, h - 0.25), [[i, sides + i, sides + (i + 1) % sides, (i + 1) % sides] for i in range(sides)],
+         leaf, name='stalk')
+    # Leaves on two sides in turn, mostly across the row so the rows knit;
+    # far away three, each wider.
+    count = 4 if DETAIL[0] == 0 else 3
+    for j in range(count):
+        y0 = h * (0.3 + 0.45 * j / (count - 1))
+        a = turn + (0 if j % 2 == 0 else math.pi) + rng.uniform(-0.5, 0.5)
+        corn_leaf(x, z, y0, a, 0.75 - 0.08 * j, 0.16 * (1.0 if DETAIL[0] == 0 else 1.3), 0.2, 0.0, leaf)
+    corn_tassel(x, z, h - 0.3, h, turn, tassel)
+
+
+def corn_ridges(rows, half_z, valley, crest, leaf):
+    """The mass of leaves over rows along z: a steep ridge over each row
+    down to low valleys half way between (the alleys between rows), as one
+    smooth sheet whose normals stand near upright, so it takes the light as
+    a crop's top does, not as a roof's slopes."""
+    xs = [rows[0] - 0.375 + 0.375 * k for k in range(2 * len(rows) + 1)]
+    pts = []
+    for k, x in enumerate(xs):
+        y = crest if k % 2 else valley
+        pts += [(x, y, -half_z), (x, y, half_z)]
+    faces = [[2 * k, 2 * k + 1, 2 * k + 3, 2 * k + 2] for k in range(len(xs) - 1)]
+    poly(pts, faces, leaf, name='ridges', smooth=True)
+
+
+def corn_materials():
+    return mat('corn_leaf', '#679f38', rough=0.85), mat('corn_tassel', '#d7c26a', rough=0.9)
+
+
+def game_bounds():
+    """The lowest and highest corner of everything in the scene, in game coordinates."""
+    pts = [o.matrix_world @ v.co for o in bpy.data.objects if o.type == 'MESH' for v in o.data.vertices]
+    game = [(p.x, p.z, -p.y) for p in pts]
+    return tuple(min(g[k] for g in game) for k in range(3)), tuple(max(g[k] for g in game) for k in range(3))
+
+
+def full_bounds(build):
+    """The bounds of the full model a coarse level stands in for (built and cleared again)."""
+    detail, DETAIL[0] = DETAIL[0], 0
+    build()
+    DETAIL[0] = detail
+    bounds = game_bounds()
+    reset(1)
+    return bounds
+
+
+def corn_patch_plants():
+    reset(1)
+    leaf, tassel = corn_materials()
+    for k, (x, z, h, turn) in enumerate(corn_spots(CORN_PATCH_ROWS, CORN_PATCH_ALONG, 40)):
+        corn_plant(x, z, h, turn, k, leaf, tassel)
+
+
+def make_corn_patch():
+    if DETAIL[0] < 2:
+        corn_patch_plants()
+        export('corn_patch', texcoords=False)
+        return
+    # Each row a ridge as high and as wide as its leaves reach, its ends
+    # closed, and a line of tassels along its crest, over the ground the
+    # plants fill.
+    (x0, _, z0), (x1, y1, z1) = full_bounds(corn_patch_plants)
+    leaf, tassel = corn_materials()
+    for left, x, right in ((x0, CORN_PATCH_ROWS[0], 0.0), (0.0, CORN_PATCH_ROWS[1], x1)):
+        y = y1 - 0.25
+        verts = [(left, 0.0, z0), (x, y, z0), (right, 0.0, z0), (left, 0.0, z1), (x, y, z1), (right, 0.0, z1)]
+        poly(verts, [[0, 1, 4, 3], [1, 2, 5, 4]], leaf, name='ridge', smooth=True)
+        poly(verts, [[2, 1, 0], [3, 4, 5]], leaf, name='ridge_ends')
+        both_faces([(x, y1 - 0.13, z0), (x, y1, z0), (x, y1, z1), (x, y1 - 0.13, z1)], [[0, 1, 2, 3]], tassel, 'tassels')
+    export('corn_patch', texcoords=False)
+
+
+def corn_canopy(top=None):
+    reset(1)
+    leaf, tassel = corn_materials()
+    corn_ridges(CORN_CANOPY_ROWS, 1.5, 0.25, 1.95, leaf)
+    if DETAIL[0] == 2:
+        for x in CORN_CANOPY_ROWS[::2]:
+            both_faces([(x + 0.375, top - 0.13, -1.5), (x + 0.375, top, -1.5), (x + 0.375, top, 1.5), (x + 0.375, top - 0.13, 1.5)],
+                       [[0, 1, 2, 3]], tassel, 'tassels')
+    else:
+        for k, (x, z, h, turn) in enumerate(corn_spots(CORN_CANOPY_ROWS, CORN_CANOPY_ALONG, 41)):
+            corn_tassel(x, z, 1.85, h, turn, tassel)
+            if DETAIL[0] == 0:  # a leaf tip arching out of the roof
+                corn_leaf(x, z, 1.85, turn + math.pi / 2, 0.55, 0.14, 0.2, 0.05, leaf)
+
+
+def make_corn_canopy():
+    top = full_bounds(corn_canopy)[1][1] if DETAIL[0] == 2 else None
+    corn_canopy(top)
+    export('corn_canopy', texcoords=False)
+
+
 # ------------------------------------------------------------------ trees
 # Trunk collider about 0.8 m across; crowns are a few low spheres of
 # triangles (a hundred trees share one model, so every triangle counts).
@@ -2059,6 +2203,7 @@ def make_parking_pad():
 
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
+BUILDERS.update({'corn_patch': make_corn_patch, 'corn_canopy': make_corn_canopy})
 BUILDERS.update({'wheat_tuft_lod1': lambda: make_wheat_tuft(1), 'wheat_tuft_lod2': lambda: make_wheat_tuft(2)})
 BUILDERS.update({
     'person_thigh': make_person_thigh, 'person_shin': make_person_shin,
@@ -2095,7 +2240,7 @@ for _n, (_c, _l, _d) in WHEELS.items():
 # Models drawn in numbers or far away get two coarser levels, made by the
 # same builders with less detail.
 WITH_LEVELS = sorted(WHEELS) + [
-    'car', 'tree_oak', 'tree_pine', 'tree_birch', 'tree_poplar', 'tree_apple',
+    'corn_patch', 'corn_canopy', 'car', 'tree_oak', 'tree_pine', 'tree_birch', 'tree_poplar', 'tree_apple',
     'person_torso', 'person_head', 'person_shin', 'person_forearm', 'farmer_torso', 'farmer_head',
 ]
 

@@ -468,9 +468,33 @@ def offroad():
         ground_box("PloughedNorthWest", "ground", -150, -60, 100, 160, "#6b4a2b", "furrows", 3, top=0.012, thick=0.02),
         ground_box("MeadowNorth", "ground", -40, -8, 108, 160, "#8fbf5a", "grass", 4, top=0.012, thick=0.02),
     ])
-    # Tall corn on the east field, a crop band you could hide in.
-    fields["children"].append(node("CornEast", position=[150, 0.7, -35], scale=[38, 1.4, 48],
-                                   components=[mesh("box", mat("#cfe07a", "cropRows", (12, 15)))]))
+    # Tall corn on the east field, a crop band you could hide in: 52 rows of
+    # plants 0.75 m apart running north-south on dark soil. Its rim is whole
+    # plants (corn_patch, 1.5 m square, two rows), inside it the top of the
+    # crop (corn_canopy, 3 m square, four rows), each a model with two
+    # coarser levels; the rows run on from one to the next. Nothing stops
+    # the tractor in it, as before.
+    corn_w, corn_d = 39, 48
+    edge, inner = 1.5, 3.0
+    hw, hd = corn_w / 2 - edge / 2, corn_d / 2 - edge / 2  # the rim patches' centres
+
+    def corn_run(name, model_name, origin, count, step, columns=None, row_step=None):
+        rep = {"count": count, "step": r3(step)}
+        if columns:
+            rep.update(columns=columns, rowStep=r3(row_step))
+        return {"repeat": rep, "template": look(name + "{i}", model_name, pos=origin)}
+
+    along_x = int((corn_w - 2 * edge) / edge)
+    fields["children"].append(node("CornEast", position=[150, 0, -35], children=[
+        ground_box("Soil", "ground", -corn_w / 2, corn_w / 2, -corn_d / 2, corn_d / 2, "#5b4330", "furrows", 3, top=0.014, thick=0.02),
+        corn_run("EdgeW", "corn_patch", (-hw, 0, -hd), int(corn_d / edge), (0, 0, edge)),
+        corn_run("EdgeE", "corn_patch", (hw, 0, -hd), int(corn_d / edge), (0, 0, edge)),
+        corn_run("EdgeS", "corn_patch", (-hw + edge, 0, -hd), along_x, (edge, 0, 0)),
+        corn_run("EdgeN", "corn_patch", (-hw + edge, 0, hd), along_x, (edge, 0, 0)),
+        corn_run("Crop", "corn_canopy", (-corn_w / 2 + edge + inner / 2, 0, -corn_d / 2 + edge + inner / 2),
+                 int((corn_w - 2 * edge) / inner) * int((corn_d - 2 * edge) / inner), (inner, 0, 0),
+                 columns=int((corn_w - 2 * edge) / inner), row_step=(0, 0, inner)),
+    ]))
     kids.append(fields)
 
     # Cows and sheep grazing on the meadow in the north.
