@@ -395,6 +395,26 @@ def make_arrow():
     export('arrow')
 
 
+# --- The drawbar the tractor shows while a trolley is on (its Hitch's
+# Model): origin at the pin, which stands through the trolley's eye; the bar
+# runs forward under the tractor to its pivot bracket.
+def make_hitch_drawbar():
+    reset(1)
+    steel = mat('drawbar', '#3c3c3c', metallic=0.5, rough=0.5)
+    pin = mat('drawbar_pin', '#b9b9b4', metallic=0.8, rough=0.3)
+    box((0.12, 0.05, 0.9), (0, 0, 0.45), steel, bevel=0.01)                        # the bar
+    cyl(0.075, 0.05, (0, 0, 0), steel, verts=12)                                     # its rounded end round the pin
+    for sx in (-1, 1):                                                               # cheeks that stiffen it
+        box((0.015, 0.08, 0.5), (sx * 0.06, -0.02, 0.5), steel)
+    box((0.26, 0.12, 0.08), (0, 0.03, 0.9), steel, bevel=0.01)                       # pivot bracket
+    cyl(0.03, 0.06, (0, 0.03, 0.9), pin, axis='x', verts=8)                          # and its bolt
+    cyl(0.022, 0.34, (0, -0.08, 0), pin, verts=8)                                    # the pin, down through the eye
+    cyl(0.04, 0.025, (0, 0.1, 0), pin, verts=10)                                     # its head
+    box((0.012, 0.012, 0.09), (0, 0.125, -0.03), pin, rot=(0, 0, 0))                 # handle
+    cyl(0.03, 0.012, (0, -0.22, 0), pin, axis='x', verts=8)                          # the clip under the eye
+    export('hitch_drawbar', texcoords=False)
+
+
 # --- Implements, in the implement's frame: hitched 0.9 m ahead (+z), the
 # ground about 0.5 m below; paint takes the implement's colour.
 def implement_common(paint, steel, dark):
@@ -2203,7 +2223,7 @@ def make_parking_pad():
 
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
-BUILDERS.update({'corn_patch': make_corn_patch, 'corn_canopy': make_corn_canopy})
+BUILDERS.update({'hitch_drawbar': make_hitch_drawbar, 'corn_patch': make_corn_patch, 'corn_canopy': make_corn_canopy})
 BUILDERS.update({'wheat_tuft_lod1': lambda: make_wheat_tuft(1), 'wheat_tuft_lod2': lambda: make_wheat_tuft(2)})
 BUILDERS.update({
     'person_thigh': make_person_thigh, 'person_shin': make_person_shin,
