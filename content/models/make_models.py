@@ -2047,6 +2047,40 @@ def make_garage_wall():
     cyl(0.14, 0.05, (lx, 2.95, lz), light, verts=8)
     export('garage_wall', texcoords=False)
 
+def make_garage_room():
+    """The rest of the workshop round the garage's camera (drawn without a
+    shadow, as the sun's light in the room comes in through it): the side
+    walls, sheeting in wider ribs from the back wall to behind the camera,
+    each with its kick plate; the roof, sheeting on steel beams with two
+    strips of roof light; and a lamp like the bench's over the turntable,
+    above the top of the picture (its light on the tractor is the scene's).
+    Little of it is seen on a 16:9 screen; a wider one shows the side
+    walls' far ends."""
+    reset(1)
+    sheet = mat('garage_sheet', '#4f565c', metallic=0.3, rough=0.7)
+    trim = mat('garage_trim', '#30343a', metallic=0.4, rough=0.6)
+    light = mat('lamp_garage_window', '#a7b1b4')
+    W, H, Z = 13.0, 7.0, 7.0
+    box((0.03, 1.4, 0.03), (0, 6.3, 0.5), trim)
+    cyl(0.5, 0.3, (0, 5.45, 0.5), trim, verts=12, radius2=0.1)
+    cyl(0.16, 0.05, (0, 5.28, 0.5), light, verts=8)
+    D = -14.0
+    for sx in (-1, 1):
+        wide, n = 0.5, int((Z - D) / 0.5)
+        verts = []
+        for k in range(n + 1):
+            verts += [(sx * (W - (0.06 if k % 2 else 0.0)), 0.0, D + k * wide), (sx * (W - (0.06 if k % 2 else 0.0)), H, D + k * wide)]
+        faces = [[2 * k, 2 * k + 1, 2 * k + 3, 2 * k + 2] for k in range(n)]
+        poly(verts, faces if sx < 0 else [f[::-1] for f in faces], sheet)
+        box((0.12, 0.7, Z - D), (sx * (W - 0.1), 0.35, (Z + D) / 2), trim)
+    poly([(-W, H, D), (W, H, D), (W, H, Z), (-W, H, Z)], [[0, 1, 2, 3]], sheet)
+    for z in (-9.0, -3.0, 3.0):
+        box((2 * W, 0.4, 0.2), (0, H - 0.2, z), trim)
+    for x in (-6.0, 6.0):
+        poly([(x - 1.0, H - 0.01, D + 2), (x + 1.0, H - 0.01, D + 2), (x + 1.0, H - 0.01, Z - 1), (x - 1.0, H - 0.01, Z - 1)],
+             [[0, 1, 2, 3]], light)
+    export('garage_room', texcoords=False)
+
 
 def make_garage_props():
     """What stands along the workshop's back wall: a workbench with a vice and
@@ -2248,7 +2282,7 @@ BUILDERS.update({
     'windmill_tower': make_windmill_tower, 'windmill_head': make_windmill_head, 'windmill_rotor': make_windmill_rotor,
     'fountain': make_fountain, 'bench': make_bench, 'pond_bank': make_pond_bank, 'reeds': make_reeds,
     'lily_pad': make_lily_pad, 'field_marker': make_field_marker,
-    'garage_stand': make_garage_stand, 'garage_wall': make_garage_wall,
+    'garage_stand': make_garage_stand, 'garage_wall': make_garage_wall, 'garage_room': make_garage_room,
     'garage_props': make_garage_props, 'garage_floor': make_garage_floor, 'beacon': make_beacon, 'parking_pad': make_parking_pad,
 })
 for _n in TRACTORS:
