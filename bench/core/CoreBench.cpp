@@ -7,6 +7,11 @@
 //     nothing else; BM_ParseJson/nlohmann is the parser it had before).
 //   BM_LoadScene/repeat_blocks: the same objects written as repeat blocks.
 //   BM_ReadScene: reading, parsing and checking only (no objects built).
+//   BM_BuildScene: building the objects of the scene read once (no reading,
+//     no activation); with BM_ReadScene it splits BM_LoadScene into its
+//     steps (the rest is activation).
+//   BM_ParseJson/rapidjson_sax: the same text read by RapidJSON's reader
+//     with a handler that keeps nothing (no document made).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -15,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include "engine/core/Content.h"
 #include "engine/core/PrefStore.h"
@@ -89,6 +95,19 @@ void BM_ReadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadScene)->Unit(benchmark::kMillisecond);
 
+void BM_BuildScene(benchmark::State& state) {
+  auto rt = makeRuntime(files().dir);
+  auto desc = rt->content().readScene("Big");
+  for (auto _ : state) {
+    auto built = rt->content().build(*desc);
+    state.PauseTiming();
+    built.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * benchsupport::kCropSceneObjects);
+}
+BENCHMARK(BM_BuildScene)->Unit(benchmark::kMillisecond);
+
 void BM_ParseJsonNlohmann(benchmark::State& state) {
   const std::string& text = files().text;
   for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
@@ -107,5 +126,18 @@ void BM_ParseJsonRapid(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseJsonRapid)->Name("BM_ParseJson/rapidjson")->Unit(benchmark::kMillisecond);
+
+// Read with the same flags and a handler that keeps nothing.
+void BM_ParseJsonRapidSax(benchmark::State& state) {
+  const std::string& text = files().text;
+  for (auto _ : state) {
+    rapidjson::StringStream in(text.c_str());
+    rapidjson::BaseReaderHandler<> h;
+    rapidjson::Reader reader;
+    benchmark::DoNotOptimize(reader.Parse<rapidjson::kParseValidateEncodingFlag>(in, h).IsError());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseJsonRapidSax)->Name("BM_ParseJson/rapidjson_sax")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/core/Codec.h"
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,6 +13,67 @@
 #include "engine/core/Runtime.h"
 
 namespace eng {
+
+namespace {
+using ParsedValue = rapidjson::Value;
+const ParsedValue& pv(const void* p) { return *static_cast<const ParsedValue*>(p); }
+const nlohmann::json& jv(const void* p) { return *static_cast<const nlohmann::json*>(p); }
+
+nlohmann::json parsedToJson(const ParsedValue& v) {
+  switch (v.GetType()) {
+    case rapidjson::kNullType: return nullptr;
+    case rapidjson::kFalseType: return false;
+    case rapidjson::kTrueType: return true;
+    case rapidjson::kStringType: return std::string(v.GetString(), v.GetStringLength());
+    case rapidjson::kNumberType:
+      if (v.IsUint64()) return v.GetUint64();
+      if (v.IsInt64()) return v.GetInt64();
+      return v.GetDouble();
+    case rapidjson::kArrayType: {
+      nlohmann::json a = nlohmann::json::array();
+      a.get_ref<nlohmann::json::array_t&>().reserve(v.Size());
+      for (const ParsedValue& e : v.GetArray()) a.push_back(parsedToJson(e));
+      return a;
+    }
+    case rapidjson::kObjectType: {
+      nlohmann::json o = nlohmann::json::object();
+      for (const auto& m : v.GetObject())
+        o[std::string(m.name.GetString(), m.name.GetStringLength())] = parsedToJson(m.value);
+      return o;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+// Numbers as a json copy holds them: a whole number of zero or more is
+// unsigned, a negative one signed, anything else a double.
+bool FieldValue::isNull() const { return parsed_ ? pv(p_).IsNull() : jv(p_).is_null(); }
+bool FieldValue::isBool() const { return parsed_ ? pv(p_).IsBool() : jv(p_).is_boolean(); }
+bool FieldValue::getBool() const { return parsed_ ? pv(p_).GetBool() : jv(p_).get<bool>(); }
+bool FieldValue::isString() const { return parsed_ ? pv(p_).IsString() : jv(p_).is_string(); }
+std::string_view FieldValue::string() const {
+  if (parsed_) return {pv(p_).GetString(), pv(p_).GetStringLength()};
+  return jv(p_).get_ref<const std::string&>();
+}
+bool FieldValue::isNumber() const { return parsed_ ? pv(p_).IsNumber() : jv(p_).is_number(); }
+bool FieldValue::isInteger() const {
+  return parsed_ ? pv(p_).IsUint64() || pv(p_).IsInt64() : jv(p_).is_number_integer();
+}
+bool FieldValue::isUnsigned() const { return parsed_ ? pv(p_).IsUint64() : jv(p_).is_number_unsigned(); }
+unsigned long long FieldValue::getUnsigned() const {
+  return parsed_ ? pv(p_).GetUint64() : jv(p_).get<unsigned long long>();
+}
+long long FieldValue::getInteger() const { return parsed_ ? pv(p_).GetInt64() : jv(p_).get<long long>(); }
+double FieldValue::getDouble() const { return parsed_ ? pv(p_).GetDouble() : jv(p_).get<double>(); }
+bool FieldValue::isArray() const { return parsed_ ? pv(p_).IsArray() : jv(p_).is_array(); }
+size_t FieldValue::size() const { return parsed_ ? pv(p_).Size() : jv(p_).size(); }
+FieldValue FieldValue::operator[](size_t i) const {
+  if (parsed_) return FieldValue(static_cast<const void*>(&pv(p_)[static_cast<rapidjson::SizeType>(i)]));
+  return FieldValue(jv(p_)[i]);
+}
+nlohmann::json FieldValue::toJson() const { return parsed_ ? parsedToJson(pv(p_)) : jv(p_); }
+std::string FieldValue::dump() const { return toJson().dump(); }
 
 std::string formatFloat(double v) {
   char buf[64];

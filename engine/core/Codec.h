@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -28,6 +29,48 @@ class FieldError : public std::runtime_error {
   explicit FieldError(const std::string& w) : std::runtime_error(w) {}
 };
 
+// A field's value as a content file holds it: a value of the loader's parsed
+// file, read in place (no copy), or an nlohmann-json value. Codecs read
+// either through it; toJson() gives a json copy for a codec that takes only
+// json, and dump() the value as JSON text for an error.
+class FieldValue {
+ public:
+  explicit FieldValue(const nlohmann::json& j) : p_(&j), parsed_(false) {}
+  // A value of a file the content loader parsed (its document type).
+  static FieldValue parsed(const void* value) { return FieldValue(value); }
+
+  bool isNull() const;
+  bool isBool() const;
+  bool getBool() const;
+  bool isString() const;
+  std::string_view string() const;  // valid while the value is
+  bool isNumber() const;
+  bool isInteger() const;   // a whole number (signed or not), as written
+  bool isUnsigned() const;  // a whole number of zero or more
+  unsigned long long getUnsigned() const;
+  long long getInteger() const;
+  double getDouble() const;
+  // The number converted to T as a json value converts it.
+  template <class T>
+  T number() const {
+    if (isUnsigned()) return static_cast<T>(getUnsigned());
+    if (isInteger()) return static_cast<T>(getInteger());
+    return static_cast<T>(getDouble());
+  }
+  bool isArray() const;
+  size_t size() const;  // elements of an array
+  FieldValue operator[](size_t i) const;
+  nlohmann::json toJson() const;
+  std::string dump() const;
+
+ private:
+  explicit FieldValue(const void* p) : p_(p), parsed_(true) {}
+  const void* p_;
+  bool parsed_;
+};
+
+static_assert(!std::is_convertible_v<FieldValue, nlohmann::json>, "a FieldValue goes to a json codec only by toJson()");
+
 // Context of one content load: references are resolved after every object
 // of the file exists.
 class LoadCtx {
@@ -41,6 +84,15 @@ class LoadCtx {
   // "Parent/*": every child of Parent, in order.
   virtual void deferChildren(const std::string& parentPath, std::function<void(const std::vector<Object*>&)> set,
                              std::function<std::string(Object*)> check) = 0;
+  // The same as deferRef for a field at `slot`: set(slot, object, path) once
+  // it resolves. The loader keeps it without making a function object per
+  // reference; by default it goes to deferRef.
+  using SlotSetter = void (*)(void* slot, Object* o, const std::string& path);
+  using RefCheck = std::string (*)(Object* o);
+  virtual void deferRefAt(std::string_view path, void* slot, SlotSetter set, RefCheck check) {
+    std::string p(path);
+    deferRef(p, [slot, set, p](Object* o) { set(slot, o, p); }, check);
+  }
   Runtime& rt;
 };
 
@@ -65,28 +117,37 @@ bool hasComponentOfType(Object& o, const std::type_info& t);
 template <class T, class = void>
 struct Codec;
 
+// Reads a field value with Codec<T>: in place where the codec reads a
+// FieldValue, else from a json copy of it (a codec that takes only json).
+template <class T>
+void readFieldValue(const FieldValue& j, T& v, LoadCtx& ctx) {
+  if constexpr (requires { Codec<T>::read(j, v, ctx); }) Codec<T>::read(j, v, ctx);
+  else Codec<T>::read(j.toJson(), v, ctx);
+}
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
-  static void read(const nlohmann::json& j, T& v, LoadCtx&) {
+  static void read(const FieldValue& j, T& v, LoadCtx&) {
     if constexpr (std::is_same_v<T, bool>) {
-      if (!j.is_boolean()) throw FieldError("expected true or false, got " + j.dump());
-      v = j.get<bool>();
+      if (!j.isBool()) throw FieldError("expected true or false, got " + j.dump());
+      v = j.getBool();
     } else if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer()) throw FieldError("expected an integer, got " + j.dump());
+      if (!j.isInteger()) throw FieldError("expected an integer, got " + j.dump());
       // Out of the field's range is an error, not a value wrapped around.
-      bool inRange = j.is_number_unsigned() ? j.template get<unsigned long long>() <=
-                                                  static_cast<unsigned long long>(std::numeric_limits<T>::max())
-                                            : std::in_range<T>(j.template get<long long>());
+      bool inRange = j.isUnsigned()
+                         ? j.getUnsigned() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
+                         : std::in_range<T>(j.getInteger());
       if (!inRange)
         throw FieldError("integer out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
                          std::to_string(std::numeric_limits<T>::max()) + "), got " + j.dump());
-      v = j.get<T>();
+      v = j.number<T>();
     } else {
-      if (!j.is_number()) throw FieldError("expected a number, got " + j.dump());
-      v = j.get<T>();
+      if (!j.isNumber()) throw FieldError("expected a number, got " + j.dump());
+      v = j.number<T>();
       if (!std::isfinite(v)) throw FieldError("number too large for the field, got " + j.dump());
     }
   }
+  static void read(const nlohmann::json& j, T& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
   static std::string write(const T& v) {
     if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
     else if constexpr (std::is_integral_v<T>) return std::to_string(v);
@@ -123,10 +184,11 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
 
 template <>
 struct Codec<std::string> {
-  static void read(const nlohmann::json& j, std::string& v, LoadCtx&) {
-    if (!j.is_string()) throw FieldError("expected a string, got " + j.dump());
-    v = j.get<std::string>();
+  static void read(const FieldValue& j, std::string& v, LoadCtx&) {
+    if (!j.isString()) throw FieldError("expected a string, got " + j.dump());
+    v.assign(j.string());
   }
+  static void read(const nlohmann::json& j, std::string& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
   static std::string write(const std::string& v) { return v; }
   static void parse(const std::string& s, std::string& v, Runtime&) { v = s; }
   static void remap(std::string&, const RefRemap&) {}
@@ -134,28 +196,30 @@ struct Codec<std::string> {
 
 template <class V, int N>
 struct VecCodec {
-  static void read(const nlohmann::json& j, V& v, LoadCtx&) {
+  static void read(const FieldValue& j, V& v, LoadCtx&) {
     if constexpr (N == 4) {
-      if (j.is_string()) {  // "#rrggbb" or "#rrggbbaa"
-        v = parseColor(j.get<std::string>());
+      if (j.isString()) {  // "#rrggbb" or "#rrggbbaa"
+        v = parseColor(std::string(j.string()));
         return;
       }
-      if (j.is_array() && j.size() == 3) {
-        for (int i = 0; i < 3; ++i) v[i] = num(j[i]);
+      if (j.isArray() && j.size() == 3) {
+        for (int i = 0; i < 3; ++i) v[i] = num(j[static_cast<size_t>(i)]);
         v[3] = 1;
         return;
       }
     }
-    if (!j.is_array() || j.size() != N)
+    if (!j.isArray() || j.size() != N)
       throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + j.dump());
-    for (int i = 0; i < N; ++i) v[i] = num(j[i]);
+    for (int i = 0; i < N; ++i) v[i] = num(j[static_cast<size_t>(i)]);
   }
-  static float num(const nlohmann::json& e) {
-    if (!e.is_number()) throw FieldError("expected a number, got " + e.dump());
-    float f = e.get<float>();
+  static void read(const nlohmann::json& j, V& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
+  static float num(const FieldValue& e) {
+    if (!e.isNumber()) throw FieldError("expected a number, got " + e.dump());
+    float f = e.number<float>();
     if (!std::isfinite(f)) throw FieldError("number too large for a float, got " + e.dump());
     return f;
   }
+  static float num(const nlohmann::json& e) { return num(FieldValue(e)); }
   static V parseColor(const std::string& s) {
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') throw FieldError("expected a colour like #rrggbb: " + s);
     V c(1.0f);
@@ -205,16 +269,16 @@ struct Codec<Ref<T>> {
     if constexpr (std::is_same_v<T, Object>) return Ref<T>(o, label);
     else return Ref<T>(dynamic_cast<T*>(findComponentOfType(*o, typeid(T))), label);
   }
-  static void read(const nlohmann::json& j, Ref<T>& v, LoadCtx& ctx) {
-    if (j.is_null()) {
+  static void set(void* slot, Object* o, const std::string& path) { *static_cast<Ref<T>*>(slot) = make(o, path); }
+  static void read(const FieldValue& j, Ref<T>& v, LoadCtx& ctx) {
+    if (j.isNull()) {
       v.reset();
       return;
     }
-    if (!j.is_string()) throw FieldError("expected an object path, got " + j.dump());
-    std::string path = j.get<std::string>();
-    ctx.deferRef(
-        path, [&v, path](Object* o) { v = make(o, path); }, check);
+    if (!j.isString()) throw FieldError("expected an object path, got " + j.dump());
+    ctx.deferRefAt(j.string(), &v, &set, &check);
   }
+  static void read(const nlohmann::json& j, Ref<T>& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
   static std::string write(const Ref<T>& v) { return describeRef(v.raw()); }
   static void parse(const std::string& s, Ref<T>& v, Runtime& rt) {
     if (s == "none") {
@@ -235,10 +299,10 @@ struct Codec<Ref<T>> {
 
 template <class E>
 struct Codec<std::vector<E>> {
-  static void read(const nlohmann::json& j, std::vector<E>& v, LoadCtx& ctx) {
+  static void read(const FieldValue& j, std::vector<E>& v, LoadCtx& ctx) {
     if constexpr (requires { typename E::RefTarget; }) {
-      if (j.is_string() && j.get<std::string>().ends_with("/*")) {
-        std::string p = j.get<std::string>();
+      if (j.isString() && j.string().ends_with("/*")) {
+        std::string p(j.string());
         p.resize(p.size() - 2);
         ctx.deferChildren(
             p,
@@ -250,17 +314,18 @@ struct Codec<std::vector<E>> {
         return;
       }
     }
-    if (!j.is_array()) throw FieldError("expected an array, got " + j.dump());
+    if (!j.isArray()) throw FieldError("expected an array, got " + j.dump());
     v.clear();
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       try {
-        Codec<E>::read(j[i], v[i], ctx);
+        readFieldValue(j[i], v[i], ctx);
       } catch (const FieldError& e) {
         throw FieldError("element " + std::to_string(i) + ": " + e.what());
       }
     }
   }
+  static void read(const nlohmann::json& j, std::vector<E>& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
   static std::string write(const std::vector<E>& v) {
     std::string s = "[";
     for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + Codec<E>::write(v[i]);

@@ -7,8 +7,8 @@
 //            instance is built from the one shared parsed prefab, then its
 //            own keys, additions and overrides are applied to what was built;
 //            references are resolved once every object exists (ContentBuilder).
-// Field values reach the codecs as nlohmann-json values (small, one field at a
-// time); settings assets and the scene index stay nlohmann documents.
+// Field values reach the codecs in place (FieldValue: no copy of a value per
+// field); settings assets and the scene index stay nlohmann documents.
 #include "engine/core/Content.h"
 
 #include <fcntl.h>
@@ -34,6 +34,7 @@
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Runtime.h"
 
@@ -169,32 +170,7 @@ std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string&
   return p;
 }
 
-// A parsed value as the codecs take it.
-json toJson(const JVal& v) {
-  switch (v.GetType()) {
-    case rj::kNullType: return nullptr;
-    case rj::kFalseType: return false;
-    case rj::kTrueType: return true;
-    case rj::kStringType: return std::string(v.GetString(), v.GetStringLength());
-    case rj::kNumberType:
-      if (v.IsUint64()) return v.GetUint64();
-      if (v.IsInt64()) return v.GetInt64();
-      return v.GetDouble();
-    case rj::kArrayType: {
-      json a = json::array();
-      a.get_ref<json::array_t&>().reserve(v.Size());
-      for (const JVal& e : v.GetArray()) a.push_back(toJson(e));
-      return a;
-    }
-    case rj::kObjectType: {
-      json o = json::object();
-      for (const auto& m : v.GetObject()) o[std::string(m.name.GetString(), m.name.GetStringLength())] = toJson(m.value);
-      return o;
-    }
-  }
-  return nullptr;
-}
-std::string dump(const JVal& v) { return toJson(v).dump(); }
+std::string dump(const JVal& v) { return FieldValue::parsed(&v).dump(); }
 
 std::string_view str(const JVal& v) { return {v.GetString(), v.GetStringLength()}; }
 const JVal* member(const JVal& o, std::string_view key) {
@@ -355,6 +331,9 @@ class BuildCtx : public LoadCtx {
   struct Pending {
     Object* base;
     std::string path;
+    void* slot;               // a field set by setAt (no function object),
+    SlotSetter setAt;         // else by set or setChildren
+    RefCheck checkAt;
     std::function<void(Object*)> set;
     std::function<void(const std::vector<Object*>&)> setChildren;
     std::function<std::string(Object*)> check;
@@ -370,13 +349,17 @@ class BuildCtx : public LoadCtx {
   };
   void deferRef(const std::string& path, std::function<void(Object*)> set,
                 std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, std::move(set), nullptr, std::move(check), file, keep(nodeWhere), compSlot, compType, key,
-                       comp, field});
+    pending.push_back({base, path, nullptr, nullptr, nullptr, std::move(set), nullptr, std::move(check), file, keep(nodeWhere),
+                       compSlot, compType, key, comp, field});
+  }
+  void deferRefAt(std::string_view path, void* slot, SlotSetter set, RefCheck check) override {
+    pending.push_back({base, std::string(path), slot, set, check, nullptr, nullptr, nullptr, file, keep(nodeWhere), compSlot,
+                       compType, key, comp, field});
   }
   void deferChildren(const std::string& path, std::function<void(const std::vector<Object*>&)> set,
                      std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, nullptr, std::move(set), std::move(check), file, keep(nodeWhere), compSlot, compType, key,
-                       comp, field});
+    pending.push_back({base, path, nullptr, nullptr, nullptr, nullptr, std::move(set), std::move(check), file,
+                       keep(nodeWhere), compSlot, compType, key, comp, field});
   }
   // "/components[i](Type)", or "/components(Type)" for an override's.
   static std::string compText(long long slot, std::string_view type) {
@@ -448,11 +431,7 @@ class BuildCtx : public LoadCtx {
           size_t i = indexOf(seg);
           cur = i < roots.size() ? roots[i].get() : nullptr;
         } else {
-          for (auto& r : roots)
-            if (r->name == seg) {
-              cur = r.get();
-              break;
-            }
+          cur = rootNamed(seg);
           if (!cur)  // objects that survive scene loads can be named too
             for (auto& r : rt.roots())
               if (r->name == seg && r->surviveLoads()) {
@@ -473,7 +452,28 @@ class BuildCtx : public LoadCtx {
     return cur;
   }
 
+  // The first top object named `name`. Many references name a top object,
+  // so past a few of them the names are indexed once (they do not change
+  // while references are resolved).
+  Object* rootNamed(std::string_view name) const {
+    if (roots.size() < 16) {
+      for (auto& r : roots)
+        if (r->name == name) return r.get();
+      return nullptr;
+    }
+    if (indexedRoots != roots.size()) {
+      rootIndex.clear();
+      rootIndex.reserve(roots.size());
+      for (auto& r : roots) rootIndex.try_emplace(std::string_view(r->name), r.get());
+      indexedRoots = roots.size();
+    }
+    auto it = rootIndex.find(name);
+    return it == rootIndex.end() ? nullptr : it->second;
+  }
+
   const std::vector<std::unique_ptr<Object>>& roots;
+  mutable std::unordered_map<std::string_view, Object*> rootIndex;
+  mutable size_t indexedRoots = 0;
   std::vector<Pending> pending;
   std::deque<Loc> keptLocs;
   std::deque<std::string> keptTexts;
@@ -497,7 +497,10 @@ void resolvePending(BuildCtx& ctx) {
       o = nullptr;
     }
     if (!o) fail(*p.file, p.where(), "no object at '" + p.path + "'");
-    if (p.setChildren) {
+    if (p.setAt) {
+      if (std::string err = p.checkAt(o); !err.empty()) fail(*p.file, p.where(), err);
+      p.setAt(p.slot, o, p.path);
+    } else if (p.setChildren) {
       std::vector<Object*> kids;
       for (size_t i = 0; i < o->childCount(); ++i) {
         Object* k = &o->child(i);
@@ -945,7 +948,7 @@ class ContentBuilder {
     ctx_.comp = &comp;
     ctx_.field = fi;
     try {
-      fi->read(comp, toJson(val), ctx_);
+      fi->read(comp, FieldValue::parsed(&val), ctx_);
     } catch (const FieldError& e) {
       fail(file, where.str() + ctx_.compWhere() + "." + fi->name, e.what());
     } catch (const json::exception& e) {

@@ -30,7 +30,7 @@ class Runtime;
 
 struct FieldInfo {
   std::string name;
-  std::function<void(Component&, const nlohmann::json&, LoadCtx&)> read;
+  std::function<void(Component&, const FieldValue&, LoadCtx&)> read;
   std::function<std::string(const Component&)> write;
   std::function<void(Component&, const std::string&, Runtime&)> parse;
   std::function<void(const Component&, Component&, const RefRemap&)> copy;
@@ -63,8 +63,8 @@ class TypeBuilder {
   TypeBuilder& field(const std::string& name, V C::*member) {
     FieldInfo f;
     f.name = name;
-    f.read = [member](Component& c, const nlohmann::json& j, LoadCtx& ctx) {
-      Codec<V>::read(j, static_cast<T&>(c).*member, ctx);
+    f.read = [member](Component& c, const FieldValue& j, LoadCtx& ctx) {
+      readFieldValue(j, static_cast<T&>(c).*member, ctx);
     };
     f.write = [member](const Component& c) { return Codec<V>::write(static_cast<const T&>(c).*member); };
     f.parse = [member](Component& c, const std::string& s, Runtime& rt) {

@@ -53,10 +53,11 @@ struct RenderEnumCodec {
     for (auto* n : N::names) known += (known.empty() ? "" : ", ") + std::string(n);
     throw FieldError(std::string("unknown ") + N::what + " \"" + s + "\" (known: " + known + ")");
   }
-  static void read(const nlohmann::json& j, E& v, LoadCtx&) {
-    if (!j.is_string()) throw FieldError(std::string("expected a ") + N::what + " name, got " + j.dump());
-    v = fromString(j.get<std::string>());
+  static void read(const FieldValue& j, E& v, LoadCtx&) {
+    if (!j.isString()) throw FieldError(std::string("expected a ") + N::what + " name, got " + j.dump());
+    v = fromString(std::string(j.string()));
   }
+  static void read(const nlohmann::json& j, E& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
   static std::string write(const E& v) {
     auto i = static_cast<size_t>(v);
     return i < std::size(N::names) ? N::names[i] : "?";

@@ -35,11 +35,12 @@ class Fraction {
 
 template <>
 struct Codec<Fraction> {
-  static void read(const nlohmann::json& j, Fraction& v, LoadCtx& ctx) {
+  static void read(const FieldValue& j, Fraction& v, LoadCtx& ctx) {
     float f = 0;
     Codec<float>::read(j, f, ctx);
     v = f;
   }
+  static void read(const nlohmann::json& j, Fraction& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
   static std::string write(const Fraction& v) { return formatFloat(v.get()); }
   static void parse(const std::string& s, Fraction& v, Runtime& rt) {
     float f = 0;
@@ -82,10 +83,11 @@ struct EnumCodec {
       throw FieldError(std::string("unknown ") + EnumNames<E>::what + " '" + s + "' (one of: " + enumChoices(names) + ")");
     return static_cast<E>(i);
   }
-  static void read(const nlohmann::json& j, E& v, LoadCtx&) {
-    if (!j.is_string()) throw FieldError(std::string("expected the name of a ") + EnumNames<E>::what + ", got " + j.dump());
-    v = fromString(j.get<std::string>());
+  static void read(const FieldValue& j, E& v, LoadCtx&) {
+    if (!j.isString()) throw FieldError(std::string("expected the name of a ") + EnumNames<E>::what + ", got " + j.dump());
+    v = fromString(std::string(j.string()));
   }
+  static void read(const nlohmann::json& j, E& v, LoadCtx& ctx) { read(FieldValue(j), v, ctx); }
   static std::string write(const E& v) {
     const auto& names = EnumNames<E>::list();
     size_t i = static_cast<size_t>(v);

@@ -69,7 +69,7 @@ int defaults(eng::Runtime& rt) {
         auto probe = t->create();
         NoteRefs ctx(rt);
         try {
-          fi->read(*probe, val, ctx);
+          fi->read(*probe, eng::FieldValue(val), ctx);
         } catch (const std::exception&) {
           continue;  // not a value of the field: the loader reports it, not this
         }
