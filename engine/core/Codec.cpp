@@ -57,9 +57,7 @@ std::string_view FieldValue::string() const {
   return jv(p_).get_ref<const std::string&>();
 }
 bool FieldValue::isNumber() const { return parsed_ ? pv(p_).IsNumber() : jv(p_).is_number(); }
-bool FieldValue::isInteger() const {
-  return parsed_ ? pv(p_).IsUint64() || pv(p_).IsInt64() : jv(p_).is_number_integer();
-}
+bool FieldValue::isInteger() const { return parsed_ ? pv(p_).IsUint64() || pv(p_).IsInt64() : jv(p_).is_number_integer(); }
 bool FieldValue::isUnsigned() const { return parsed_ ? pv(p_).IsUint64() : jv(p_).is_number_unsigned(); }
 unsigned long long FieldValue::getUnsigned() const {
   return parsed_ ? pv(p_).GetUint64() : jv(p_).get<unsigned long long>();

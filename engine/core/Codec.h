@@ -91,7 +91,8 @@ class LoadCtx {
   using RefCheck = std::string (*)(Object* o);
   virtual void deferRefAt(std::string_view path, void* slot, SlotSetter set, RefCheck check) {
     std::string p(path);
-    deferRef(p, [slot, set, p](Object* o) { set(slot, o, p); }, check);
+    deferRef(
+        p, [slot, set, p](Object* o) { set(slot, o, p); }, check);
   }
   Runtime& rt;
 };
@@ -134,9 +135,8 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     } else if constexpr (std::is_integral_v<T>) {
       if (!j.isInteger()) throw FieldError("expected an integer, got " + j.dump());
       // Out of the field's range is an error, not a value wrapped around.
-      bool inRange = j.isUnsigned()
-                         ? j.getUnsigned() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
-                         : std::in_range<T>(j.getInteger());
+      bool inRange = j.isUnsigned() ? j.getUnsigned() <= static_cast<unsigned long long>(std::numeric_limits<T>::max())
+                                    : std::in_range<T>(j.getInteger());
       if (!inRange)
         throw FieldError("integer out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
                          std::to_string(std::numeric_limits<T>::max()) + "), got " + j.dump());

@@ -331,8 +331,8 @@ class BuildCtx : public LoadCtx {
   struct Pending {
     Object* base;
     std::string path;
-    void* slot;               // a field set by setAt (no function object),
-    SlotSetter setAt;         // else by set or setChildren
+    void* slot;        // a field set by setAt (no function object),
+    SlotSetter setAt;  // else by set or setChildren
     RefCheck checkAt;
     std::function<void(Object*)> set;
     std::function<void(const std::vector<Object*>&)> setChildren;
@@ -349,8 +349,8 @@ class BuildCtx : public LoadCtx {
   };
   void deferRef(const std::string& path, std::function<void(Object*)> set,
                 std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, nullptr, nullptr, nullptr, std::move(set), nullptr, std::move(check), file, keep(nodeWhere),
-                       compSlot, compType, key, comp, field});
+    pending.push_back({base, path, nullptr, nullptr, nullptr, std::move(set), nullptr, std::move(check), file,
+                       keep(nodeWhere), compSlot, compType, key, comp, field});
   }
   void deferRefAt(std::string_view path, void* slot, SlotSetter set, RefCheck check) override {
     pending.push_back({base, std::string(path), slot, set, check, nullptr, nullptr, nullptr, file, keep(nodeWhere), compSlot,

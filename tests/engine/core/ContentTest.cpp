@@ -3,6 +3,7 @@
 // with instantiate.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <functional>
 
 #include "CoreFixture.h"
@@ -137,6 +138,60 @@ TEST_F(ContentTest, EventBindingsCallOperationsWithTheirArguments) {
   EXPECT_EQ(comp<Counter>("T").count, 4);
   EXPECT_EQ(comp<Counter>("T").lastText, "hello");
   EXPECT_EQ(cmd("get Btn Counter.onFire"), "[T:Counter.Add(3), T:Counter.Say(\"hello\"), T:Counter.Bump]\nok\n");
+}
+
+// A field value read from a scene file (in place, from the loader's parsed
+// file) and the same value read as json (as the content tool and codecs of
+// other layers read it) give the same field or the same error.
+TEST_F(ContentTest, FieldValuesReadInPlaceAsFromJson) {
+  start();
+  const eng::TypeInfo& t = *rt->types().find("Counter");
+  struct NoRefs : eng::LoadCtx {
+    using eng::LoadCtx::LoadCtx;
+    void deferRef(const std::string&, std::function<void(eng::Object*)>, std::function<std::string(eng::Object*)>) override {
+    }
+    void deferChildren(const std::string&, std::function<void(const std::vector<eng::Object*>&)>,
+                       std::function<std::string(eng::Object*)>) override {}
+  } ctx(*rt);
+  const char* values[] = {"5",
+                          "-5",
+                          "0",
+                          "1.5",
+                          "-0.0",
+                          "2147483648",
+                          "4294967297",
+                          "1e39",
+                          "1e300",
+                          "true",
+                          "null",
+                          "\"text\"",
+                          "[1, 2, 3]",
+                          "[1, 2]",
+                          "[1, true, 3]",
+                          "[1e39, 0, 0]",
+                          "{\"a\": 1}",
+                          "18446744073709551615",
+                          "-9223372036854775808",
+                          "[18446744073709551615, -9223372036854775808, 16777217]"};
+  for (const char* field : {"count", "speed", "flag", "title", "offset"}) {
+    const eng::FieldInfo& fi = *t.field(field);
+    for (const char* value : values) {
+      SCOPED_TRACE(std::string(field) + " = " + value);
+      std::string fromFile =
+          load(std::string(R"([{"name": "A", "components": [{"type": "Counter", ")") + field + "\": " + value + "}]}]");
+      if (fromFile.empty()) fromFile = fi.write(*at("A").getComponent<Counter>());
+      else fromFile = fromFile.substr(fromFile.find(std::string("Counter).") + field + ": ") + 11 + std::strlen(field));
+      std::string fromJson;
+      auto c = t.create();
+      try {
+        fi.read(*c, eng::FieldValue(nlohmann::json::parse(value)), ctx);
+        fromJson = fi.write(*c);
+      } catch (const eng::FieldError& e) {
+        fromJson = e.what();
+      }
+      EXPECT_EQ(fromFile, fromJson);
+    }
+  }
 }
 
 TEST_F(ContentTest, SettingsAssets) {
