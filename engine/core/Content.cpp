@@ -247,7 +247,20 @@ enum NodeKey : int {
   kNodeKeyCount
 };
 int nodeKey(std::string_view k) {
-  for (int i = 0; i < kNodeKeyCount; ++i)
+  // From the first key of its length.
+  int first = 0;
+  switch (k.size()) {
+    case 3: first = kTag; break;
+    case 4: first = kName; break;
+    case 5: first = kScale; break;
+    case 6: first = kActive; break;
+    case 7: first = kComment; break;
+    case 8: first = kPosition; break;
+    case 9: first = kGenerated; break;
+    case 10: first = kComponents; break;
+    default: return -1;
+  }
+  for (int i = first; i < kNodeKeyCount; ++i)
     if (kNodeKeys[i] == k) return i;
   return -1;
 }
@@ -904,7 +917,16 @@ class ContentBuilder {
     if (const JVal* v = ks[kScale]) o.setLocalScale(vec3(*v, file, where, "scale"));
   }
 
+  // The registered type named `name`; a scene names few types many times.
+  const TypeInfo* findType(std::string_view name) {
+    if (lastType_ && lastType_->name == name) return lastType_;
+    const TypeInfo* t = rt_.types().find(name);
+    if (t) lastType_ = t;
+    return t;
+  }
+
   void components(Object& o, const JVal& comps, const std::string& file, const Loc& where, size_t first) {
+    o.reserveComponentsForLoad(o.components().size() + comps.Size());
     for (rj::SizeType i = 0; i < comps.Size(); ++i) {
       const JVal& cj = comps[i];
       const long long slot = static_cast<long long>(first) + static_cast<long long>(i);
@@ -915,32 +937,33 @@ class ContentBuilder {
       const std::string_view type = str(*typeV);
       ctx_.compSlot = slot;
       ctx_.compType = type;
-      const TypeInfo* t = rt_.types().find(type);
+      const TypeInfo* t = findType(type);
       if (!t) fail(file, where.str() + ctx_.compWhere(), "unknown component type '" + std::string(type) + "'");
       if (!t->create)
         fail(file, where.str() + ctx_.compWhere(),
              "component type '" + std::string(type) + "' cannot be created from content");
       Component& comp = o.addComponent(t->create());
+      size_t hint = 0;  // fields are mostly written in the order they are declared
       for (auto f = cj.MemberBegin(); f != cj.MemberEnd(); ++f) {
         const std::string_view key = str(f->name);
         if (key == "type" || key == "comment") continue;
         for (auto dup = cj.MemberBegin(); dup != f; ++dup)
           if (str(dup->name) == key)
             fail(file, where.str() + ctx_.compWhere(), "field '" + std::string(key) + "' given twice");
-        readField(comp, *t, key, f->value, file, where);
+        readField(comp, *t, key, f->value, file, where, &hint);
       }
     }
   }
 
   // One field value (or "enabled") read into a component.
   void readField(Component& comp, const TypeInfo& t, std::string_view key, const JVal& val, const std::string& file,
-                 const Loc& where) {
+                 const Loc& where, size_t* hint = nullptr) {
     if (key == "enabled") {
       if (!val.IsBool()) fail(file, where.str() + ctx_.compWhere() + ".enabled", "expected true or false");
       comp.setEnabled(val.GetBool());
       return;
     }
-    const FieldInfo* fi = t.field(key);
+    const FieldInfo* fi = hint ? t.field(key, *hint) : t.field(key);
     if (!fi) fail(file, where.str() + ctx_.compWhere(), "unknown field '" + std::string(key) + "' of " + t.name);
     ctx_.file = &file;
     ctx_.nodeWhere = &where;
@@ -1033,6 +1056,7 @@ class ContentBuilder {
   Runtime& rt_;
   const ParsedContent& pc_;
   BuildCtx& ctx_;
+  const TypeInfo* lastType_ = nullptr;
 };
 
 std::shared_ptr<SceneDesc> ContentLibrary::readScene(const std::string& name) const {

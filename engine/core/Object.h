@@ -95,6 +95,7 @@ class Object : public Lifetime {
   // For the content loader: build a detached tree without running any lifecycle.
   void attachChildForLoad(std::unique_ptr<Object> c) { attachChild(std::move(c), children_.size()); }
   void reserveChildrenForLoad(size_t n) { children_.reserve(n); }
+  void reserveComponentsForLoad(size_t n) { components_.reserve(n); }
   void setActiveForLoad(bool on) { activeSelf_ = on; }
   // A deferred prefab instance: only this object exists until the content
   // library builds the prefab into it (ContentLibrary::buildDeferred).

@@ -10,6 +10,18 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
   return nullptr;
 }
 
+const FieldInfo* TypeInfo::field(std::string_view n, size_t& hint) const {
+  const size_t count = fields.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = (hint + k) % count;
+    if (fields[i].name == n) {
+      hint = i + 1;
+      return &fields[i];
+    }
+  }
+  return nullptr;
+}
+
 const OpInfo* TypeInfo::op(std::string_view n) const {
   auto it = ops.find(n);
   return it == ops.end() ? nullptr : &it->second;

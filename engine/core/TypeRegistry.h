@@ -52,6 +52,10 @@ class TypeInfo {
   std::vector<FieldInfo> fields;
   std::map<std::string, OpInfo, std::less<>> ops;
   const FieldInfo* field(std::string_view n) const;
+  // The same, looking from field `hint` on (then from the first); `hint`
+  // becomes the index after the field found, so fields named in their
+  // declared order are each found at the first look.
+  const FieldInfo* field(std::string_view n, size_t& hint) const;
   const OpInfo* op(std::string_view n) const;
 };
 
