@@ -51,6 +51,7 @@ struct Parts {
   Text* text = nullptr;
   Scrollbar* bar = nullptr;
   Button* button = nullptr;
+  bool pointer = false;  // an enabled PointerEvents
   bool handler = false;
 };
 
@@ -76,6 +77,7 @@ Parts partsOf(const Object& o) {
     if (take(c, t, p.image) || take(c, t, p.text) || take(c, t, p.group)) continue;
     if (take(c, t, p.bar) || take(c, t, p.button) || take(c, t, pointer)) {
       p.handler = true;
+      p.pointer = p.pointer || pointer;
       continue;
     }
     if (auto* r = dynamic_cast<RectTransform*>(c)) {
@@ -94,6 +96,7 @@ Parts partsOf(const Object& o) {
       p.handler = true;
     } else if (dynamic_cast<PointerEvents*>(c)) {
       p.handler = true;
+      p.pointer = true;
     }
   }
   return p;
@@ -154,6 +157,7 @@ void visit(Object& o, const Frame& p, std::vector<UiNode>& out) {
   n.image = parts.image;
   n.text = parts.text;
   n.button = parts.button;
+  n.pressable = parts.button || parts.pointer;
   bool stops = parts.handler || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget);
   n.stopsPointer = stops && f.blocks;
   if (parts.bar) parts.bar->updateHandle();  // before the handle is laid out
@@ -241,6 +245,7 @@ const std::vector<UiNode>& UiSystem::layout(Runtime& rt) {
     n.image = enabledComponent<Image>(o);
     n.text = enabledComponent<Text>(o);
     n.button = enabledComponent<Button>(o);
+    n.pressable = n.button || enabledComponent<PointerEvents>(o);
     n.stopsPointer = root.blocks && (handles(o) || (n.image && n.image->raycastTarget) || (n.text && n.text->raycastTarget));
     l.nodes.push_back(n);
     for (auto& ch : o.children()) visit(*ch, root, l.nodes);
@@ -297,11 +302,12 @@ UiSystem::Hit UiSystem::findHit(Vec2 p) const {
   }
   if (h.handler) return h;
   // Beside a small button, on its panel or on the free screen: the nearest
-  // button whose touch area holds p and that is drawn over what p found.
+  // button (or PointerEvents) whose touch area holds p and that is drawn
+  // over what p found.
   float best = 0;
   for (size_t i = nodes_.size(); i-- > top;) {
     const UiNode& n = nodes_[i];
-    if (!n.button || !n.stopsPointer || n.object->destroyed() || !n.touchContains(p)) continue;
+    if (!n.pressable || !n.stopsPointer || n.object->destroyed() || !n.touchContains(p)) continue;
     const Vec2 outside = glm::max(glm::max(n.pos - p, p - (n.pos + n.size)), Vec2(0, 0));
     const float d = glm::length(outside);
     if (h.handler && d >= best) continue;  // the later of two as near wins: it is drawn on top

@@ -16,8 +16,8 @@
 // added to the input's lookDrag, each pointer on its own (one finger turns
 // the camera while another holds a pedal).
 //
-// A button drawn smaller than a thumb's tip (kTouchSize) also takes the
-// presses just around it: where the first element under the pointer handles
+// A button (or PointerEvents) drawn smaller than a thumb's tip (kTouchSize)
+// also takes the presses just around it: where the first element under the pointer handles
 // nothing (a panel, a dialog's shade, the free screen), the nearest button
 // drawn over it whose touch area holds the pointer gets the press.
 //
@@ -61,6 +61,7 @@ struct UiNode {
   Image* image = nullptr;
   Text* text = nullptr;
   Button* button = nullptr;
+  bool pressable = false;  // an enabled Button or PointerEvents: it has a touch area
   bool contains(Vec2 p) const {
     return size.x > 0 && size.y > 0 && p.x >= pos.x && p.y >= pos.y && p.x < pos.x + size.x && p.y < pos.y + size.y;
   }
@@ -75,7 +76,9 @@ class UiSystem : public System {
   // thumb's tip (about 44 CSS px, 7 mm) on a phone held sideways, whose
   // 390 px of height are the frame's 720. A button drawn smaller takes the
   // presses around it up to this size, where nothing else that handles
-  // presses is drawn (between two such buttons the nearer one wins).
+  // presses is drawn (between two such buttons the nearer one wins). The
+  // same holds for a PointerEvents (a held control); a Scrollbar takes
+  // presses on its drawing only.
   static constexpr float kTouchSize = 84;
 
   void frameBegin(Runtime& rt) override;  // consumes and routes the pointer events

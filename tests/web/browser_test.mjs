@@ -169,8 +169,8 @@ class Game {
     const f1 = Number((await this.value('time')).split(' ')[5]);
     return ((f1 - f0) * 1000) / (Date.now() - t0);
   }
-  // Every button shown under `root`, each path by child index (names repeat
-  // among siblings).
+  // Every button and held control (PointerEvents) shown under `root`, each
+  // path by child index (names repeat among siblings).
   async buttons(root) {
     return this.page.evaluate((top) => {
       const run = (l) => window.furrow.console(l);
@@ -181,7 +181,8 @@ class Game {
       const found = [];
       const walk = (p) => {
         if (!run(`get ${p} activeInHierarchy`).startsWith('true')) return;
-        if (lines(`get ${p} components`).includes('Button')) found.push(p);
+        const kinds = lines(`get ${p} components`);
+        if (kinds.includes('Button') || kinds.includes('PointerEvents')) found.push(p);
         for (const c of lines(`get ${p} children`)) walk(`${p}/${c.split(' ')[0]}`);
       };
       walk(top);
@@ -208,8 +209,11 @@ class Game {
     let n = 0, least = Infinity, leastName = '';
     let all = [...more];
     for (const root of roots) all = [...(await this.buttons(root)), ...all];
+    const seen = new Set();
     for (const b of all) {
       const name = await this.value(`get ${b} path`);
+      if (seen.has(name)) continue;
+      seen.add(name);
       const r = await rect(b);
       if (!r) continue;  // not laid out (outside a canvas)
       const [x, y, w, h] = r;

@@ -62,8 +62,12 @@ function(furrow_web_executable target)
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/web-fonts/DejaVuSans.ttf@${FURROW_WEB_FONT_DIR}/DejaVuSans.ttf"
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/web-fonts/DejaVuSans-Bold.ttf@${FURROW_WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
   add_dependencies(${target} furrow_web_fonts)
+  # The content is packed at the link: a changed content file links again,
+  # or the site would ship the content of the last code change.
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+  list(FILTER content_files EXCLUDE REGEX "\\.py$")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${FURROW_WEB_DIR}/library_furrow.js ${FURROW_WEB_DIR}/pre.js ${FURROW_WEB_FONTS})
+    ${FURROW_WEB_DIR}/library_furrow.js ${FURROW_WEB_DIR}/pre.js ${FURROW_WEB_FONTS} ${content_files})
   # The page around the module, and a file list for the service worker:
   # written again after each link and whenever one of the page's own files
   # changes (without linking the module again).

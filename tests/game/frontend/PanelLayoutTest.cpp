@@ -151,9 +151,17 @@ class PanelLayout : public FrontendTest {
     // its column through the middle (its drawing, or the touch area round
     // it): 80 units, 43 CSS px on a phone held sideways (rows of buttons
     // 80 apart share the space between them).
+    // The game shows one screen of a canvas at a time: the others go for this.
+    std::vector<eng::Object*> hidden;
+    const eng::Object* screen = &panel;
+    while (screen->parent() && !screen->parent()->getComponent<eng::Canvas>()) screen = screen->parent();
+    if (screen->parent())
+      for (const auto& k : screen->parent()->children())
+        if (k.get() != screen && k->activeSelf() && spansParent(*k)) hidden.push_back(k.get());
+    for (eng::Object* o : hidden) o->setActive(false);
     std::vector<std::pair<eng::Object*, Vec2>> buttons;
-    for (const eng::UiNode& n : nodes)
-      if (under(n.object, panel) && n.button && n.button->enabled() && n.size.x > 0 && n.size.y > 0)
+    for (const eng::UiNode& n : ui.layout(*rt))
+      if (under(n.object, panel) && n.pressable && n.size.x > 0 && n.size.y > 0)
         buttons.push_back({n.object, n.pos + n.size * 0.5f});
     for (auto& [button, mid] : buttons) {
       if (ui.hitTest(*rt, mid).handler != button) continue;  // covered: another panel's matter
@@ -172,6 +180,7 @@ class PanelLayout : public FrontendTest {
       const float w = reach({-1, 0}) + reach({1, 0}) + 1, h = reach({0, -1}) + reach({0, 1}) + 1;
       EXPECT_GE(std::min(w, h), 80.0f) << button->path() << " can be tapped over " << w << " x " << h << " only";
     }
+    for (eng::Object* o : hidden) o->setActive(true);
     for (auto& [o, active] : was) o->setActive(active);
     frame();
   }
