@@ -217,6 +217,7 @@ class Game {
       const r = await rect(b);
       if (!r) continue;  // not laid out (outside a canvas)
       const [x, y, w, h] = r;
+      if (w <= 0 || h <= 0) continue;  // scaled to nothing: hidden (the farmer's pad while driving)
       if (x < -0.5 || y < -0.5 || x + w > 1280.5 || y + h > 720.5) {
         bad.push(`${name} lies outside the picture`);
         continue;
@@ -669,6 +670,13 @@ async function playChecks(browser, url, requests, figures) {
       await pg.value('device'));
     await sleep(1600);
     await pg.closeInterstitial();
+    // At the door the task line names the on-screen button, not the key.
+    await pg.value(`move Farmer ${await pg.value('get Tractors/Tractor0/DoorTrigger position')}`);
+    const prompt = await pg.until('the door prompt', async () => {
+      const t = await pg.value('text GameCanvas/Guide/TaskPanel/Task');
+      return t.startsWith('Walk') ? false : t;
+    }, 5000).catch(() => 'no prompt');
+    check(prompt === 'Tap GET IN', 'on the phone the door prompt names the GET IN button, no key', prompt);
     await pg.value('call @TractorEntry TractorEntry EnterVehicle');  // the door: the farmer walks no further here
     await pg.tap('GameCanvas/ObjectivePanel/Card/OkButton');
     await pg.until('the driving controls', () => pg.active('GameCanvas/DrivingControls/Accelerate'));
