@@ -5,6 +5,7 @@
 
 #include "engine/core/PrefStore.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -18,12 +19,22 @@ constexpr double kLookupEvery = 0.5;  // real seconds between target look-ups
 constexpr float kDefaultZone = 10;    // m, a zone without a box collider
 constexpr float kMinZone = 12;        // reference units, the smallest zone drawn
 
+// True when o has a live component of the class: `type` is its registry
+// entry, looked up once per search (a class the registry does not know is
+// matched by name, as Object::getComponentByType does).
+bool hasClass(const eng::Object& o, const eng::TypeInfo* type, std::string_view cls) {
+  if (!type) return o.getComponentByType(cls) != nullptr;
+  for (auto& c : o.components())
+    if (!c->destroyed() && c->typeInfo() == type) return true;
+  return false;
+}
+
 // First object active in the hierarchy, depth first, with a component of the class.
-eng::Object* findWithClass(const eng::Object& o, std::string_view cls) {
+eng::Object* findWithClass(const eng::Object& o, const eng::TypeInfo* type, std::string_view cls) {
   if (!o.activeSelf()) return nullptr;
-  if (o.getComponentByType(cls)) return const_cast<eng::Object*>(&o);
+  if (hasClass(o, type, cls)) return const_cast<eng::Object*>(&o);
   for (auto& c : o.children())
-    if (eng::Object* f = findWithClass(*c, cls)) return f;
+    if (eng::Object* f = findWithClass(*c, type, cls)) return f;
   return nullptr;
 }
 
@@ -92,8 +103,10 @@ eng::Object* Minimap::findTarget(const std::vector<std::string>& targets) const 
   for (const std::string& t : targets) {
     eng::Object* found = nullptr;
     if (t.size() > 1 && t[0] == '@') {
+      const std::string_view cls = std::string_view(t).substr(1);
+      const eng::TypeInfo* type = rt().types().find(cls);
       for (auto& r : rt().roots())
-        if ((found = findWithClass(*r, std::string_view(t).substr(1)))) break;
+        if ((found = findWithClass(*r, type, cls))) break;
     } else if (t.rfind("tag:", 0) == 0) {
       found = rt().findWithTag(std::string_view(t).substr(4));
     } else if (!t.empty()) {
