@@ -28,6 +28,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
+#include "game/level/LevelReadAhead.h"
 #include "game/progress/PlayerSettings.h"
 #include "kits/path/PathTypes.h"
 #include "kits/tween/TweenTypes.h"
@@ -128,7 +129,8 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
     installLoadErrorScreen(*rt);                           // a scene that fails to load, over everything
   }
   furrow::installGameServices(*rt);
-  furrow::applyStoredSettings(*rt);  // the player's steering, camera and graphics settings
+  furrow::installLevelReadAhead(*rt);  // a level's files read while GamePlay loads
+  furrow::applyStoredSettings(*rt);    // the player's steering, camera and graphics settings
   return rt;
 }
 
