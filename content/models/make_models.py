@@ -904,6 +904,33 @@ def make_corn_canopy():
     export('corn_canopy', texcoords=False)
 
 
+# A young crop plant on a sprayed field, in the unit cube its patch scales
+# (about 0.3 m across and 0.5 m high): leaves arching out from the foot
+# and two standing up in the middle, each made for both faces. A field
+# shows a thousand, so far away it is four leaves of one triangle each.
+# Its paint takes the crop's colour.
+def sprout_leaf(a, reach, rise, w, leaf):
+    d, s = (math.cos(a), math.sin(a)), (-math.sin(a), math.cos(a))
+    at = lambda t, off, y: (d[0] * reach * t + s[0] * off, y, d[1] * reach * t + s[1] * off)
+    if DETAIL[0] == 0:
+        verts = [at(0, 0, -0.5), at(0.45, w / 2, -0.5 + rise * 0.8), at(1.0, 0, -0.5 + rise), at(0.45, -w / 2, -0.5 + rise * 0.8)]
+        both_faces(verts, [[0, 1, 2, 3]], leaf, 'leaf')
+    else:
+        both_faces([at(0, -w / 2, -0.5), at(1.0, 0, -0.5 + rise), at(0, w / 2, -0.5)], [[0, 1, 2]], leaf, 'leaf')
+
+
+def make_crop_sprout():
+    reset(1)
+    leaf = mat('paint_leaf', '#ffffff', rough=0.8)
+    spread = 5 if DETAIL[0] == 0 else 3
+    for k in range(spread):  # arching out to the patch's quarter, corners reached
+        a = math.pi / 4 + 2 * math.pi * k / spread
+        sprout_leaf(a, 0.5 * math.sqrt(2) if k == 0 else 0.62, 0.45, 0.3, leaf)
+    for k in range(2 if DETAIL[0] == 0 else 1):  # standing up in the middle
+        sprout_leaf(1.2 + math.pi * k, 0.15, 1.0, 0.22, leaf)
+    export('crop_sprout', texcoords=False)
+
+
 # ------------------------------------------------------------------ trees
 # Trunk collider about 0.8 m across; crowns are a few low spheres of
 # triangles (a hundred trees share one model, so every triangle counts).
@@ -2257,7 +2284,7 @@ def make_parking_pad():
 
 BUILDERS = {'wheat_tuft': make_wheat_tuft, 'arrow': make_arrow, 'plough': make_plough, 'seeder': make_seeder, 'sprayer': make_sprayer,
             'header': make_header}
-BUILDERS.update({'hitch_drawbar': make_hitch_drawbar, 'corn_patch': make_corn_patch, 'corn_canopy': make_corn_canopy})
+BUILDERS.update({'crop_sprout': make_crop_sprout, 'hitch_drawbar': make_hitch_drawbar, 'corn_patch': make_corn_patch, 'corn_canopy': make_corn_canopy})
 BUILDERS.update({'wheat_tuft_lod1': lambda: make_wheat_tuft(1), 'wheat_tuft_lod2': lambda: make_wheat_tuft(2)})
 BUILDERS.update({
     'person_thigh': make_person_thigh, 'person_shin': make_person_shin,
@@ -2309,8 +2336,11 @@ def at_detail(build, detail):
     return run
 
 
-for _n in WITH_LEVELS:
-    for _d in (1, 2):
+# The sprout's first coarser level is already two triangles a leaf: it has
+# that one only.
+WITH_ONE_LEVEL = ['crop_sprout']
+for _n in WITH_LEVELS + WITH_ONE_LEVEL:
+    for _d in (1, 2) if _n in WITH_LEVELS else (1,):
         BUILDERS['%s_lod%d' % (_n, _d)] = at_detail(BUILDERS[_n], _d)
 
 

@@ -202,8 +202,10 @@ def patch_template(kind, crop, sx, sz):
         kids = []
         for c, (dx, dz) in enumerate(QUARTERS):
             y = (h / 2 + ph / 2) / h  # standing on the patch's top
+            # A young plant's leaves (the cone shows while the model cannot be loaded).
+            look = dict(mesh(plant_mesh, plant_color), model="models/crop_sprout")
             kids.append(node("Plant%d" % c, position=[dx, y, dz], scale=[0, 0, 0], components=[
-                mesh(plant_mesh, plant_color),
+                look,
                 comp("ScaleTween", enabled=False, to=[pw / STEP, ph / h, pw / STEP], duration=0.4, delay=0.05 * c, smooth=True),
             ]))
         p["children"] = kids
