@@ -822,12 +822,12 @@ def corn_plant(x, z, h, turn, k, leaf, tassel):
     corn_tassel(x, z, h - 0.3, h, turn, tassel)
 
 
-def corn_ridges(rows, half_z, valley, crest, leaf):
+def corn_ridges(rows, half_z, valley, crest, leaf, half=0.375):
     """The mass of leaves over rows along z: a steep ridge over each row
     down to low valleys half way between (the alleys between rows), as one
     smooth sheet whose normals stand near upright, so it takes the light as
     a crop's top does, not as a roof's slopes."""
-    xs = [rows[0] - 0.375 + 0.375 * k for k in range(2 * len(rows) + 1)]
+    xs = [rows[0] - half + half * k for k in range(2 * len(rows) + 1)]
     pts = []
     for k, x in enumerate(xs):
         y = crest if k % 2 else valley
@@ -879,23 +879,27 @@ def make_corn_patch():
         verts = [(left, 0.0, z0), (x, y, z0), (right, 0.0, z0), (left, 0.0, z1), (x, y, z1), (right, 0.0, z1)]
         poly(verts, [[0, 1, 4, 3], [1, 2, 5, 4]], leaf, name='ridge', smooth=True)
         poly(verts, [[2, 1, 0], [3, 4, 5]], leaf, name='ridge_ends')
-        both_faces([(x, y1 - 0.13, z0), (x, y1, z0), (x, y1, z1), (x, y1 - 0.13, z1)], [[0, 1, 2, 3]], tassel, 'tassels')
+        t = y + 0.05  # a little over the crest, facing up
+        poly([(x - 0.12, t, z0), (x - 0.12, t, z1), (x + 0.12, t, z1), (x + 0.12, t, z0)], [[0, 1, 2, 3]], tassel, name='tassels')
     export('corn_patch', texcoords=False)
 
 
 def corn_canopy(top=None):
     reset(1)
     leaf, tassel = corn_materials()
-    corn_ridges(CORN_CANOPY_ROWS, 1.5, 0.25, 1.95, leaf)
     if DETAIL[0] == 2:
-        for x in CORN_CANOPY_ROWS[::2]:
-            both_faces([(x + 0.375, top - 0.13, -1.5), (x + 0.375, top, -1.5), (x + 0.375, top, 1.5), (x + 0.375, top - 0.13, 1.5)],
-                       [[0, 1, 2, 3]], tassel, 'tassels')
-    else:
-        for k, (x, z, h, turn) in enumerate(corn_spots(CORN_CANOPY_ROWS, CORN_CANOPY_ALONG, 41)):
-            corn_tassel(x, z, 1.85, h, turn, tassel)
-            if DETAIL[0] == 0:  # a leaf tip arching out of the roof
-                corn_leaf(x, z, 1.85, turn + math.pi / 2, 0.55, 0.14, 0.2, 0.05, leaf)
+        # Far away a ridge every other row, a little higher, and along each
+        # crest a strip of tassels facing up.
+        corn_ridges((-0.75, 0.75), 1.5, 0.25, 2.05, leaf, half=0.75)
+        for x in (-0.75, 0.75):
+            y = top - 0.15
+            poly([(x - 0.15, y, -1.5), (x - 0.15, y, 1.5), (x + 0.15, y, 1.5), (x + 0.15, y, -1.5)], [[0, 1, 2, 3]], tassel, name='tassels')
+        return
+    corn_ridges(CORN_CANOPY_ROWS, 1.5, 0.25, 1.95, leaf)
+    for k, (x, z, h, turn) in enumerate(corn_spots(CORN_CANOPY_ROWS, CORN_CANOPY_ALONG, 41)):
+        corn_tassel(x, z, 1.85, h, turn, tassel)
+        if DETAIL[0] == 0:  # a leaf tip arching out of the roof
+            corn_leaf(x, z, 1.85, turn + math.pi / 2, 0.55, 0.14, 0.2, 0.05, leaf)
 
 
 def make_corn_canopy():
