@@ -109,13 +109,14 @@ def _finish(o, m, bevel, smooth):
     return o
 
 
-def box(size, pos, m, bevel=0.0, rot=(0, 0, 0), twist_first=False):
+def box(size, pos, m, bevel=0.0, rot=(0, 0, 0), twist_first=False, keep=0):
     """size (width x, height y, length z); rot in degrees about game x, y, z
-    (x first; with twist_first the turn about y comes first)."""
+    (x first; with twist_first the turn about y comes first). The bevel
+    stays up to level of detail `keep` (a shape the eye follows close up)."""
     bpy.ops.mesh.primitive_cube_add(size=1, location=G(*pos))
     o = bpy.context.active_object
     o.scale = (size[0], size[2], size[1])
-    if DETAIL[0] > 0:
+    if DETAIL[0] > keep:
         bevel = 0.0
     if twist_first:
         o.rotation_mode = 'ZYX'
@@ -143,9 +144,11 @@ def cyl(radius, length, pos, m, axis='y', verts=16, bevel=0.0, rot=None, radius2
     return _finish(o, m, bevel, True)
 
 
-def sphere(radius, pos, m, scale=(1, 1, 1), segs=12, rings=None):
+def sphere(radius, pos, m, scale=(1, 1, 1), segs=12, rings=None, keep=0):
+    """A UV sphere; its segments stay up to level of detail `keep`."""
     rings = max(6, segs // 2) if rings is None else rings
-    segs, rings = fewer(segs, 5 if DETAIL[0] < 2 else 4), fewer(rings, 3 if DETAIL[0] < 2 else 2)
+    if DETAIL[0] > keep:
+        segs, rings = fewer(segs, 5 if DETAIL[0] < 2 else 4), fewer(rings, 3 if DETAIL[0] < 2 else 2)
     bpy.ops.mesh.primitive_uv_sphere_add(segments=segs, ring_count=rings, radius=radius, location=G(*pos))
     o = bpy.context.active_object
     fill_out(o, radius, (0, 1, 2))
@@ -627,7 +630,10 @@ def window(pos, w, h, face, glass, frame, depth=0.08):
 #   head      from the neck up
 # paint is the clothes' colour (trousers, sleeves, shirt) or the hair.
 # Each joint's lower part starts with a ball as wide as the limb, so a bent
-# knee or elbow shows no gap.
+# knee or elbow shows no gap. The parts are small on screen, so they take
+# their coarser levels near (a shin's first at about 4 m, under the
+# farmer's own camera): the first keeps the bevelled boots, chest and hips
+# and the round hands and head, and only the second drops them.
 
 SKIN = '#e0b48a'
 THIGH, SHIN, UPPER_ARM, FOREARM = 0.46, 0.46, 0.28, 0.32
@@ -651,7 +657,8 @@ def shin_at(o, paint, boot, rot_x=0.0):
     sphere(0.068, o, paint, segs=6, rings=4)                                       # knee
     end = limb(o, rot_x, SHIN - 0.06, 0.054, 0.068, paint)
     # The boot stays flat under the shin's end, toes forward.
-    box((0.13, 0.1, 0.27), (end[0], end[1] - 0.01, end[2] + 0.04), boot, bevel=0.025, rot=(rot_x if abs(rot_x) < 30 else 0, 0, 0))
+    box((0.13, 0.1, 0.27), (end[0], end[1] - 0.01, end[2] + 0.04), boot, bevel=0.025, rot=(rot_x if abs(rot_x) < 30 else 0, 0, 0),
+        keep=1)
     return end
 
 
@@ -663,7 +670,8 @@ def forearm_at(o, paint, skin, rot_x=0.0):
     sphere(0.05, o, paint, segs=6, rings=4)                                        # elbow
     end = limb(o, rot_x, FOREARM - 0.07, 0.042, 0.05, paint)
     a = math.radians(rot_x)
-    sphere(0.058, (end[0], end[1] - math.cos(a) * 0.05, end[2] - math.sin(a) * 0.05), skin, scale=(0.8, 1.1, 1.0), segs=6, rings=5)
+    sphere(0.058, (end[0], end[1] - math.cos(a) * 0.05, end[2] - math.sin(a) * 0.05), skin, scale=(0.8, 1.1, 1.0), segs=6, rings=5,
+           keep=1)
 
 
 def make_person_thigh():
@@ -692,8 +700,8 @@ def make_person_forearm():
 
 def torso_at(o, shirt, hips, bib=None, strap=None):
     x, y, z = o
-    box((0.34, 0.2, 0.22), (x, y + 0.02, z), hips, bevel=0.05)                     # hips
-    box((0.4, 0.44, 0.24), (x, y + 0.3, z), shirt, bevel=0.07)                     # chest
+    box((0.34, 0.2, 0.22), (x, y + 0.02, z), hips, bevel=0.05, keep=1)             # hips
+    box((0.4, 0.44, 0.24), (x, y + 0.3, z), shirt, bevel=0.07, keep=1)             # chest
     cyl(0.075, 0.48, (x, y + 0.5, z), shirt, axis='x', verts=8)                    # shoulders
     cyl(0.05, 0.12, (x, y + 0.6, z), mat('skin', SKIN), verts=8)                   # neck
     if bib is not None:
@@ -720,7 +728,7 @@ def make_person_torso(name, farmer):
 def head_at(o, farmer, hair=None):
     x, y, z = o
     skin = mat('skin', SKIN)
-    sphere(0.12, (x, y + 0.13, z), skin, scale=(0.92, 1.08, 1.0), segs=10)
+    sphere(0.12, (x, y + 0.13, z), skin, scale=(0.92, 1.08, 1.0), segs=10, keep=1)
     box((0.035, 0.05, 0.04), (x, y + 0.11, z + 0.12), skin)                        # nose
     eye = mat('eye', '#3a2418')
     for sx in (-1, 1):
