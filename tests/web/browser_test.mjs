@@ -687,6 +687,32 @@ async function playChecks(browser, url, requests, figures) {
       driving.bad.join('; ') || `${driving.n} tappable`);
     check(driving.small.length === 0, `on the phone every control of the level is at least ${THUMB_CSS_PX} CSS px to tap each way`,
       driving.small.join(', ') || `the least each way: ${driving.least}`);
+    // The thumbs' controls keep clear of the map, the speedometer, the task
+    // line and the middle of the view (the road ahead).
+    const rectOf = async (p) => {
+      const r = await pg.cmd(`rect ${p}`);
+      return r.trimEnd().endsWith('ok') ? r.split('\n')[0].split(' ').map(Number) : null;
+    };
+    const mapParts = (await pg.value('get MinimapCanvas children')).split('\n').filter(Boolean)
+      .map((l) => `MinimapCanvas/${l.split(' ')[0]}`);
+    const keepClear = [...mapParts, 'GameCanvas/Guide/Speedometer', 'GameCanvas/Guide/TaskPanel'];
+    const thumbControls = ['Buttons/SteerLeft', 'Buttons/SteerRight', 'Wheel', 'Brake', 'Accelerate', 'DrivingHud/GearLever',
+      'DrivingHud/Handbrake'].map((p) => `GameCanvas/DrivingControls/${p}`).concat(['LevelsParent/Level00/LevelHUD/BtnDown']);
+    const overlaps = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+    const crowded = [];
+    let placed = 0;
+    for (const c of thumbControls) {
+      const r = await rectOf(c);
+      if (!r || r[2] <= 0) continue;  // the other scheme's wheel is not laid out
+      placed++;
+      if (overlaps(r, [1280 / 3, 720 / 4, 1280 / 3, 720 / 2])) crowded.push(`${c.split('/').pop()} in the middle of the view`);
+      for (const o of keepClear) {
+        const q = await rectOf(o);
+        if (q && overlaps(r, q)) crowded.push(`${c.split('/').pop()} over ${o.split('/').pop()}`);
+      }
+    }
+    check(crowded.length === 0 && placed >= 7, 'the driving controls keep clear of the map, the speedometer, the task line and the middle of the view',
+      crowded.join('; ') || `${placed} controls`);
     const before = await pg.value('vehicle Tractors/Tractor0');
     // Two fingers at once: the accelerator and steering right, held together.
     const pedal = await pg.where('GameCanvas/DrivingControls/Accelerate');
