@@ -66,6 +66,13 @@ def look(name, model_name, color="#ffffff", pos=None, rot=None, scale=None):
                 scale=r3(scale) if scale else None, components=[model(model_name, color)])
 
 
+def solid(name, model_name, colliders, children=None, **kw):
+    """A prop that stands still: its colliders and the model that draws it on
+    one object (a level start builds and wakes one object for it, not two;
+    nothing moves or reaches the model on its own)."""
+    return node(name, components=colliders + [model(model_name)], children=children, **kw)
+
+
 def spin(duration, axis=2):
     """An animator that turns its object round one local axis for ever."""
     end = [0, 0, 0]
@@ -102,20 +109,19 @@ def barn():
     """A red barn with a gambrel roof along z, its big door on the +x side.
     Footprint 16 x 22 m, ridge 15 m up (content/models/make_models.py)."""
     # The collider takes in the trim round the door (0.2 m out of the wall).
-    return node("Barn", components=[box_collider((16.4, 12, 22.2), (0, 6, 0))], children=[look("Model", "barn")])
+    return solid("Barn", "barn", [box_collider((16.4, 12, 22.2), (0, 6, 0))])
 
 
 def silo():
     # The tank, and the caged ladder on its +z side.
-    return node("Silo", components=[box_collider((6, 16, 6), (0, 8, 0)), box_collider((1.0, 16, 0.9), (0, 8, 3.45))],
-                children=[look("Model", "silo")])
+    return solid("Silo", "silo", [box_collider((6, 16, 6), (0, 8, 0)), box_collider((1.0, 16, 0.9), (0, 8, 3.45))])
 
 
 def farmhouse():
     """Farmhouse 10 x 9 m with a gable roof, door, porch and windows on the +x side."""
     # The walls with their window frames, and the porch: its step and the small roof over the door.
-    return node("Farmhouse", components=[box_collider((10.3, 8, 9.3), (0, 4, 0)), box_collider((1.4, 3.5, 2.2), (5.7, 1.75, 0))],
-                children=[look("Model", "farmhouse")])
+    return solid("Farmhouse", "farmhouse",
+                 [box_collider((10.3, 8, 9.3), (0, 4, 0)), box_collider((1.4, 3.5, 2.2), (5.7, 1.75, 0))])
 
 
 def windmill():
@@ -167,8 +173,8 @@ def tree(name, model_name, trunk, crown):
     part of its crown (width, bottom, top in m), so that a cab meets the
     branches instead of passing through them."""
     w, y0, y1 = crown
-    return node(name, components=[box_collider((trunk, 4, trunk), (0, 2, 0)), box_collider((w, y1 - y0, w), (0, (y0 + y1) / 2, 0))],
-                children=[look("Model", model_name)])
+    return solid(name, model_name,
+                 [box_collider((trunk, 4, trunk), (0, 2, 0)), box_collider((w, y1 - y0, w), (0, (y0 + y1) / 2, 0))])
 
 
 def pine():
@@ -201,7 +207,7 @@ def tree_cluster():
 
 def hay_bale():
     """A round bale lying on its side, 1.5 m across."""
-    return node("HayBale", components=[box_collider((1.2, 1.5, 1.5), (0, 0.75, 0))], children=[look("Model", "hay_bale")])
+    return solid("HayBale", "hay_bale", [box_collider((1.2, 1.5, 1.5), (0, 0.75, 0))])
 
 
 def hay_stack():
@@ -218,19 +224,20 @@ def hay_stack():
 
 
 def fence_post():
-    return node("FencePost", children=[look("Model", "fence_post")])
+    return solid("FencePost", "fence_post", [])
 
 
 def street_lamp(lit):
     """A street lamp 6 m tall whose arm reaches over the road on its +z side;
     the lit kind carries a point light that shines at night only."""
-    kids = [look("Model", "street_lamp")]
+    kids = []
     if lit:
         # A warning sign on the pole, facing the traffic along the street.
         kids.append(look("Sign", "sign_triangle", pos=(0.15, 2.7, 0), rot=(0, 90, 0)))
         kids.append(node("Lamp", position=[0, 5.7, 1.55],
                          components=[comp("Light", kind="point", color="#ffe6a8", intensity=2.2, range=20, nightOnly=True)]))
-    return node("StreetLampLit" if lit else "StreetLamp", components=[box_collider((0.3, 6, 0.3), (0, 3, 0))], children=kids)
+    return solid("StreetLampLit" if lit else "StreetLamp", "street_lamp", [box_collider((0.3, 6, 0.3), (0, 3, 0))],
+                 children=kids or None)
 
 
 CAR_COLORS = ["#1e88e5", "#f4511e", "#fdd835", "#43a047", "#eeeeee", "#263238", "#8e24aa", "#b71c1c"]
@@ -347,7 +354,7 @@ def fountain():
 
 def bench():
     """A park bench 1.8 m long, slats on cast-iron ends (content/models/make_models.py)."""
-    return node("Bench", components=[box_collider((1.8, 0.95, 0.6), (0, 0.475, -0.03))], children=[look("Model", "bench")])
+    return solid("Bench", "bench", [box_collider((1.8, 0.95, 0.6), (0, 0.475, -0.03))])
 
 
 def write_props():
@@ -446,12 +453,11 @@ def offroad():
         inst("props/Farmhouse", "Farmhouse", (20, 0, -10)),
         inst("props/HayStack", "HayStack", (10.5, 0, 14), rot=(0, 90, 0)),
         inst("props/HayStack", "HayStack2", (13.5, 0, 17), rot=(0, 80, 0)),
-        node("YardLamp", position=[8.6, 0, 8.5], components=[box_collider((0.3, 3, 0.3), (0, 1.5, 0))], children=[
-            look("Model", "yard_lamp"),
+        solid("YardLamp", "yard_lamp", [box_collider((0.3, 3, 0.3), (0, 1.5, 0))], position=[8.6, 0, 8.5], children=[
             node("Lamp", position=[0, 6.0, 0.6],
                  components=[comp("Light", kind="point", color="#ffd58a", intensity=2.0, range=22, nightOnly=True)])]),
-        node("Signpost", position=[8.6, 0, 10.5], rotation=[0, 200, 0], components=[box_collider((0.25, 2.4, 0.25), (0, 1.2, 0))],
-             children=[look("Model", "signpost")]),
+        solid("Signpost", "signpost", [box_collider((0.25, 2.4, 0.25), (0, 1.2, 0))], position=[8.6, 0, 10.5],
+              rotation=[0, 200, 0]),
         # Hens scratching about the yard (small enough to step round; no collider).
         node("Hens", children=[look("Hen%d" % i, "hen", pos=(x, 0, z), rot=(0, r, 0))
                                for i, (x, z, r) in enumerate(((6, 4, 20), (7.2, 5.1, 140), (5.1, 6.0, 260), (3.5, 3.8, 80)))]),
