@@ -1370,7 +1370,7 @@ def make_trolley():
     floor 2.2 x 3.6 m with its top at 0.75 m, sides to 1.09 m, corner
     stakes up to the load deck at 1.45 m, mudguards over the wheels at
     x +-1.35 (the wheels are their own objects, wheel_sprout_front), the drawbar forward to
-    the eye at z 2.35."""
+    the eye at z 2.3."""
     reset(1)
     wood = mat('trolley_wood', '#8a6a45', rough=0.9)
     wood2 = mat('trolley_wood_dark', '#74573a', rough=0.9)
@@ -1410,13 +1410,17 @@ def make_trolley():
             box((0.4, 0.04, 0.32), (sx * 1.35, 0.55 + 0.56 * math.sin(a), 0.56 * math.cos(a)), steel,
                 rot=(-(math.degrees(a) + 90), 0, 0))
         box((0.05, 0.04, 0.8), (sx * 1.15, 0.7, 0), dark)
-    # Drawbar: an A-frame to the eye, a jack stand.
+    # Drawbar: an A-frame from the chassis to the eye, which sits where the
+    # hitch joins it (z 2.3 on the smallest tractor; the others' drawbars
+    # reach back to it), and a jack stand.
+    ax0, az0, ax1, az1 = 0.62, 1.75, 0.1, 2.15
     for sx in (-1, 1):
-        box((0.09, 0.1, 1.1), (sx * 0.32, 0.5, 2.25), steel, rot=(0, sx * -17, 0))
-    box((0.14, 0.1, 0.5), (0, 0.5, 2.6), steel)
-    cyl(0.08, 0.06, (0, 0.5, 2.9), dark, verts=10)
-    cyl(0.035, 0.5, (0.15, 0.3, 2.2), dark, verts=6)
-    box((0.16, 0.03, 0.16), (0.15, 0.05, 2.2), dark)
+        box((0.09, 0.1, math.hypot(ax0 - ax1, az1 - az0) + 0.06), (sx * (ax0 + ax1) / 2, 0.5, (az0 + az1) / 2), steel,
+            rot=(0, sx * -math.degrees(math.atan2(ax0 - ax1, az1 - az0)), 0))
+    box((0.14, 0.1, 0.2), (0, 0.5, 2.15), steel)
+    cyl(0.08, 0.06, (0, 0.5, 2.3), dark, verts=10)
+    cyl(0.035, 0.5, (0.15, 0.3, 1.95), dark, verts=6)
+    box((0.16, 0.03, 0.16), (0.15, 0.05, 1.95), dark)
     # Tail lamps and reflectors.
     for sx in (-1, 1):
         box((0.16, 0.1, 0.05), (sx * 0.85, 0.5, -1.87), red, bevel=0.01)
