@@ -419,11 +419,19 @@ def make_hitch_drawbar():
 
 
 # --- Implements, in the implement's frame: hitched 0.9 m ahead (+z), the
-# ground about 0.5 m below; paint takes the implement's colour.
-def implement_common(paint, steel, dark):
-    box((2.6, 0.14, 0.16), (0, 0.15, 0), paint, bevel=0.02)          # main bar
+# ground about 0.5 m below; paint takes the implement's colour. The plough,
+# the drill and the header work 5 m: a pass over a first field's 2.4 m
+# patches works three columns or four (WORKING_WIDTH in content/prefabs/levels/
+# generate.py makes each implement's working volume as wide as its model).
+WORK_WIDTH = 5.0
+
+
+def implement_common(paint, steel, dark, bar=2.6):
+    box((bar, 0.14, 0.16), (0, 0.15, 0), paint, bevel=0.02)          # main bar
     for sx in (-1, 1):                                               # A-frame to the hitch
         box((0.08, 0.08, 1.0), (sx * 0.3, 0.2, 0.45), steel, rot=(0, sx * -18, 0))
+        if bar > 3:                                                  # braces out along a wide bar
+            box((0.06, 0.06, bar * 0.36), (sx * bar * 0.2, 0.2, 0.3), steel, rot=(0, sx * -62, 0))
     box((0.14, 0.5, 0.1), (0, 0.4, 0.05), paint, bevel=0.02)         # headstock
     cyl(0.05, 0.3, (0, 0.22, 0.9), steel, axis='x', verts=8)         # the pin
 
@@ -431,36 +439,41 @@ def implement_common(paint, steel, dark):
 def make_plough():
     reset()
     paint, steel, dark = mat('paint_frame', '#ffffff', metallic=0.2), mat('steel', '#9a9a9a', metallic=0.7, rough=0.3), mat('dark', '#2a2a2a')
-    implement_common(paint, steel, dark)
+    implement_common(paint, steel, dark, bar=WORK_WIDTH - 0.3)
     shine = mat('share', '#d0d0d0', metallic=0.9, rough=0.2)
-    for i in range(3):
-        x = -0.9 + 0.9 * i
-        z = -0.25 * i + 0.2
+    bodies = 5
+    for i in range(bodies):
+        x = -2.0 + 4.0 * i / (bodies - 1)
+        z = 0.2 - 0.12 * i
         box((0.08, 0.55, 0.08), (x, -0.1, z), paint)                  # leg
         box((0.42, 0.36, 0.05), (x + 0.1, -0.4, z - 0.1), shine, rot=(25, -35, 25))  # mouldboard
         box((0.1, 0.05, 0.34), (x - 0.05, -0.55, z + 0.12), shine, rot=(0, -20, 0))   # share point
         cyl(0.18, 0.03, (x - 0.25, -0.35, z + 0.35), steel, axis='x', verts=14)      # coulter disc
-    cyl(0.2, 0.12, (1.25, -0.32, -0.4), dark, axis='x', verts=14)     # depth wheel
+    cyl(0.2, 0.12, (2.42, -0.32, -0.4), dark, axis='x', verts=14)     # depth wheel
     export('plough')
 
 
 def make_seeder():
     reset()
     paint, steel, dark = mat('paint_frame', '#ffffff', metallic=0.2), mat('steel', '#9a9a9a', metallic=0.7, rough=0.3), mat('dark', '#2a2a2a')
-    implement_common(paint, steel, dark)
-    # Hopper: wider at the top, a lid.
+    implement_common(paint, steel, dark, bar=WORK_WIDTH - 0.2)
+    # Hopper: wider at the top, a lid; long across the drill.
     bpy.ops.mesh.primitive_cone_add(vertices=4, radius1=1.45, radius2=0.9, depth=0.6, location=G(0, 0.55, -0.1))
     o = bpy.context.active_object
     o.rotation_euler = (math.radians(180), 0, math.radians(45))
     o.scale = (1.0, 0.38, 1.0)
     _finish(o, paint, 0.02, False)
-    box((2.1, 0.06, 0.7), (0, 0.88, -0.1), mat('lid', '#e8e8e8'), bevel=0.02)
+    bpy.ops.object.transform_apply(location=False, rotation=True, scale=False)
+    o.scale = (2.0, 1.0, 1.0)  # along the game's x
+    bpy.ops.object.transform_apply(location=False, rotation=False, scale=True)
+    box((4.2, 0.06, 0.7), (0, 0.88, -0.1), mat('lid', '#e8e8e8'), bevel=0.02)
     # Coulters under the bar, and the press roller behind.
-    for i in range(9):
-        x = -1.1 + 2.2 * i / 8
+    coulters = 17
+    for i in range(coulters):
+        x = -2.3 + 4.6 * i / (coulters - 1)
         box((0.04, 0.45, 0.06), (x, -0.12, -0.15), steel)
         cyl(0.14, 0.025, (x, -0.35, -0.12), steel, axis='x', verts=12)
-    cyl(0.14, 2.4, (0, -0.33, -0.55), dark, axis='x', verts=14)
+    cyl(0.14, WORK_WIDTH, (0, -0.33, -0.55), dark, axis='x', verts=14)
     export('seeder')
 
 
@@ -487,20 +500,22 @@ def make_header():
     reset()
     paint, steel, dark = mat('paint_frame', '#ffffff', metallic=0.2), mat('steel', '#9a9a9a', metallic=0.7, rough=0.3), mat('dark', '#2a2a2a')
     implement_common(paint, steel, dark)
+    w = WORK_WIDTH  # outside of the crop dividers
     # The header's trough, its back wall and sides, crop dividers at the ends.
-    box((2.9, 0.08, 0.8), (0, -0.2, -0.45), paint, bevel=0.02)
-    box((2.9, 0.6, 0.06), (0, 0.1, -0.05), paint, bevel=0.02)
+    box((w, 0.08, 0.8), (0, -0.2, -0.45), paint, bevel=0.02)
+    box((w, 0.6, 0.06), (0, 0.1, -0.05), paint, bevel=0.02)
     for sx in (-1, 1):
-        box((0.06, 0.5, 0.8), (sx * 1.45, 0.05, -0.45), paint, bevel=0.02)
-        cyl(0.1, 0.45, (sx * 1.45, -0.15, -0.95), paint, radius2=0.0, rot=(-90, 0, 0), verts=8)
+        box((0.06, 0.5, 0.8), (sx * (w / 2 - 0.03), 0.05, -0.45), paint, bevel=0.02)
+        cyl(0.1, 0.45, (sx * (w / 2 - 0.03), -0.15, -0.95), paint, radius2=0.0, rot=(-90, 0, 0), verts=8)
     # Cutter bar teeth and the reel with its bats.
-    for i in range(14):
-        box((0.05, 0.03, 0.14), (-1.35 + 2.7 * i / 13, -0.22, -0.88), steel)
-    cyl(0.05, 2.8, (0, 0.35, -0.55), steel, axis='x', verts=8)
+    teeth = 22
+    for i in range(teeth):
+        box((0.05, 0.03, 0.14), (-(w / 2 - 0.1) + (w - 0.2) * i / (teeth - 1), -0.22, -0.88), steel)
+    cyl(0.05, w - 0.1, (0, 0.35, -0.55), steel, axis='x', verts=8)
     for k in range(5):
         a = 2 * math.pi * k / 5
-        box((2.7, 0.04, 0.08), (0, 0.35 + 0.32 * math.sin(a), -0.55 + 0.32 * math.cos(a)), mat('reel', '#e0a81c'))
-    cyl(0.12, 1.5, (0, 0.0, -0.3), dark, axis='x', verts=12)          # auger
+        box((w - 0.2, 0.04, 0.08), (0, 0.35 + 0.32 * math.sin(a), -0.55 + 0.32 * math.cos(a)), mat('reel', '#e0a81c'))
+    cyl(0.12, w - 1.3, (0, 0.0, -0.3), dark, axis='x', verts=12)          # auger
     export('header')
 
 

@@ -2,7 +2,9 @@
 // either toggles the implement between down (lift button shown, working
 // effects on) and up (lower button shown, effects off). The effects are the
 // children of the selected tractor's implement: 0-2 for a plough or a
-// harvester, 0-7 for a sprayer, none for a seeder.
+// harvester, 0-7 for a sprayer, none for a seeder. While the implement is
+// down the tractor that carries it keeps to working speed (its vehicle's
+// `working`), as field work is slow.
 #pragma once
 #include <vector>
 
@@ -22,4 +24,5 @@ class BtnsController : public eng::Component {
 
  private:
   void setEffects(bool on);
+  void setWorking(bool on);
 };

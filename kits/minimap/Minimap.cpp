@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
 namespace kit {
@@ -118,10 +119,20 @@ eng::Object* Minimap::findTarget(const std::vector<std::string>& targets) const 
 }
 
 void Minimap::stackLegend() {
-  eng::Object* row = trolleyLegend.raw();
-  if (!row || row->activeSelf() == (trolley_.raw() != nullptr)) return;
-  row->setActive(trolley_.raw() != nullptr);
-  eng::Object* legend = row->parent();
+  // Each optional row shows while its mark does; the rows then close up.
+  struct Row {
+    eng::Object* row;
+    bool on;
+  };
+  const Row rows[] = {{trolleyLegend.raw(), trolley_.raw() != nullptr}, {walkerLegend.raw(), walker_.raw() != nullptr}};
+  eng::Object* legend = nullptr;
+  for (const Row& r : rows) {
+    if (!r.row || r.row->activeSelf() == r.on) continue;
+    r.row->setActive(r.on);
+    legend = r.row->parent();
+    if (auto* rect = legend ? legend->getComponent<eng::RectTransform>() : nullptr)
+      rect->size.y += r.on ? legendStep : -legendStep;
+  }
   if (!legend) return;
   float y = legendTop;
   for (auto& c : legend->children()) {
@@ -130,7 +141,17 @@ void Minimap::stackLegend() {
     r->offset.y = y;
     y += legendStep;
   }
-  if (auto* r = legend->getComponent<eng::RectTransform>()) r->size.y += row->activeSelf() ? legendStep : -legendStep;
+}
+
+void Minimap::labelPlayer() {
+  auto* label = playerLegendLabel.alive() ? playerLegendLabel->getComponent<eng::Text>() : nullptr;
+  if (!label) return;
+  if (!playerLabelled_) {
+    playerLegendOnFoot_ = label->text;
+    playerLabelled_ = true;
+  }
+  const bool aboard = walker_.raw() == nullptr && !playerLegendAboard.empty();
+  label->text = aboard ? playerLegendAboard : playerLegendOnFoot_;
 }
 
 void Minimap::FindTargets() {
@@ -141,8 +162,9 @@ void Minimap::FindTargets() {
   keep(destination_, findTarget(destinationTargets), "minimap destination");
   const bool trolleyWanted = trolleyWith.empty() || findTarget(trolleyWith);
   keep(trolley_, trolleyWanted ? findTarget(trolleyTargets) : nullptr, "minimap trolley");
-  stackLegend();
   keep(walker_, findTarget(walkerTargets), "minimap walker");
+  stackLegend();
+  labelPlayer();
   nextLookup_ = rt().realTime() + kLookupEvery;
 }
 

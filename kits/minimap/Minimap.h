@@ -14,6 +14,8 @@
 // A player on foot (walkerTargets, e.g. the farmer before he boards) is a
 // round mark of his own, drawn over everything; while he is shown the map
 // follows him rather than the vehicle, whose arrow stays where it stands.
+// The legend follows: its on-foot row shows only while he is marked, and
+// the arrow's label says the player drives it once he is not.
 //
 // The zone, destination, trolley and walker are looked up in the scene every half
 // second, since the level decides which of them exist: each list holds
@@ -54,6 +56,12 @@ class Minimap : public eng::Component {
   // marked; the legend's rows (its parent's children) then stack from
   // `legendTop` down, `legendStep` apart, and the legend fits them.
   eng::Ref<eng::Object> trolleyLegend;
+  // The legend's row for the player on foot, shown only while he is marked.
+  eng::Ref<eng::Object> walkerLegend;
+  // The legend's label of the player's arrow (an object with a Text), and
+  // what it says while the player drives it (its own text on foot).
+  eng::Ref<eng::Object> playerLegendLabel;
+  std::string playerLegendAboard;
   float legendTop = 6, legendStep = 22;  // reference units
   float markerSize = 18;                 // reference units, the player's arrow
   eng::Vec4 playerColor{1.0f, 0.85f, 0.1f, 1};
@@ -101,10 +109,13 @@ class Minimap : public eng::Component {
   void place(Kind k, eng::Object* target);
   static void show(Mark& m, bool on);
   void stackLegend();
+  void labelPlayer();
 
   eng::Ref<eng::Object> player_, zone_, destination_, trolley_, walker_;
   Mark marks_[Count];
   double nextLookup_ = 0;  // real seconds
+  std::string playerLegendOnFoot_;
+  bool playerLabelled_ = false;  // playerLegendOnFoot_ taken
 };
 
 }  // namespace kit

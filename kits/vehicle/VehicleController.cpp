@@ -131,6 +131,11 @@ bool VehicleController::ensureVehicle() {
   return true;
 }
 
+float VehicleController::speedLimit(int dir) const {
+  const float most = dir < 0 ? maxReverseSpeed : maxSpeed;
+  return working && workingSpeed > 0 ? std::min(most, workingSpeed) : most;
+}
+
 void VehicleController::fixedUpdate() {
   if (playerControlled) {
     DriveCommand c = VehicleInput::sample(rt().input());
@@ -149,21 +154,25 @@ void VehicleController::fixedUpdate() {
   const float fullBrake = std::max(brakeForce, std::max(rb.mass, 1.0f) * brakeDecel);  // N
   const bool powered = engineForce > 0;
   float drive = 0, braking = std::clamp(brake, 0.0f, 1.0f);
+  const float engineBraking = powered ? std::max(rb.mass, 1.0f) * engineBrake / fullBrake : 0.0f;
   if (cmd != 0 && braking < 0.5f) {
     const float dir = cmd > 0 ? 1.0f : -1.0f;
     if (v * dir < -0.5f) {
       braking = std::max(braking, std::abs(cmd));  // moving the other way: brake first
     } else {
-      const float limit = (dir > 0 ? maxSpeed : maxReverseSpeed) / 3.6f;
+      const float limit = speedLimit(dir > 0 ? 1 : -1) / 3.6f;
       const float share = std::clamp(1.0f - std::abs(v) / limit, 0.0f, 1.0f);
+      const float pull = working ? std::clamp(workingPull, 0.0f, 1.0f) : 1.0f;
       // Full force until close to the limit, then fading out: steady at the limit.
       // A light brake takes its share off the engine's pull.
-      drive = cmd * engineForce * std::min(1.0f, share * 4.0f) * (1.0f - braking * 2.0f);
+      drive = cmd * engineForce * pull * std::min(1.0f, share * 4.0f) * (1.0f - braking * 2.0f);
+      // Well over the limit (the implement lowered at speed): the engine holds it back.
+      if (std::abs(v) > limit + 0.3f) braking = std::max(braking, engineBraking);
     }
   } else if (cmd == 0) {
     braking = std::max(braking, coastBrake);
     // Engine braking: the released throttle slows the vehicle steadily to a stop.
-    if (powered) braking = std::max(braking, std::max(rb.mass, 1.0f) * engineBrake / fullBrake);
+    braking = std::max(braking, engineBraking);
   }
   // A brake held at half or more cuts the engine: the vehicle stops and stays
   // stopped even with the throttle held.

@@ -55,6 +55,13 @@ class VehicleController : public eng::Component {
   float suspensionDamping = 4.0f;  // relaxation; compression damping is 1.5 times this
   float tyreGrip = 1.1f;           // friction slip of the tyres
   float rollInfluence = 0.08f;     // 0..1: how much side forces roll the body
+  // Field work: while `working` (game code sets it, e.g. while an implement
+  // is down) the vehicle keeps to workingSpeed either way and pulls with
+  // workingPull of its engine force, so it gathers speed gently; driven in
+  // faster, it slows to that speed as with the throttle let go.
+  float workingSpeed = 10.0f;  // km/h
+  float workingPull = 0.5f;    // share of engineForce
+  bool working = false;
   // A trailer brakes with the vehicle that tows it (overrun brakes), so a
   // hard stop is not pushed on by the load behind.
   eng::Ref<VehicleController> towedBy;
@@ -68,6 +75,9 @@ class VehicleController : public eng::Component {
   void setGear(int g) { gear = g < 0 ? -1 : 1; }
   void GearForward() { setGear(1); }
   void GearReverse() { setGear(-1); }
+
+  // The fastest the vehicle drives now, km/h, forward (1) or back (-1).
+  float speedLimit(int dir) const;
 
   // Signed speed along the vehicle's forward axis, m/s and km/h.
   float forwardSpeed() const;

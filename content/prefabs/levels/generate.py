@@ -168,12 +168,12 @@ def patch_template(kind, crop, sx, sz):
     }
     color, tex, h = looks[kind]
     trig_h = 0.8  # m of trigger above the ground
-    # The trigger covers most of the patch (0.2 m free on each side at the
-    # smallest, 1.5 m patch), so passes a little narrower than the implement
-    # miss none.
+    # The triggers tile the field edge to edge: wherever the implement passes
+    # over the field it touches a patch, and a pass a little off the line
+    # between two columns still works both.
     p = node("Patch{i}", position=[0, h / 2, 0], scale=[sx, h, sz], components=[
         comp("PatchTrigger"),
-        box((1 - 0.2 / STEP, trig_h / h, 1 - 0.2 / STEP), True, center=(0, (trig_h / 2 - h / 2) / h, 0)),
+        box((1, trig_h / h, 1), True, center=(0, (trig_h / 2 - h / 2) / h, 0)),
         dict(mesh("plane", color, tex), enabled=False),
     ])
     if kind == "Sprayer":
@@ -249,13 +249,23 @@ def field_edge(w, d):
     return node("FieldEdge", children=strips + posts)
 
 
+# How wide each implement works, m: what its model covers (content/models/
+# make_models.py): the plough's bar and depth wheel, the drill's press
+# roller, the sprayer's booms tip to tip, the header's crop dividers. At
+# 5 m a pass over the first fields' 2.4 m columns works three or four of
+# them wherever it runs, so passes a tractor's turn apart leave little
+# between them.
+WORKING_WIDTH = {"Plougher": 5.0, "Seeder": 5.0, "Sprayer": 6.3, "Harvester": 5.0}
+
+
 def implement(kind, v):
     """The implement of tractor v: a trigger tagged with its kind, its effects first."""
     effects = {"Plougher": ("dust", 3), "Harvester": ("chaff", 3), "Sprayer": ("spray", 8), "Seeder": (None, 0)}[kind]
     kids = []
     pk, n = effects
+    reach = WORKING_WIDTH[kind] / 2 - 0.25  # the outermost effect, m from the middle
     for i in range(n):
-        x = -1.2 + 2.4 * i / max(1, n - 1)
+        x = round(-reach + 2 * reach * i / max(1, n - 1), 3)
         kids.append(node("Effect%d" % i, active=False, position=[x, -0.2, -0.3], components=[comp("ParticleEmitter", kind=pk)]))
     frame_color = {"Plougher": "#b23a2e", "Seeder": "#2d6db5", "Sprayer": "#e0a526", "Harvester": "#3c8d40"}[kind]
     kids.append(node("Frame", position=[0, 0.15, 0], scale=[2.6, 0.25, 0.3], components=[mesh("box", frame_color, "metal")]))
@@ -278,7 +288,7 @@ def implement(kind, v):
     kids.append(node("Model", components=[{"type": "MeshRenderer", "mesh": "box", "model": "models/" + model,
                                            "material": {"color": frame_color}}]))
     return node("%s%d" % (kind, v), tag=kind, position=[0, IMPLEMENT_Y[v], HITCH_Z[v] - 0.9],
-                components=[box((2.8, 1.0, 1.2), True), comp("LevelMount", vehicle=v)], children=kids)
+                components=[box((WORKING_WIDTH[kind], 1.0, 1.2), True), comp("LevelMount", vehicle=v)], children=kids)
 
 
 def field_hud(level_kind):
