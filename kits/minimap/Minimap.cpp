@@ -124,7 +124,9 @@ void Minimap::stackLegend() {
     eng::Object* row;
     bool on;
   };
-  const Row rows[] = {{trolleyLegend.raw(), trolley_.raw() != nullptr}, {walkerLegend.raw(), walker_.raw() != nullptr}};
+  const Row rows[] = {{trolleyLegend.raw(), trolley_.raw() != nullptr},
+                      {destinationLegend.raw(), destination_.raw() != nullptr},
+                      {walkerLegend.raw(), walker_.raw() != nullptr}};
   eng::Object* legend = nullptr;
   for (const Row& r : rows) {
     if (!r.row || r.row->activeSelf() == r.on) continue;

@@ -56,7 +56,9 @@ class Minimap : public eng::Component {
   // marked; the legend's rows (its parent's children) then stack from
   // `legendTop` down, `legendStep` apart, and the legend fits them.
   eng::Ref<eng::Object> trolleyLegend;
-  // The legend's row for the player on foot, shown only while he is marked.
+  // The legend's rows for the destination and the player on foot, each
+  // shown only while its mark can show (as the trolley's row).
+  eng::Ref<eng::Object> destinationLegend;
   eng::Ref<eng::Object> walkerLegend;
   // The legend's label of the player's arrow (an object with a Text), and
   // what it says while the player drives it (its own text on foot).

@@ -17,6 +17,7 @@ void registerMinimapTypes(eng::TypeRegistry& types) {
       .field("walkerTargets", &Minimap::walkerTargets)
       .field("trolleyWith", &Minimap::trolleyWith)
       .field("trolleyLegend", &Minimap::trolleyLegend)
+      .field("destinationLegend", &Minimap::destinationLegend)
       .field("walkerLegend", &Minimap::walkerLegend)
       .field("playerLegendLabel", &Minimap::playerLegendLabel)
       .field("playerLegendAboard", &Minimap::playerLegendAboard)

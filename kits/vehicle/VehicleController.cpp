@@ -166,8 +166,10 @@ void VehicleController::fixedUpdate() {
       // Full force until close to the limit, then fading out: steady at the limit.
       // A light brake takes its share off the engine's pull.
       drive = cmd * engineForce * pull * std::min(1.0f, share * 4.0f) * (1.0f - braking * 2.0f);
-      // Well over the limit (the implement lowered at speed): the engine holds it back.
-      if (std::abs(v) > limit + 0.3f) braking = std::max(braking, engineBraking);
+      // Over the limit (the implement lowered at speed): the engine holds it
+      // back, fully from half a metre a second over.
+      const float over = std::abs(v) - limit;
+      if (over > 0) braking = std::max(braking, engineBraking * std::min(1.0f, over / 0.5f));
     }
   } else if (cmd == 0) {
     braking = std::max(braking, coastBrake);

@@ -145,9 +145,11 @@ TEST(Guidance, FarmingLevelTellsTheTaskAndTheDistanceAtEachStep) {
   EXPECT_EQ(shownMetres(p), -1);
 }
 
-// The trolley standing in a field level is no target: the map does not
-// mark it and its legend leaves the row out, closing up the rows below.
-TEST(Guidance, TheMinimapMarksTheTrolleyOnlyWhereItIsToBeHauled) {
+// The legend names only what the map marks: the trolley standing in a
+// field level is no target and no field level has a destination, so their
+// rows are left out; the on-foot row goes once the farmer is aboard, when
+// the arrow's row says the player drives the tractor. The rows close up.
+TEST(Guidance, TheMinimapLegendNamesOnlyWhatTheMapMarks) {
   for (int level : {0, 4}) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlayScript p;
@@ -158,15 +160,32 @@ TEST(Guidance, TheMinimapMarksTheTrolleyOnlyWhereItIsToBeHauled) {
     EXPECT_EQ(map.trolley() != nullptr, haul);
     ASSERT_TRUE(map.trolleyMarker());
     EXPECT_EQ(map.trolleyMarker()->activeInHierarchy(), haul);
-    EXPECT_EQ(p.active("MinimapCanvas/MinimapLegend/Trolley"), haul);
-    EXPECT_EQ(p.text("MinimapCanvas/MinimapLegend/Trolley/Label"), "Trolley");
+    const std::string legend = "MinimapCanvas/MinimapLegend/";
     auto top = [&](const std::string& row) {
-      std::istringstream r(p.run("rect MinimapCanvas/MinimapLegend/" + row));
+      std::istringstream r(p.run("rect " + legend + row));
       float x = 0, y = 0;
       r >> x >> y;
       return y;
     };
-    EXPECT_NEAR(top("Target") - top("Field"), haul ? 44 : 22, 0.5f) << "no gap where the trolley's row was";
+    auto height = [&] {
+      std::istringstream r(p.run("rect MinimapCanvas/MinimapLegend"));
+      float x = 0, y = 0, w = 0, h = 0;
+      r >> x >> y >> w >> h;
+      return h;
+    };
+    EXPECT_EQ(p.active(legend + "Trolley"), haul);
+    EXPECT_EQ(p.active(legend + "Target"), haul);
+    EXPECT_TRUE(p.active(legend + "OnFoot"));
+    EXPECT_EQ(p.text(legend + "Tractor/Label"), "Tractor");
+    EXPECT_NEAR(top("OnFoot") - top("Field"), haul ? 66 : 22, 0.5f) << "no gap where a row was left out";
+    const float onFoot = height();
+    p.board();
+    p.pressOk();
+    p.frames(40);  // the map looks its targets up twice a second
+    EXPECT_FALSE(p.active(legend + "OnFoot"));
+    EXPECT_EQ(p.text(legend + "Tractor/Label"), "You, in the tractor");
+    EXPECT_EQ(p.active(legend + "Trolley"), haul);
+    EXPECT_NEAR(onFoot - height(), 22, 0.5f) << "the legend fits the rows left";
   }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
@@ -124,6 +126,90 @@ TEST(LevelContent, ThePloughWorksTheWholeFieldAndWinsTheLevel) {
   EXPECT_GE(field.patchesDone, 0.99f * field.totalPatches);
   p.seconds(1.1);
   EXPECT_TRUE(p.active("GameCanvas/SuccessPanel"));
+}
+
+// Field work is slow: with the implement down every tractor gathers speed
+// gently up to working speed and keeps to it with the throttle held; lifted,
+// it drives on at road speed; lowered at road speed, it slows to working speed.
+TEST(LevelContent, WithTheImplementDownEveryTractorKeepsToWorkingSpeed) {
+  for (int v = 0; v < 4; ++v) {
+    SCOPED_TRACE("tractor " + std::to_string(v));
+    PlayScript p;
+    p.loadGamePlay(0, v);
+    p.board();
+    p.pressOk();
+    auto& engine = *objectAt(p.rt(), "Tractors/Tractor" + std::to_string(v)).getComponent<kit::VehicleController>();
+    const std::string hud = "LevelsParent/Level00/LevelHUD/";
+    const float work = engine.workingSpeed;
+    auto fastest = [&](double seconds) {
+      float most = 0;
+      for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+        p.frames(1);
+        most = std::max(most, engine.speedKmh());
+      }
+      return most;
+    };
+    p.click(hud + "BtnDown");
+    p.run("drive 1 0 0");
+    p.seconds(0.5);
+    EXPECT_LT(engine.speedKmh(), 0.6f * work) << "gathers speed gently";
+    EXPECT_LT(fastest(4.0), work + 0.3f);
+    EXPECT_GT(engine.speedKmh(), work - 0.5f) << "and reaches working speed";
+    p.click(hud + "BtnUp");
+    EXPECT_GT(fastest(3.0), work + 6.0f) << "lifted, it drives at road speed";
+    p.click(hud + "BtnDown");
+    p.seconds(2.5);
+    EXPECT_LT(engine.speedKmh(), work + 0.5f) << "lowered at speed, it slows to working speed";
+    p.run("drive 0 0 1");
+    p.frames(2);
+  }
+}
+
+// A pass along the field need not be on a column's line: the plough is
+// 5 m wide and the patches' triggers tile the field, so a straight pass up
+// to a patch's width off the line between two columns works three whole
+// columns (every row of them), wherever it runs.
+TEST(LevelContent, APassOffTheLineStillWorksThreeWholeColumns) {
+  for (float off : {0.0f, 0.6f, 1.2f, -1.0f}) {
+    SCOPED_TRACE("pass " + std::to_string(off) + " m off the line");
+    PlayScript p;
+    p.loadGamePlay(0, 0);
+    p.board();
+    p.pressOk();
+    eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor0");
+    eng::Object& plough = objectAt(p.rt(), "Tractors/Tractor0/Plougher0");
+    Manager& field = *Manager::instance.raw();
+    float x0 = 1e9f, zFar = -1e9f, width = 0;
+    for (auto& patch : field.patches) {
+      x0 = std::min(x0, patch->position().x - patch->localScale().x * 0.5f);
+      zFar = std::max(zFar, patch->position().z + patch->localScale().z * 0.5f);
+      width = patch->localScale().x;
+    }
+    // The tractor starts heading along the field (+z), on the line between its middle columns.
+    const eng::Vec3 at = tractor.position();
+    p.run("move Tractors/Tractor0 " + std::to_string(at.x + off) + " " + std::to_string(at.y) + " " + std::to_string(at.z));
+    p.frames(2);
+    p.click("LevelsParent/Level00/LevelHUD/BtnDown");
+    p.run("drive 1 0 0");
+    for (int i = 0; i < 60 * 20 && plough.position().z < zFar + 1.0f; ++i) p.frames(1);
+    p.run("drive 0 0 1");
+    p.frames(2);
+    ASSERT_GT(plough.position().z, zFar) << "the plough crossed the field";
+    EXPECT_NEAR(tractor.position().x, at.x + off, 0.3f) << "the pass ran straight";
+    std::map<int, int> worked, all;
+    for (auto& patch : field.patches) {
+      int column = static_cast<int>(std::floor((patch->position().x - x0) / width));
+      all[column] += 1;
+      worked[column] += patch->getComponent<eng::BoxCollider>()->enabled() ? 0 : 1;
+    }
+    int whole = 0, touched = 0;
+    for (auto& [column, n] : worked) {
+      whole += n == all[column];
+      touched += n > 0;
+    }
+    EXPECT_GE(whole, 3);
+    EXPECT_EQ(whole, touched) << "a column the pass touched is worked from end to end";
+  }
 }
 
 TEST(LevelContent, HitchedTrolleyFollowsWithItsLoad) {
