@@ -159,10 +159,12 @@ const View kViews[] = {
      }},
     {"field-day",
      [](Game& g) {
+       // Driven onto the field with the plough up, then ploughing at working speed.
        g.playLevel(0, 1, false);
-       g.run("click LevelsParent/Level00/LevelHUD/BtnDown");
        g.run("drive 0.7 0.2 0");
-       g.frames(220);
+       g.frames(120);
+       g.run("click LevelsParent/Level00/LevelHUD/BtnDown");
+       g.frames(170);
      }},
     {"city-night",
      [](Game& g) {
