@@ -28,7 +28,6 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
-#include "game/level/LevelReadAhead.h"
 #include "game/progress/PlayerSettings.h"
 #include "kits/path/PathTypes.h"
 #include "kits/tween/TweenTypes.h"
@@ -129,8 +128,7 @@ std::unique_ptr<eng::Runtime> makeRuntime(const Options& o, std::string& error) 
     installLoadErrorScreen(*rt);                           // a scene that fails to load, over everything
   }
   furrow::installGameServices(*rt);
-  furrow::installLevelReadAhead(*rt);  // a level's files read while GamePlay loads
-  furrow::applyStoredSettings(*rt);    // the player's steering, camera and graphics settings
+  furrow::applyStoredSettings(*rt);  // the player's steering, camera and graphics settings
   return rt;
 }
 

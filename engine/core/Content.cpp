@@ -32,7 +32,6 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
-#include <thread>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -595,8 +594,6 @@ std::string readContentFile(const std::string& path) {
 
 ContentLibrary::ContentLibrary(Runtime& rt, std::string dir) : rt_(rt), dir_(std::move(dir)) {}
 
-ContentLibrary::~ContentLibrary() { dropPrefetched(); }
-
 std::vector<std::string> ContentLibrary::readIndex() const {
   std::vector<std::string> out;
   const std::string p = (fs::path(dir_) / "scenes" / "index.json").string();
@@ -1126,57 +1123,6 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
   ++a.stage_;
 }
 
-// A prefab read on a thread of its own (prefetchPrefab); `pc` and `ok` are
-// the thread's until it is joined.
-struct ContentLibrary::Prefetch {
-  std::string name;
-  ParsedContent pc;
-  bool ok = false;
-  std::thread worker;
-};
-
-void ContentLibrary::prefetchPrefab(const std::string& name) const {
-#ifndef __EMSCRIPTEN__
-  for (auto& p : prefetches_)
-    if (p->name == name) return;
-  auto p = std::make_unique<Prefetch>();
-  p->name = name;
-  Prefetch* job = p.get();
-  // The reading pass touches nothing but the files and its own documents.
-  job->worker = std::thread([this, job] {
-    try {
-      ContentReader reader(*this, job->pc);
-      ContentReader::Expansion ex;
-      reader.usePrefab(job->name, "prefabs/" + job->name + ".json", Loc{}, ex, 1);
-      job->ok = true;
-    } catch (...) {
-      job->ok = false;  // read again where it is built, which says what is wrong
-    }
-  });
-  prefetches_.push_back(std::move(p));
-  ++prefetchCounts_.started;
-#else
-  (void)name;
-#endif
-}
-
-std::unique_ptr<ContentLibrary::Prefetch> ContentLibrary::takePrefetched(const std::string& name) const {
-  for (auto it = prefetches_.begin(); it != prefetches_.end(); ++it) {
-    if ((*it)->name != name) continue;
-    std::unique_ptr<Prefetch> p = std::move(*it);
-    prefetches_.erase(it);
-    if (p->worker.joinable()) p->worker.join();
-    return p;
-  }
-  return nullptr;
-}
-
-void ContentLibrary::dropPrefetched() const {
-  for (auto& p : prefetches_)
-    if (p->worker.joinable()) p->worker.join();
-  prefetches_.clear();
-}
-
 void ContentLibrary::buildDeferred(Object& o) const {
   if (o.deferredPrefab().empty()) return;
   const std::string prefab = o.deferredPrefab();
@@ -1184,28 +1130,12 @@ void ContentLibrary::buildDeferred(Object& o) const {
   ParsedContent pc;
   const ParsedPrefab* p = nullptr;
   {
+    ContentReader reader(*this, pc);
+    ContentReader::Expansion ex;
     int depth = 1;
     for (const Object* up = o.parent(); up; up = up->parent()) ++depth;
     const std::string where = o.path();
-    auto read = [&](ParsedContent& into) -> const ParsedPrefab& {
-      ContentReader reader(*this, into);
-      ContentReader::Expansion ex;
-      return reader.usePrefab(prefab, "prefabs/" + prefab + ".json", Loc{nullptr, "", -1, {}, false, &where, {}}, ex, depth);
-    };
-    // A prefetched read is held to this instance's depth and object limits
-    // as any prefab read earlier in the same load is; one that fails them is
-    // read again so that the error names the place it always names.
-    if (std::unique_ptr<Prefetch> pre = takePrefetched(prefab); pre && pre->ok) {
-      try {
-        pc = std::move(pre->pc);
-        p = &read(pc);
-        ++prefetchCounts_.taken;
-      } catch (const ContentError&) {
-        pc = ParsedContent{};
-        p = nullptr;
-      }
-    }
-    if (!p) p = &read(pc);
+    p = &reader.usePrefab(prefab, "prefabs/" + prefab + ".json", Loc{nullptr, "", -1, {}, false, &where, {}}, ex, depth);
   }
   // What the instance set itself stays; the prefab root fills in the rest.
   const std::string name = o.name;

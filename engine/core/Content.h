@@ -66,9 +66,6 @@ class SceneDesc {
 class ContentLibrary {
  public:
   ContentLibrary(Runtime& rt, std::string dir);
-  ~ContentLibrary();
-  ContentLibrary(const ContentLibrary&) = delete;
-  ContentLibrary& operator=(const ContentLibrary&) = delete;
   const std::string& dir() const { return dir_; }
   // The build order from scenes/index.json; empty (with a log line) when it
   // is missing or bad.
@@ -96,22 +93,6 @@ class ContentLibrary {
   // One step of an asynchronous load (read 0.3, parse 0.6, expand 0.9).
   void loadStage(AsyncLoad& a) const;
 
-  // Starts reading the prefab `name` (its file and the prefabs inside it,
-  // parsed and checked) on a thread of its own, so that a buildDeferred of
-  // an instance of it soon after finds it read. Only a read that met no
-  // error is used: otherwise buildDeferred reads the prefab itself and
-  // reports what is wrong as it always does. Does nothing in a build
-  // without threads (the browser's).
-  void prefetchPrefab(const std::string& name) const;
-  // Forgets the prefetched prefabs no build has taken (waiting for their
-  // threads): a later build reads its prefab from the file again.
-  void dropPrefetched() const;
-  struct PrefetchCounts {
-    int started = 0;  // prefetches started
-    int taken = 0;    // of those, read without error and built from
-  };
-  PrefetchCounts prefetchCounts() const { return prefetchCounts_; }
-
   // A settings asset by name: content/assets/NAME.json (throws ContentError).
   nlohmann::json readAsset(const std::string& name) const;
   bool hasAsset(const std::string& name) const;
@@ -124,12 +105,8 @@ class ContentLibrary {
   friend class ContentReader;
   friend class ContentBuilder;
   std::vector<std::string> readIndex() const;  // throws ContentError
-  struct Prefetch;
-  std::unique_ptr<Prefetch> takePrefetched(const std::string& name) const;
   Runtime& rt_;
   std::string dir_;
-  mutable std::vector<std::unique_ptr<Prefetch>> prefetches_;
-  mutable PrefetchCounts prefetchCounts_;
 };
 
 }  // namespace eng

@@ -559,7 +559,6 @@ std::shared_ptr<AsyncLoad> Runtime::loadSceneAsync(const std::string& name) {
   auto a = std::make_shared<AsyncLoad>();
   a->scene_ = name;
   asyncLoads_.push_back(a);
-  for (auto& s : systems_) s->sceneLoading(*this, name);
   return a;
 }
 
@@ -587,7 +586,6 @@ void Runtime::tickAsync() {
       a->error_ = e.what();
       a->done_ = true;
       log_.write(std::string("Scene '") + a->scene_ + "' could not be loaded: " + e.what());
-      content_->dropPrefetched();
       loadFailed(a->scene_, e.what());
     }
   }
@@ -597,13 +595,11 @@ std::string Runtime::loadSceneNow(const std::string& name) {
   // Everything that can fail (reading, parsing, building the objects) is done
   // before the current scene goes, so a bad scene file leaves it in place.
   std::vector<std::unique_ptr<Object>> built;
-  for (auto& s : systems_) s->sceneLoading(*this, name);
   try {
     auto desc = content_->readScene(name);
     built = content_->build(*desc);
   } catch (const std::exception& e) {
     log_.write(std::string("Scene '") + name + "' could not be loaded: " + e.what());
-    content_->dropPrefetched();
     return e.what();
   }
   unloadScene();
@@ -657,8 +653,6 @@ void Runtime::activateBuilt(std::vector<std::unique_ptr<Object>> built) {
   }
   for (Object* o : order)
     if (!o->destroyed() && o->activeSelf()) o->collectHierarchyChange(false);
-  // What was read ahead for this scene and not built by now is not needed.
-  content_->dropPrefetched();
 }
 
 // ---------------------------------------------------------------- frame

@@ -1,6 +1,5 @@
 // Engine systems (physics world, UI, audio, renderer) hook into the frame loop.
 #pragma once
-#include <string>
 
 namespace eng {
 
@@ -17,9 +16,6 @@ class System {
   virtual void render(Runtime&) {}
   // The old scene's objects are about to go.
   virtual void sceneUnloading(Runtime&) {}
-  // The scene `name` is about to be read: a load now, or an asynchronous
-  // load just asked for (what its objects will need can be read ahead).
-  virtual void sceneLoading(Runtime&, const std::string& name) {}
 };
 
 }  // namespace eng

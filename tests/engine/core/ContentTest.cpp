@@ -502,11 +502,8 @@ TEST_F(ContentTest, ErrorInsideAPrefabNamesThePrefabFile) {
 // A deferred instance is one empty object until it is built: then it gets the
 // prefab's components and children, keeps what the instance set, takes the
 // prefab root's values for the rest, and runs its lifecycle like any
-// activation. The same whether its prefab is read when it is built or was
-// read ahead (prefetchPrefab).
-class DeferredBuild : public ContentTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(DeferredBuild, DeferredPrefabInstancesAreBuiltWhenAsked) {
+// activation.
+TEST_F(ContentTest, DeferredPrefabInstancesAreBuiltWhenAsked) {
   write("prefabs/Room.json", R"({"name": "Room", "tag": "Inside", "position": [0, 5, 0], "active": false,
     "components": [{"type": "Recorder", "label": "room"}, {"type": "Counter", "count": 4, "target": "./Door", "peer": "Hall"}],
     "children": [{"name": "Door", "components": [{"type": "Recorder", "label": "door"}]}, {"prefab": "Peg", "name": "Peg"}]})");
@@ -525,10 +522,7 @@ TEST_P(DeferredBuild, DeferredPrefabInstancesAreBuiltWhenAsked) {
   EXPECT_EQ(a.deferredPrefab(), "Room");
   EXPECT_EQ(at("Hall/#2").name, "After");  // indices of the siblings stay
 
-  const bool readAhead = GetParam();
-  if (readAhead) rt->content().prefetchPrefab("Room");
   rt->content().buildDeferred(a);
-  EXPECT_EQ(rt->content().prefetchCounts().taken, readAhead ? 1 : 0);
   EXPECT_EQ(journal(), (Lines{"room awake", "room enable", "door awake", "door enable"}));
   EXPECT_EQ(a.name, "RoomA");
   EXPECT_TRUE(a.activeSelf());                       // the instance's flag
@@ -553,52 +547,6 @@ TEST_P(DeferredBuild, DeferredPrefabInstancesAreBuiltWhenAsked) {
   EXPECT_EQ(journal(), Lines{});
   b.setActive(true);
   EXPECT_EQ(journal(), (Lines{"room awake", "room enable", "door awake", "door enable"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(ReadWhenBuiltOrAhead, DeferredBuild, ::testing::Bool());
-
-// A prefab read ahead with an error in it, or one that breaks a limit only
-// where its instance stands, is read again where it is built: the build
-// fails with the error it gives without the read-ahead. A read-ahead no
-// build took is forgotten once a scene has loaded, so an edit made after
-// that is what gets built.
-TEST_F(ContentTest, ReadAheadPrefabsFailAsTheyWouldWithout) {
-  // 127 levels of children: within the limit of 128 at the top of a scene,
-  // past it two levels down.
-  std::string deep = R"({"name": "L0"})";
-  for (int i = 1; i < 127; ++i) deep = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + deep + "]}";
-  const std::vector<std::pair<std::string, std::string>> prefabs = {
-      {"bad JSON", R"({"name": "P", )"},
-      {"unknown key", R"({"name": "P", "colour": 1})"},
-      {"unknown field", R"({"name": "P", "components": [{"type": "Counter", "cont": 1}]})"},
-      {"deep only where it stands", deep},
-  };
-  const std::string scene = R"([{"name": "Hall", "children": [{"name": "Wing", "children": [
-      {"prefab": "P", "name": "X", "deferred": true}]}]}])";
-  for (const auto& [what, text] : prefabs) {
-    write("prefabs/P.json", text);
-    ASSERT_EQ(load(scene), "") << what;
-    auto buildError = [&] {
-      try {
-        rt->content().buildDeferred(at("Hall/Wing/X"));
-      } catch (const eng::ContentError& e) {
-        return std::string(e.what());
-      }
-      return std::string("(built)");
-    };
-    const std::string without = buildError();
-    EXPECT_NE(without, "(built)") << what;
-    rt->content().prefetchPrefab("P");
-    EXPECT_EQ(buildError(), without) << what;
-    EXPECT_EQ(at("Hall/Wing/X").childCount(), 0u) << what;
-  }
-
-  write("prefabs/P.json", R"({"name": "P", "children": [{"name": "Old"}]})");
-  rt->content().prefetchPrefab("P");
-  ASSERT_EQ(load(scene), "");
-  write("prefabs/P.json", R"({"name": "P", "children": [{"name": "New"}]})");
-  rt->content().buildDeferred(at("Hall/Wing/X"));
-  EXPECT_EQ(at("Hall/Wing/X/#0").name, "New");
 }
 
 // A prefab that fails to build leaves its deferred instance as it was.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Content.h"
 #include "engine/core/Object.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Text.h"
@@ -198,16 +197,11 @@ namespace {
 
 // Every level index builds with a tractor, without a fault in the log, and
 // the scene holds that level's objects only: the other level roots keep
-// their names and places under LevelsParent but stay empty. The level's file
-// and its environment's were read ahead while GamePlay loaded, and built from.
+// their names and places under LevelsParent but stay empty.
 TEST(LevelSetup, EveryLevelBuildsAndOnlyItsOwnObjects) {
   PlayScript p;
   for (int level = 0; level < 25; ++level) {
-    const auto before = p.rt().content().prefetchCounts();
     p.loadGamePlay(level, level % 4);
-    const auto after = p.rt().content().prefetchCounts();
-    EXPECT_EQ(after.started - before.started, 2) << "level " << level;
-    EXPECT_EQ(after.taken - before.taken, 2) << "level " << level;
     p.frames(2);
     for (auto& line : p.log()) EXPECT_EQ(line.find("UIScript."), std::string::npos) << "level " << level << ": " << line;
     EXPECT_EQ(p.getStatic("UIScript.instance"), "Controller (UIScript)");
