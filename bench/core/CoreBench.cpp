@@ -10,6 +10,7 @@
 //   BM_BuildScene: building the objects of the scene read once (no reading,
 //     no activation); with BM_ReadScene it splits BM_LoadScene into its
 //     steps (the rest is activation).
+//   BM_ParseJson/loader: the loader's own parse of the same text, nothing else.
 //   BM_ParseJson/rapidjson_sax: the same text read by RapidJSON's reader
 //     with a handler that keeps nothing (no document made).
 #include <benchmark/benchmark.h>
@@ -20,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include "engine/core/Content.h"
@@ -127,11 +130,20 @@ void BM_ParseJsonRapid(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseJsonRapid)->Name("BM_ParseJson/rapidjson")->Unit(benchmark::kMillisecond);
 
+// The loader's own parse (all-ASCII text not validated) and nothing else.
+void BM_ParseJsonLoader(benchmark::State& state) {
+  const std::string& text = files().text;
+  for (auto _ : state) eng::parseContentOnly(text, "Big.json");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseJsonLoader)->Name("BM_ParseJson/loader")->Unit(benchmark::kMillisecond);
+
 // Read with the same flags and a handler that keeps nothing.
 void BM_ParseJsonRapidSax(benchmark::State& state) {
   const std::string& text = files().text;
   for (auto _ : state) {
-    rapidjson::StringStream in(text.c_str());
+    rapidjson::MemoryStream ms(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
     rapidjson::BaseReaderHandler<> h;
     rapidjson::Reader reader;
     benchmark::DoNotOptimize(reader.Parse<rapidjson::kParseValidateEncodingFlag>(in, h).IsError());

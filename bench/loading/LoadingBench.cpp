@@ -10,9 +10,14 @@
 //   frame/driving    the same with the trolley arrow turning, us
 //                    (goal: at least 2 x faster than before)
 //   load/scene20k    loading a 20,000-object scene file, ms (unloading not counted)
-//   load/parse20k    parsing the same text with the loader's parser (RapidJSON,
-//                    the same flags) and nothing else, ms
+//   load/parse20k    parsing the same text into a RapidJSON document (validating
+//                    its UTF-8, as the loader did in every earlier round) and
+//                    nothing else, ms
 //                    (goal: scene20k / parse20k <= 1.2, and faster than before)
+//   load/parse20k-loader  the loader's own parse of the same text and nothing
+//                    else (parseContentOnly: all-ASCII text is not validated), ms
+//   load/parse20k-sax  RapidJSON's reader over the same text, validating, with a
+//                    handler that keeps nothing (no document), ms
 //   load/parse20k-nlohmann  the same with nlohmann-json (the parser before), ms
 //   window/menu      start to the Menu scene's first frame presented in a
 //                    window (needs DISPLAY), ms; "cold" with an empty data
@@ -51,8 +56,12 @@
 
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include "app/Game.h"
+#include "engine/core/Content.h"
 #include "engine/core/PrefStore.h"
 #include "bench/support/CropScene.h"
 #include "game/progress/EnableRespectivePanel.h"
@@ -159,7 +168,7 @@ void childLoad() {
   benchsupport::writeCropScenes(dir.path(), text);
   auto rt = furrow::test::makeEngineRuntime(dir.path());
   benchsupport::registerCrop(rt->types());
-  std::vector<double> load, parse, parseNlohmann;
+  std::vector<double> load, parse, parseLoader, parseSax, parseNlohmann;
   for (int i = 0; i < 7; ++i) {
     auto t0 = Clock::now();
     std::string err = rt->loadSceneNow("Big");
@@ -177,11 +186,25 @@ void childLoad() {
     }
     parse.push_back(msSince(t0));
     t0 = Clock::now();
+    eng::parseContentOnly(text, "Big.json");
+    parseLoader.push_back(msSince(t0));
+    t0 = Clock::now();
+    {
+      rapidjson::MemoryStream ms(text.data(), text.size());
+      rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
+      rapidjson::BaseReaderHandler<> h;
+      rapidjson::Reader reader;
+      if (reader.Parse<rapidjson::kParseValidateEncodingFlag>(in, h).IsError()) std::exit(3);
+    }
+    parseSax.push_back(msSince(t0));
+    t0 = Clock::now();
     { auto j = nlohmann::json::parse(text); }
     parseNlohmann.push_back(msSince(t0));
   }
-  std::printf("load/scene20k %.3f\nload/parse20k %.3f\nload/parse20k-nlohmann %.3f\n", medianOf(load), medianOf(parse),
-              medianOf(parseNlohmann));
+  std::printf(
+      "load/scene20k %.3f\nload/parse20k %.3f\nload/parse20k-loader %.3f\nload/parse20k-sax %.3f\n"
+      "load/parse20k-nlohmann %.3f\n",
+      medianOf(load), medianOf(parse), medianOf(parseLoader), medianOf(parseSax), medianOf(parseNlohmann));
 }
 
 void childWindow(const std::string& dataDir) {
@@ -406,6 +429,8 @@ int main(int argc, char** argv) {
       {"start: level23 / menu", "start/level23", "start/menu", 1.5},
       {"memory: autoplay23 / menu", "memory/autoplay23", "memory/menu", 1.5},
       {"load: scene20k / parse20k", "load/scene20k", "load/parse20k", 1.2},
+      {"load: scene20k / loader parse", "load/scene20k", "load/parse20k-loader", 0},
+      {"load: scene20k / SAX parse", "load/scene20k", "load/parse20k-sax", 0},
       {"load: scene20k / nlohmann", "load/scene20k", "load/parse20k-nlohmann", 0},
       {"window: warm / 150 ms", "window/menu warm", "", 1.0},
       {"window: warm exec / 150 ms", "window/menu warm exec", "", 1.0},

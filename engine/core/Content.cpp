@@ -138,6 +138,19 @@ std::string lineColumn(const std::string& text, size_t at) {
   return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
 }
 
+// No byte of `text` is past 127 (eight at a time).
+bool isAscii(std::string_view text) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    high |= w;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 // Scene and prefab documents.
 std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string& file) {
   auto p = std::make_unique<ParsedFile>();
@@ -145,14 +158,17 @@ std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string&
   // Numbers at RapidJSON's normal precision: the short decimals content holds
   // are read exactly (one exact power of ten); its full-precision path passes
   // zero to clz on inputs like 0e88 (undefined behaviour).
+  // Text that is all ASCII is valid UTF-8 whatever it holds, so only other
+  // text is validated as it is read (a third of the parse).
   rj::ParseResult result;
   bool tooDeep = false;
+  const bool ascii = isAscii(text);
   auto parse = [&](rj::Document& d) {
     rj::MemoryStream ms(text.data(), text.size());
     rj::EncodedInputStream<rj::UTF8<>, rj::MemoryStream> in(ms);
     DepthLimited h(d);
     rj::Reader reader;
-    result = reader.Parse<rj::kParseValidateEncodingFlag>(in, h);
+    result = ascii ? reader.Parse<rj::kParseDefaultFlags>(in, h) : reader.Parse<rj::kParseValidateEncodingFlag>(in, h);
     tooDeep = h.tooDeep;
     return !result.IsError();
   };
@@ -563,6 +579,8 @@ void checkJsonNesting(const std::string& text, const std::string& file) {
     }
   }
 }
+
+void parseContentOnly(const std::string& text, const std::string& file) { parseDoc(text, file); }
 
 std::string readContentFile(const std::string& path) {
   // Non-blocking, so a FIFO is refused at once instead of waiting for a writer.

@@ -44,6 +44,10 @@ struct ContentLimits {
 // (Scene and prefab files are held to the same limit, with the same message,
 // by their parse itself.)
 void checkJsonNesting(const std::string& text, const std::string& file);
+// Parses `text` as a scene or prefab file is parsed when it loads and frees
+// the document (throws ContentError as a load would): the part of a load
+// before anything is checked or built, for measuring it.
+void parseContentOnly(const std::string& text, const std::string& file);
 // Reads a content file: a regular file (a FIFO, device or folder is refused
 // without blocking), at most ContentLimits::fileBytes (throws ContentError).
 std::string readContentFile(const std::string& path);
