@@ -165,6 +165,7 @@ TEST_F(ContentTest, FieldValuesReadInPlaceAsFromJson) {
                           "true",
                           "null",
                           "\"text\"",
+                          "\"B\\u00e4ume \xc3\xa4\"",
                           "[1, 2, 3]",
                           "[1, 2]",
                           "[1, true, 3]",
@@ -278,6 +279,8 @@ const BadCase kBad[] = {
      R"([{"name": "A", "components": [{"type": "Counter", "target": "./X"}]}])",
      {"scenes/Bad.json", "Counter).target", "no object at './X'"}},
     {"BadJson", "!{\"objects\": [\n  {\"name\": \"A\",}\n]}", {"scenes/Bad.json", "not valid JSON", "line 2"}},
+    // Text with bytes past ASCII is checked as UTF-8 (all-ASCII text cannot be invalid).
+    {"InvalidUtf8", "[{\"name\": \"Caf\xe9\"}]", {"scenes/Bad.json", "not valid JSON", "Invalid encoding in string"}},
     {"NotAScene", "!{\"things\": []}", {"scenes/Bad.json", "a scene is an object with an array \"objects\""}},
     {"UnknownKey", R"([{"name": "A", "colour": "red"}])", {"scenes/Bad.json", "objects[0]", "unknown key 'colour'"}},
     {"KeyGivenTwice", R"([{"name": "A", "name": "B"}])", {"scenes/Bad.json", "objects[0]", "key 'name' given twice"}},
