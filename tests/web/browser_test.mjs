@@ -650,12 +650,16 @@ async function playChecks(browser, url, requests, figures) {
       await pg.ready(p);
       await pg.noWaitingPanel();
       await sleep(600);  // the screen's show animation
+      // On a busy machine the interstitial of the last step may come only now.
+      await pg.noWaitingPanel();
+      await pg.closeInterstitial();
       const name = p.split('/').slice(1, -1).join('-');
       await phone.screenshot({ path: path.join(shots, `phone-${screens.length}-${name}.png`) });
       const t = await pg.tappableButtons(['Canvas'], THUMB_CSS_PX);
       screens.push(`${name}: ${t.bad.join('; ') || `${t.n} tappable`}`);
       if (t.small.length) smallButtons.push(`${name}: ${t.small.join(', ')}`);
       leastTappable.push(`${name}: ${t.least}`);
+      await pg.closeInterstitial();
       await pg.tap(p);
       await sleep(1600);  // the waiting panel shows 1 s before an interstitial
       await pg.closeInterstitial();
