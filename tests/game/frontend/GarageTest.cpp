@@ -17,6 +17,7 @@
 #include "game/progress/EnableRespectivePanel.h"
 #include "game/progress/PrefKeys.h"
 #include "kits/tween/PositionTween.h"
+#include "kits/vehicle/VehicleController.h"
 
 namespace {
 
@@ -73,6 +74,23 @@ TEST_F(GarageTest, FreshInstallShowsTractorZeroOwnedAndThePricesOfTheOthers) {
   frame();
   EXPECT_EQ(shownModel(), 2);
   EXPECT_EQ(label(), "27000");
+}
+
+// Each tractor's sheet gives the top speed it drives at in the levels
+// (its driving controller's maxSpeed, the kit's own where the tractor sets none).
+TEST_F(GarageTest, EachSheetGivesTheTopSpeedItsTractorDrivesAt) {
+  open();
+  for (int i = 0; i < 4; ++i) {
+    std::ifstream in(rt->config().contentDir + "/prefabs/tractors/Tractor" + std::to_string(i) + ".json");
+    ASSERT_TRUE(in) << i;
+    nlohmann::json tractor = nlohmann::json::parse(in);
+    double top = kit::VehicleController().maxSpeed;
+    for (auto& c : tractor["components"])
+      if (c["type"] == "VehicleController") top = c.value("maxSpeed", top);
+    EXPECT_EQ(comp<eng::Text>(std::string(GA) + "/Specs/Spec" + std::to_string(i) + "/TopSpeed/Value").text,
+              std::to_string(static_cast<int>(std::lround(top))) + " km/h")
+        << i;
+  }
 }
 
 // Each tractor on the stand is built from the same model files, at the same
