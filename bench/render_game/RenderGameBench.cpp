@@ -25,7 +25,8 @@
 // tractor drives on with the throttle held from boarding on, as in play,
 // so the sun's map has a moving tractor in it), --no-shadow-cache (every
 // caster drawn into the sun's map each frame, none kept from the map of
-// what stands still).
+// what stands still), --whole-ground (long flat ground drawn whole, not in
+// pieces that each take only the lamps and the sun's map reaching them).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -83,7 +84,7 @@ struct Args {
   float renderScale = 1;
   std::string only;
   bool passes = false, survey = false, night = false, all = false, shadows = true, levelGiven = false;
-  bool drive = false, shadowCache = true;
+  bool drive = false, shadowCache = true, groundPieces = true;
   int batches = 0;  // --batches N: the N batches with the most triangles, after each --all row
   std::string shots;
   std::string content = FURROW_BENCH_CONTENT_DIR;
@@ -275,6 +276,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--no-shadows") a.shadows = false;
     else if (s == "--drive") a.drive = true;
     else if (s == "--no-shadow-cache") a.shadowCache = false;
+    else if (s == "--whole-ground") a.groundPieces = false;
     else if (s == "--command") a.commands.push_back(next());
     else if (s == "--screenshot-dir") a.shots = next();
     else if (s == "--content") a.content = next();
@@ -330,6 +332,7 @@ int main(int argc, char** argv) {
 
   eng::RenderSettings::of(*rt).setShadows(a.shadows);
   render->sceneRenderer().setShadowCache(a.shadowCache);
+  render->sceneRenderer().setGroundPieces(a.groundPieces);
   eng::RenderSettings::of(*rt).setRenderScale(a.renderScale);
   if (a.renderScale != 1) std::printf("bench_render_game: render scale %.2f\n", eng::RenderSettings::of(*rt).renderScale());
   if (a.all) {

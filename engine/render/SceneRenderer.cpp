@@ -491,12 +491,12 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       }
       continue;
     }
-    items_.push_back({i.world, i.material.color, &meshes_[static_cast<size_t>(i.mesh)][0], i.castShadows});
-    keys_.push_back(keyOf(i, 0));
-    const GpuMesh& m = *items_.back().mesh;
-    const float rise = std::fabs(i.world[0].y * m.halfSize.x) + std::fabs(i.world[1].y * m.halfSize.y) +
-                       std::fabs(i.world[2].y * m.halfSize.z);
-    keys_.back().ground = i.mesh == MeshKind::Terrain || i.mesh == MeshKind::Plane || rise < 0.04f;
+    const GpuMesh* mesh = &meshes_[static_cast<size_t>(i.mesh)][0];
+    const float rise = std::fabs(i.world[0].y * mesh->halfSize.x) + std::fabs(i.world[1].y * mesh->halfSize.y) +
+                       std::fabs(i.world[2].y * mesh->halfSize.z);
+    BatchKey key = keyOf(i, 0);
+    key.ground = i.mesh == MeshKind::Terrain || i.mesh == MeshKind::Plane || rise < 0.04f;
+    addPieces(i, mesh, key);
   }
 
   // By day the sun's depth map around what the camera looks at.
@@ -668,6 +668,56 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
+}
+
+void SceneRenderer::addPieces(const FrameInstance& i, const GpuMesh* mesh, const BatchKey& key) {
+  // A long flat piece of ground (a road, a pavement, the city's ground) is
+  // cut into pieces of about kPieceLength along its length and width, so that
+  // each piece takes only the lamps and the sun's map that reach it: a lamp
+  // by the road lights its own stretch, not every pixel of 380 m of road.
+  // The cuts fall where the texture starts a new repeat, so the pieces show
+  // exactly the whole (the texture's coordinate runs from the -x end across
+  // and, on a box's top, from the +z end along; on a plane from the -z end).
+  constexpr float kPieceLength = 40;
+  const float lx = glm::length(Vec3(i.world[0])), ly = glm::length(Vec3(i.world[1])), lz = glm::length(Vec3(i.world[2]));
+  const bool flat = i.mesh == MeshKind::Plane || (i.mesh == MeshKind::Box && ly <= 0.1f);
+  if (!groundPieces_ || !flat || std::max(lx, lz) <= 1.5f * kPieceLength) {
+    items_.push_back({i.world, i.material.color, mesh, i.castShadows});
+    keys_.push_back(key);
+    return;
+  }
+  const bool textured = key.texture != TextureKind::None;
+  // The cuts along one axis, in the mesh's units from its -0.5 end: each
+  // piece a whole number of texture repeats (the last one what is left).
+  auto cuts = [&](float length, float repeats, bool fromFar, std::vector<float>& out) {
+    out.assign(1, 0.0f);
+    if (length <= 1.5f * kPieceLength) {
+      out.push_back(1.0f);
+      return;
+    }
+    const float perRepeat = textured && repeats > 0 ? 1.0f / repeats : kPieceLength / length;
+    const float step = std::max(1.0f, std::round(kPieceLength / length / perRepeat)) * perRepeat;
+    for (int k = 1; static_cast<float>(k) * step < 1.0f - 0.25f * step; ++k) out.push_back(static_cast<float>(k) * step);
+    out.push_back(1.0f);
+    if (fromFar)
+      for (float& c : out) c = 1.0f - c;
+    std::sort(out.begin(), out.end());
+  };
+  std::vector<float>& cx = pieceCutsX_;
+  std::vector<float>& cz = pieceCutsZ_;
+  cuts(lx, std::fabs(key.tiling.x), false, cx);
+  cuts(lz, std::fabs(key.tiling.y), i.mesh == MeshKind::Box, cz);
+  for (size_t a = 0; a + 1 < cx.size(); ++a)
+    for (size_t b = 0; b + 1 < cz.size(); ++b) {
+      const float x0 = cx[a], x1 = cx[a + 1], z0 = cz[b], z1 = cz[b + 1];
+      const Mat4 local =
+          glm::scale(glm::translate(Mat4(1.0f), Vec3(-0.5f + 0.5f * (x0 + x1), 0.0f, -0.5f + 0.5f * (z0 + z1))),
+                     Vec3(x1 - x0, 1.0f, z1 - z0));
+      items_.push_back({i.world * local, i.material.color, mesh, i.castShadows});
+      BatchKey k = key;
+      k.tiling = Vec2(key.tiling.x * (x1 - x0), key.tiling.y * (z1 - z0));
+      keys_.push_back(k);
+    }
 }
 
 void SceneRenderer::uploadInstances(const std::vector<uint32_t>& items) {

@@ -69,6 +69,9 @@ class SceneRenderer {
   // only what moves is drawn over a copy of it each frame (on by default;
   // off draws every caster each frame, to compare).
   void setShadowCache(bool on) { shadowCacheOn_ = on; }
+  // Long flat ground drawn in pieces, each with the lamps and the sun's map
+  // that reach it (on by default; off draws each whole, to compare).
+  void setGroundPieces(bool on) { groundPieces_ = on; }
   const Stats& stats() const { return stats_; }
   // One draw call of the last frame's main pass: what it drew, how many
   // instances and triangles (to see where a frame's triangles go).
@@ -173,6 +176,11 @@ class SceneRenderer {
   void drawParticles(const FrameScene& scene, const Mat4& viewProj);
   // Reorders order_'s batches (each a run of one key) so hidden pixels are rejected before they are shaded.
   void orderBatches();
+  // Adds an instance's mesh to items_ and keys_: a long flat piece of ground
+  // as several pieces that together show the same.
+  void addPieces(const FrameInstance& i, const GpuMesh* mesh, const BatchKey& key);
+  std::vector<float> pieceCutsX_, pieceCutsZ_;
+  bool groundPieces_ = true;
   // Packs these items' instance data (world matrix, colour) in order and
   // uploads it to the instance buffer.
   void uploadInstances(const std::vector<uint32_t>& items);

@@ -747,10 +747,39 @@ TEST_F(RenderTest, LongShadowReachesAReceiverFarFromItsCaster) {
   EXPECT_EQ(d.lighter, 0);
 }
 
+// Long flat ground (a 380 m road with its markings, a 600 m textured
+// ground) is drawn in pieces cut where its texture repeats: the picture is
+// the one drawn whole, by day with the sun's shadows and at night under a
+// lamp by the road.
+TEST_F(RenderTest, GroundDrawnInPiecesLooksAsDrawnWhole) {
+  if (!start()) return;
+  const std::string scene =
+      R"([{"name": "Cam", "position": [3, 6, -20], "rotation": [12, 10, 0], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "position": [0, -0.02, 0], "scale": [600, 1, 600],
+       "components": [{"type": "MeshRenderer", "mesh": "plane", "material": {"color": "#7d8a6a", "texture": "grass", "tiling": [120, 120]}}]},
+      {"name": "Road", "rotation": [0, 20, 0], "scale": [12, 0.04, 380],
+       "components": [{"type": "MeshRenderer", "material": {"color": "#c9c9cd", "texture": "roadMarkings", "tiling": [1, 31.67]}}]},
+      {"name": "Post", "position": [-4, 1.5, 10], "scale": [0.5, 3, 0.5], "components": [{"type": "MeshRenderer", "material": "#a0a0a0"}]},
+      {"name": "Lamp", "position": [-3, 5, 30], "components": [{"type": "Light", "kind": "point", "intensity": 3, "range": 14}]}])";
+  for (const bool night : {false, true}) {
+    settings->setSkybox(night ? eng::Skybox::night() : eng::Skybox::day());
+    std::vector<uint8_t> pictures[2];
+    for (const bool pieces : {false, true}) {
+      renderer->sceneRenderer().setGroundPieces(pieces);
+      load(scene);
+      frame();
+      pictures[pieces ? 1 : 0] = pixels;
+    }
+    const Change d = compare(pictures[0], pictures[1], 6);
+    EXPECT_EQ(d.darker + d.lighter, 0) << (night ? "night" : "day");
+  }
+}
+
 // At night each draw takes only the lights that reach what it draws: two
 // lamps far apart light two pools with the dark ground between them
-// untouched, a box beside one lamp takes it, and a box far from both takes
-// none (its draw works out no light at all) and stays as dark as by no lamp.
+// untouched (the 80 m ground is drawn in pieces, each with the lamp over
+// it), a box beside one lamp takes it, and a box far from both takes none
+// (its draw works out no light at all) and stays as dark as by no lamp.
 TEST_F(RenderTest, LocalLightsLightOnlyWhatTheyReach) {
   if (!start()) return;
   auto scene = [](bool lamps) {
@@ -777,7 +806,8 @@ TEST_F(RenderTest, LocalLightsLightOnlyWhatTheyReach) {
   frame();
   const auto& st = renderer->sceneRenderer().stats();
   EXPECT_EQ(st.lights, 2);
-  EXPECT_EQ(st.lightDraws, 2) << "the ground (both lamps) and the near box (one); the far box takes none";
+  EXPECT_EQ(st.lightDraws, 3) << "the ground's pieces under each lamp (one lamp each) and the near box (one); the far "
+                                 "box and the ground between the lamps take none";
   const Rgb middle = px(0, 0), left = px(-10, -2), right = px(10, 0), nearBox = px(-10, 2), farBox = px(0, 12);
   EXPECT_GT(left.r, middle.r + 40) << left << " vs " << middle;
   EXPECT_GT(right.r, middle.r + 40) << right << " vs " << middle;
