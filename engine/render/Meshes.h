@@ -38,7 +38,7 @@ struct MeshData {
 constexpr int kMeshDetails = 3;
 // The terrain's indices run tile by tile: kTerrainTiles x kTerrainTiles
 // tiles (rows of tiles along z), each an equal range of the index buffer.
-constexpr int kTerrainTiles = 6;
+constexpr int kTerrainTiles = 12;
 bool hasCoarserDetail(MeshKind kind);
 MeshData buildMesh(MeshKind kind, int detail = 0);
 const char* meshKindName(MeshKind kind);

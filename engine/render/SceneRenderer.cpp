@@ -298,7 +298,7 @@ void SceneRenderer::buildShadowMap() {
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTex);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -320,7 +320,7 @@ void SceneRenderer::buildShadowMap() {
   // before what moves is drawn over it.
   glGenRenderbuffers(1, &shadowStillDepth_);
   glBindRenderbuffer(GL_RENDERBUFFER, shadowStillDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &shadowStillFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowStillFbo_);
@@ -934,7 +934,31 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
     const Mat4& w = items_[order_[n]].world;
     bindInstances(m, n);
     long drawn = 0;
+    // Tiles next to each other in a row that take the same program and
+    // lights are one range of indices: one draw.
+    const LitProgram* runProg = nullptr;
+    size_t runStart = 0, runEnd = 0;
+    uint8_t runMask = 0;
+    bool runShade = false;
+    auto flush = [&]() {
+      if (!runProg) return;
+      if (current != runProg) {
+        runProg->shader.use();
+        current = runProg;
+      }
+      if (runMask) ++stats_.lightDraws;
+      glUniform2f(runProg->tiling, k.tiling.x, k.tiling.y);
+      glUniform1f(runProg->emissive, std::clamp(k.emissive, 0.0f, 1.0f));
+      const GLsizei count = per * static_cast<GLsizei>(runEnd - runStart);
+      glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(runStart * static_cast<size_t>(per) * sizeof(uint32_t)), 1);
+      ++stats_.drawCalls;
+      stats_.triangles += count / 3;
+      drawn += count / 3;
+      runProg = nullptr;
+    };
     for (size_t t = 0; t < terrainTiles_.size(); ++t) {
+      if (t % kTerrainTiles == 0) flush();  // a new row
       const auto& [centre, half] = terrainTiles_[t];
       const Vec3 c = Vec3(w * Vec4(centre, 1.0f));
       const Vec3 ax = Vec3(w[0]) * half.x, ay = Vec3(w[1]) * half.y, az = Vec3(w[2]) * half.z;
@@ -947,23 +971,25 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
           break;
         }
       }
-      if (!visible) continue;
+      if (!visible) {
+        flush();
+        continue;
+      }
       const bool shade = withShadows && inShadowMap(c, ax, ay, az);
       const uint8_t mask = lights_.empty() ? 0 : lightsReaching(c, glm::length(ax) + glm::length(ay) + glm::length(az));
-      const LitProgram& prog = programFor(textured, shade, vertexFog, mask);
-      if (current != &prog) {
-        prog.shader.use();
-        current = &prog;
+      if (runProg && runShade == shade && runMask == mask && runEnd == t) {
+        runEnd = t + 1;
+        continue;
       }
-      if (mask) ++stats_.lightDraws;
-      glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
-      glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
-      glDrawElementsInstanced(GL_TRIANGLES, per, GL_UNSIGNED_INT,
-                              reinterpret_cast<void*>(t * static_cast<size_t>(per) * sizeof(uint32_t)), 1);
-      ++stats_.drawCalls;
-      stats_.triangles += per / 3;
-      drawn += per / 3;
+      // The run so far is drawn before the program takes this tile's lights.
+      flush();
+      runProg = &programFor(textured, shade, vertexFog, mask);
+      runShade = shade;
+      runMask = mask;
+      runStart = t;
+      runEnd = t + 1;
     }
+    flush();
     addBatch(k, 1, drawn);
   }
 }
