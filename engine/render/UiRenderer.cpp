@@ -303,28 +303,48 @@ void UiRenderer::need(Program p, GLuint tex) {
 }
 
 void UiRenderer::flush() {
-  if (verts_.empty()) return;
-  const GlShader& sh = program_ == Program::Shape                                 ? shapeShader_
-                       : program_ == Program::Flat || program_ == Program::Opaque ? flatShader_
-                       : program_ == Program::Text                                ? textShader_
-                                                                                  : shader_;
-  if (bound_ != &sh) {
-    sh.use();
-    glUniform2f(sh.uniform("uScreen"), screen_.x, screen_.y);
-    glUniform1i(sh.uniform("uTex"), 0);
-    bound_ = &sh;
-  }
-  if ((program_ == Program::Opaque) != blendOff_) {
-    blendOff_ = program_ == Program::Opaque;
-    if (blendOff_) glDisable(GL_BLEND);
-    else glEnable(GL_BLEND);
-  }
-  glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : white_);
+  // The run so far becomes one draw of the frame's buffer; all are drawn
+  // at the end (submit), after one upload of the whole frame's vertices.
+  const size_t count = verts_.size() - runStart_;
+  if (count == 0) return;
+  commands_.push_back({program_, boundTex_ ? boundTex_ : white_, runStart_, count});
+  runStart_ = verts_.size();
+}
+
+void UiRenderer::submit() {
+  if (commands_.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
-  ++drawCalls_;
-  verts_.clear();
+  // A frame's UI is mostly the last one's (a menu standing, a HUD whose
+  // figures did not change): its vertices are sent again only when they differ.
+  const size_t bytes = verts_.size() * sizeof(Vertex);
+  if (verts_.size() != uploaded_.size() || std::memcmp(verts_.data(), uploaded_.data(), bytes) != 0) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), verts_.data(), GL_STREAM_DRAW);
+    uploaded_ = verts_;
+    ++uploads_;
+  }
+  for (const Command& c : commands_) {
+    const GlShader& sh = c.program == Program::Shape                                  ? shapeShader_
+                         : c.program == Program::Flat || c.program == Program::Opaque ? flatShader_
+                         : c.program == Program::Text                                 ? textShader_
+                                                                                      : shader_;
+    if (bound_ != &sh) {
+      sh.use();
+      glUniform2f(sh.uniform("uScreen"), screen_.x, screen_.y);
+      glUniform1i(sh.uniform("uTex"), 0);
+      bound_ = &sh;
+    }
+    if ((c.program == Program::Opaque) != blendOff_) {
+      blendOff_ = c.program == Program::Opaque;
+      if (blendOff_) glDisable(GL_BLEND);
+      else glEnable(GL_BLEND);
+    }
+    if (c.texture != lastTex_) {
+      glBindTexture(GL_TEXTURE_2D, c.texture);
+      lastTex_ = c.texture;
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+    ++drawCalls_;
+  }
 }
 
 void UiRenderer::draw(const DrawList& list, int width, int height) {
@@ -354,7 +374,11 @@ void UiRenderer::draw(const DrawList& list, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     boundTex_ = 0;
+    lastTex_ = 0;
     program_ = Program::Shape;
+    verts_.clear();
+    commands_.clear();
+    runStart_ = 0;
     for (const DrawItem& item : list.items) {
       if (item.kind == DrawItem::Kind::Text) {
         text(item.text);
@@ -368,6 +392,7 @@ void UiRenderer::draw(const DrawList& list, int width, int height) {
       else shape(centre, half, r.radius * scale_, 0, r.color, rot, r.fill, r.fillAmount);
     }
     flush();
+    submit();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);

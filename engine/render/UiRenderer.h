@@ -33,6 +33,8 @@ class UiRenderer {
   void draw(const DrawList& list, int width, int height);
   TextCache& text() { return text_; }
   int lastDrawCalls() const { return drawCalls_; }
+  // How many times the UI's vertices were uploaded so far (a frame like the last uploads none).
+  int uploads() const { return uploads_; }
 
  private:
   struct Vertex {
@@ -53,7 +55,20 @@ class UiRenderer {
   // have lean ones; anything with a fill takes the full one.
   enum class Program { Shape, Flat, Opaque, Text, Full };
   void need(Program p, GLuint tex);
+  // Ends the run of vertices that share a program and texture: one draw.
   void flush();
+  // Uploads the frame's vertices (unless they are the last frame's) and draws the runs.
+  void submit();
+  struct Command {
+    Program program;
+    GLuint texture;
+    size_t first, count;
+  };
+  std::vector<Command> commands_;
+  std::vector<Vertex> uploaded_;  // what the buffer holds
+  size_t runStart_ = 0;
+  GLuint lastTex_ = 0;
+  int uploads_ = 0;
 
   std::string error_;
   bool ready_ = false;

@@ -408,11 +408,21 @@ TEST_F(RenderTest, FillsRoundedCornersAndText) {
     }
   EXPECT_GT(inside, 200);
   EXPECT_EQ(outside, 0);
-  // The string was rendered once and then served from the cache.
+  // The string was rendered once and then served from the cache, and the
+  // same UI again is drawn from the vertices already sent: the same picture
+  // without an upload. A changed fill is sent and drawn.
   size_t renders = renderer->uiRenderer().text().renders();
+  const std::vector<uint8_t> first = pixels;
+  const int uploads = renderer->uiRenderer().uploads();
   frame();
   frame();
   EXPECT_EQ(renderer->uiRenderer().text().renders(), renders);
+  EXPECT_EQ(renderer->uiRenderer().uploads(), uploads);
+  EXPECT_EQ(pixels, first);
+  list.items[1].rect.fillAmount = 1;
+  frame();
+  EXPECT_EQ(renderer->uiRenderer().uploads(), uploads + 1);
+  EXPECT_PRED3(near, px(750, 125), (Rgb{0, 255, 0}), 4) << "the bar filled all the way";
 }
 
 TEST_F(RenderTest, EveryIconDrawsSomething) {
