@@ -8,8 +8,8 @@ namespace eng {
 
 // The lit shader comes in variants: textured or plain colour (no texture
 // lookup), with or without the sun's shadow map, and with 0, 1, 2, 4 or 8
-// local lights (a loop of fixed length that the compiler unrolls; unused
-// slots are black). Each draw takes the variant for the lights that reach
+// local lights (written out once per light, each with a constant index;
+// unused slots are black). Each draw takes the variant for the lights that reach
 // what it draws, so a pixel far from every lamp works out none. The sun and
 // the sky light are diffuse only, so they are computed per vertex (on flat
 // faces that is exact; on the smooth terrain and round meshes it cannot be
@@ -122,6 +122,23 @@ uniform vec4 uLightDir[LOCAL_LIGHTS];    // xyz travel direction, w cosine of th
 uniform vec3 uFogColor;
 uniform float uFogK;  // -(fog density)^2 * log2(e): exp2(uFogK * d * d) is the exp2 fog
 out vec4 fragColor;
+#if LOCAL_LIGHTS > 0
+// One light's share at a point. Bright most of the way out, fading to
+// nothing at the range; the ground far ahead of a headlight is lit at a
+// grazing angle, so the angle counts as its square root. A spot's rim
+// softens over the outer quarter of its cosine (a point light's cone is
+// all inside). Called once per light with a constant index (LIGHT_CALLS):
+// a software rasteriser that keeps loops as loops then reads each light's
+// uniforms directly instead of indexing them per pixel.
+vec3 lamp(vec4 pos, vec4 color, vec4 dir, vec3 world, vec3 n) {
+  vec3 d = pos.xyz - world;
+  float dd = dot(d, d);
+  vec3 l = d * inversesqrt(max(dd, 1e-8));
+  float fall = clamp(1.0 - dd * pos.w, 0.0, 1.0);
+  float t = clamp((dot(-l, dir.xyz) - dir.w) * color.w, 0.0, 1.0);
+  return color.rgb * (fall * fall * (t * t * (3.0 - 2.0 * t)) * sqrt(max(dot(n, l), 0.0)));
+}
+#endif
 void main() {
 #if TEXTURED
   vec3 tex = texture(uTex, vUv).rgb;
@@ -142,18 +159,7 @@ void main() {
   vec3 n = normalize(vNormal);
   vec3 world = vView + uCamPos;
   vec3 local = vec3(0.0);
-  for (int i = 0; i < LOCAL_LIGHTS; ++i) {
-    vec3 d = uLightPos[i].xyz - world;
-    float dd = dot(d, d);
-    vec3 l = d * inversesqrt(max(dd, 1e-8));
-    // Bright most of the way out, fading to nothing at the range; the
-    // ground far ahead of a headlight is lit at a grazing angle, so the
-    // angle counts as its square root. A spot's rim softens over the
-    // outer quarter of its cosine (a point light's cone is all inside).
-    float fall = clamp(1.0 - dd * uLightPos[i].w, 0.0, 1.0);
-    float t = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightColor[i].w, 0.0, 1.0);
-    local += uLightColor[i].rgb * (fall * fall * (t * t * (3.0 - 2.0 * t)) * sqrt(max(dot(n, l), 0.0)));
-  }
+  LIGHT_CALLS
   // Lamp light on a surface reads as warm white light, not as the
   // surface's own colour at full strength: the colour it lights is half
   // way to its grey, and the added light eases off towards white instead
@@ -174,9 +180,14 @@ void main() {
 
 // "#define" lines for one variant, then the body.
 std::string variant(bool vertex, int textured, int lights, bool shadows = false, bool vertexFog = false) {
+  std::string calls;
+  for (int i = 0; i < lights; ++i) {
+    const std::string k = "[" + std::to_string(i) + "]";
+    calls += " local += lamp(uLightPos" + k + ", uLightColor" + k + ", uLightDir" + k + ", world, n);";
+  }
   return "#define TEXTURED " + std::to_string(textured) + "\n#define LOCAL_LIGHTS " + std::to_string(lights) +
          "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) + "\n#define VERTEX_FOG " +
-         std::to_string(vertexFog ? 1 : 0) + "\n" + (vertex ? kLitVs : kLitFs);
+         std::to_string(vertexFog ? 1 : 0) + "\n#define LIGHT_CALLS" + calls + "\n" + (vertex ? kLitVs : kLitFs);
 }
 
 // The sources live as long as the program: kept here, made once.
