@@ -197,7 +197,13 @@ void childLoad() {
       if (reader.Parse<rapidjson::kParseValidateEncodingFlag>(in, h).IsError()) std::exit(3);
     }
     parseSax.push_back(msSince(t0));
-    t0 = Clock::now();
+  }
+  // Apart, after the others: the millions of small blocks an nlohmann
+  // document frees are left in the allocator's bins, and the next large
+  // allocation (the next load's file text) would spend milliseconds
+  // sorting them.
+  for (int i = 0; i < 7; ++i) {
+    auto t0 = Clock::now();
     { auto j = nlohmann::json::parse(text); }
     parseNlohmann.push_back(msSince(t0));
   }
