@@ -164,9 +164,13 @@ void main() {
   // surface's own colour at full strength: the colour it lights is half
   // way to its grey, and the added light eases off towards white instead
   // of clipping one channel (bright grass under headlights went lime).
+  // The ease is gentle at the top, so a pale field or ripe crop right
+  // under a lamp keeps its grain and the pool fades out from its middle
+  // instead of showing as a flat white disc.
   vec3 albedo = vColor * tex;
   albedo = mix(vec3(dot(albedo, vec3(0.3, 0.59, 0.11))), albedo, 0.5);
-  vec3 added = vec3(1.0) - exp2(-1.4427 * albedo * local);
+  vec3 x = albedo * local;
+  vec3 added = x / (vec3(1.0) + x);
   lit += added;
 #endif
 #if VERTEX_FOG
