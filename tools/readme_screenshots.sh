@@ -34,7 +34,7 @@ run farming-day --scene GamePlay --after 2.5 --commands "static set General.Curr
   "click LevelsParent/Level01/LevelHUD/BtnDown" "drive 0.7 0.2 0"
 run transport-night --scene GamePlay --after 2 --commands "static set General.CurrentLevel 4" \
   "static set General.dayNightSkyBoxIndex 1" "prefs set SelectedVehicle int 2" "prefs set Env int 0" "load GamePlay" \
-  "frames 1" "call @TractorEntry TractorEntry EnterVehicle" "seconds 1.5" "call Controller UIScript BtnOk" "drive 0.6 0 0"
+  "frames 1" "call @TractorEntry TractorEntry EnterVehicle" "seconds 1.5" "call Controller UIScript BtnOk" "drive -0.6 0 0"
 for n in splash menu garage levels farming-day transport-night; do
   if command -v python3 >/dev/null 2>&1; then
     python3 "$here/tools/png_squash.py" "$tmp/$n.png" "$out/$n.png"
