@@ -169,7 +169,10 @@ Component& Object::addComponent(std::unique_ptr<Component> c) {
 
 Component* Object::getComponentByType(std::string_view typeName) const {
   if (components_.empty()) return nullptr;
-  const TypeInfo* t = rt_->types().find(typeName);
+  return getComponentByType(rt_->types().find(typeName), typeName);
+}
+
+Component* Object::getComponentByType(const TypeInfo* t, std::string_view typeName) const {
   // Each component keeps its own type's entry once looked up (typeInfo()).
   for (auto& c : components_) {
     if (c->destroyed()) continue;

@@ -13,6 +13,7 @@ namespace eng {
 
 class Component;
 class Runtime;
+class TypeInfo;
 
 class Object : public Lifetime {
  public:
@@ -57,6 +58,10 @@ class Object : public Lifetime {
   template <class T>
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const;
   Component* getComponentByType(std::string_view typeName) const;
+  // The same with the class's registry entry already looked up (`type`,
+  // null for a class the registry does not know): for searches over many
+  // objects, which look it up once.
+  Component* getComponentByType(const TypeInfo* type, std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Transform, local to the parent.

@@ -20,20 +20,11 @@ constexpr double kLookupEvery = 0.5;  // real seconds between target look-ups
 constexpr float kDefaultZone = 10;    // m, a zone without a box collider
 constexpr float kMinZone = 12;        // reference units, the smallest zone drawn
 
-// True when o has a live component of the class: `type` is its registry
-// entry, looked up once per search (a class the registry does not know is
-// matched by name, as Object::getComponentByType does).
-bool hasClass(const eng::Object& o, const eng::TypeInfo* type, std::string_view cls) {
-  if (!type) return o.getComponentByType(cls) != nullptr;
-  for (auto& c : o.components())
-    if (!c->destroyed() && c->typeInfo() == type) return true;
-  return false;
-}
-
-// First object active in the hierarchy, depth first, with a component of the class.
+// First object active in the hierarchy, depth first, with a component of the
+// class (`type` its registry entry, looked up once per search).
 eng::Object* findWithClass(const eng::Object& o, const eng::TypeInfo* type, std::string_view cls) {
   if (!o.activeSelf()) return nullptr;
-  if (hasClass(o, type, cls)) return const_cast<eng::Object*>(&o);
+  if (o.getComponentByType(type, cls)) return const_cast<eng::Object*>(&o);
   for (auto& c : o.children())
     if (eng::Object* f = findWithClass(*c, type, cls)) return f;
   return nullptr;
