@@ -520,44 +520,66 @@ def make_header():
 
 
 # --- A tuft of ripe wheat filling a 1 x 1 square, its base at y 0 and the
-# ears at y 1 (scaled down to stubble when it is cut). A field shows
-# hundreds, so only faces that can be seen are made (no cap under the ears
-# nor on the straw), and two coarser levels stand in once a tuft is small
-# on screen (the renderer picks wheat_tuft_lod1 and _lod2 by its size):
-# the same five stalks with fewer sides, then four of three sides that
-# cover the same ground.
-WHEAT_SPOTS = ((-0.22, -0.2, 0.27), (0.24, -0.15, 0.25), (-0.05, 0.24, 0.28), (0.28, 0.3, 0.2), (-0.3, 0.3, 0.18))
+# ears at about y 1 (scaled down to stubble when it is cut). A field shows
+# hundreds, so only faces that can be seen are made (no cap under the ears),
+# and two coarser levels stand in once a tuft is small on screen (the
+# renderer picks wheat_tuft_lod1 and _lod2 by its size). Nine thin stalks,
+# each leaning a little its own way, carry a spindle-shaped ear: close to
+# the tractor a field reads as standing wheat, not as a row of lumps; the
+# first coarser level keeps seven of the nine with three-sided ears, the
+# second is five broader stalks with a spike for an ear over the same
+# square.
+WHEAT_GRID = ((-0.33, -0.3), (0.02, -0.34), (0.34, -0.27), (-0.3, 0.03), (0.0, 0.0), (0.31, 0.05), (-0.34, 0.33),
+              (0.04, 0.3), (0.3, 0.34))
 
 
-def stalk(x, z, r, top, straw, ears, straw_sides, ear_sides, turn):
-    """One stalk: straw widening from its foot up to the ears, the ears narrowing to a flat top."""
+def ear_stalk(x, z, lean, top, straw, ears, straw_sides, ear_sides, turn, width=1.0, swell=True):
+    """One thin stalk leaning by lean (dx, dz) at its top: straw up to the ear,
+    then the ear swelling and narrowing to its tip."""
+    def at(y):  # the stalk's centre at height y (it leans in a straight line)
+        f = y / top
+        return x + lean[0] * f, z + lean[1] * f
+
     def ring(radius, y, sides):
-        return [(x + radius * math.cos(turn + 2 * math.pi * k / sides), y, z + radius * math.sin(turn + 2 * math.pi * k / sides))
+        cx, cz = at(y)
+        return [(cx + radius * math.cos(turn + 2 * math.pi * k / sides), y, cz + radius * math.sin(turn + 2 * math.pi * k / sides))
                 for k in range(sides)]
 
-    def sides_of(n):  # quads round a frustum, counter-clockwise seen from outside
-        return [[k, n + k, n + (k + 1) % n, (k + 1) % n] for k in range(n)]
+    def sides_of(n, lo, hi):
+        return [[lo + k, hi + k, hi + (k + 1) % n, lo + (k + 1) % n] for k in range(n)]
 
-    n = straw_sides
-    poly(ring(r * 0.55, 0.0, n) + ring(r, top, n), sides_of(n), straw, name='straw')
+    ear_foot = top - 0.3
+    if straw_sides:
+        n = straw_sides
+        poly(ring(0.022 * width, 0.0, n) + ring(0.03 * width, ear_foot + 0.02, n), sides_of(n, 0, n), straw, name='straw')
     n = ear_sides
-    faces = sides_of(n) + [list(range(2 * n - 1, n - 1, -1))]  # and the top, facing up
-    poly(ring(r, top - 0.02, n) + ring(r * 0.6, top + 0.16, n), faces, ears, name='ears')
+    foot = 0.0 if not straw_sides else ear_foot  # with no straw the ear reaches down to the ground
+    tip = (at(top)[0], top, at(top)[1])
+    if swell:  # a spindle: widest a little below its tip
+        verts = ring(0.035 * width, foot, n) + ring(0.08 * width, top - 0.14, n) + [tip]
+        faces = sides_of(n, 0, n) + [[n + k, 2 * n, n + (k + 1) % n] for k in range(n)]
+    else:  # far away: a plain spike from its widest ring
+        verts = ring(0.09 * width, foot + 0.12, n) + [tip]
+        faces = [[k, n, (k + 1) % n] for k in range(n)]
+    poly(verts, faces, ears, name='ears')
 
 
 def make_wheat_tuft(detail=0):
     reset()
-    straw = mat('straw', '#c8a850', rough=0.9)
-    ears = mat('ears', '#e6c463', rough=0.9)
+    straw = mat('straw', '#b99a45', rough=0.9)
+    ears = mat('ears', '#e0bd5c', rough=0.9)
     if detail < 2:
-        sides = ((6, 6), (3, 4))[detail]
-        for k, (x, z, r) in enumerate(WHEAT_SPOTS):
-            stalk(x, z, r, 0.82 + 0.06 * ((k * 7) % 3), straw, ears, sides[0], sides[1], 0.4 * k)
+        sides = ((3, 4), (3, 3))[detail]
+        for k, (x, z) in enumerate(WHEAT_GRID):
+            lean = (0.07 * math.sin(k * 2.3), 0.07 * math.cos(k * 1.7))
+            if detail == 1 and k in (1, 7):
+                continue  # seven of the nine, the field's grain kept
+            ear_stalk(x, z, lean, 0.9 + 0.05 * ((k * 5) % 3), straw, ears, sides[0], sides[1], 0.7 * k)
     else:
-        # Four three-sided stalks, a corner of each pointing out, over the
-        # same square as the five.
-        for k, (sx, sz) in enumerate(((-1, -1), (1, -1), (1, 1), (-1, 1))):
-            stalk(0.25 * sx, 0.25 * sz, 0.32, 0.82 + 0.06 * ((k * 2) % 3), straw, ears, 3, 3, math.atan2(sz, sx))
+        # Five broader three-sided stalks over the same square, so the
+        # field keeps its grain where it changes level.
+        for k, (x, z) in enumerate(((-0.25, -0.25), (0.25, -0.22), (0.0, 0.05), (-0.22, 0.28), (0.27, 0.27))):
+            ear_stalk(x, z, (0.0, 0.0), 0.92 + 0.04 * (k % 2), straw, ears, 3, 3, 0.9 * k, width=1.8, swell=False)
     export('wheat_tuft' + ('_lod%d' % detail if detail else ''), texcoords=False)
 
 

@@ -223,7 +223,7 @@ def field_ground(kind, w, d, cols, rows):
         "Plougher": ("#e8dcc0", "stubble"),  # last year's stubble, to be ploughed
         "Seeder": ("#ffffff", "ploughed"),
         "Sprayer": ("#e6e8c0", "cropRows"),  # the young crop, a little dry
-        "Harvester": ("#d8b84a", "cropRows"),  # ripe: the wheat's feet between the tufts
+        "Harvester": ("#e0bf58", "stubble"),  # ripe: the straw at the wheat's feet, seen between the stalks
     }[kind]
     return node("FieldLook", position=[0, 0.01, 0], scale=[w, 1, d],
                 components=[mesh("plane", look[0], look[1], [cols, rows])])
