@@ -2,6 +2,7 @@
 
 #include "engine/platform/GlDriverPin.h"
 #include "engine/platform/GlDriverPreload.h"
+#include "engine/platform/HeapKeep.h"
 
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/WebPage.h"
@@ -24,6 +25,7 @@ namespace eng {
 
 SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   start_ = SDL_GetPerformanceCounter();
+  keepFreedHeap();  // before the driver's first frame: it frees megabytes every frame
   // Events first: their start (the desktop bus) loads libraries, which would
   // wait for the driver's preload; the display connection after it loads
   // none, so it runs beside the preload.
@@ -33,12 +35,16 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
   }
   eventsUp_ = true;
 #ifndef __EMSCRIPTEN__
-  // On X11 the context is made through EGL, which sets up in about half the
-  // time of GLX; GLX is tried when EGL makes none. SDL_VIDEO_X11_FORCE_EGL=0
-  // in the environment keeps to GLX (the environment wins over this default).
-  SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
-  GlDriverPreload preload(SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_TRUE) ? GlDriverPreload::Api::Egl
-                                                                                     : GlDriverPreload::Api::Glx);
+  // On X11 the context is made through GLX: with a software driver its swap
+  // hands the frame to the X server in shared memory (MIT-SHM), where EGL's
+  // writes the whole image through the display's socket, 3-4 ms of every
+  // frame on the main thread against well under 1 ms. EGL sets up a little
+  // faster (once, at the start) and is tried when GLX makes no context;
+  // SDL_VIDEO_X11_FORCE_EGL=1 in the environment keeps to EGL (the
+  // environment wins over this default).
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_DEFAULT);
+  GlDriverPreload preload(SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ? GlDriverPreload::Api::Egl
+                                                                                      : GlDriverPreload::Api::Glx);
 #endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("SDL video: ") + SDL_GetError();
@@ -87,7 +93,7 @@ SdlPlatform::SdlPlatform(const SdlPlatformOptions& opt) {
 #ifndef __EMSCRIPTEN__
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!gl_ && !SDL_getenv("SDL_VIDEO_X11_FORCE_EGL") && driver && SDL_strcmp(driver, "x11") == 0) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_DEFAULT);  // GLX
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);  // EGL
     makeWindow();
   }
 #endif
