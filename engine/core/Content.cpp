@@ -201,6 +201,36 @@ std::string_view strMember(const JVal& o, std::string_view key, std::string_view
 }
 bool isInteger(const JVal& v) { return v.IsInt64() || v.IsUint64(); }
 
+// Where a reference waiting to be resolved was read: a node's place and the
+// places above it, kept as parts that outlive the nodes being built (their
+// names point into the parsed documents, which live until the references
+// are resolved) and made into text only for an error, as Loc::str makes it.
+struct KeptLoc {
+  const KeptLoc* up;
+  const char* lit;
+  long long index;
+  std::string_view name;
+  bool named;
+  const std::string* text;
+  void appendTo(std::string& s) const {
+    if (up) up->appendTo(s);
+    s += lit;
+    if (text) s += *text;
+    if (index >= 0) {
+      char buf[24];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, index);
+      s += '[';
+      s.append(buf, end);
+      s += ']';
+    }
+    if (named) {
+      s += '(';
+      s += name;
+      s += ')';
+    }
+  }
+};
+
 // Where a node sits in its file, composed into text only for an error:
 // "objects[2](Canvas)/children[0](Pause)".
 struct Loc {
@@ -211,7 +241,7 @@ struct Loc {
   bool named = false;
   const std::string* text = nullptr;  // ready text after lit (an override's path)
   mutable std::string made;           // the text, once asked for (children share their parent's)
-  mutable const Loc* kept = nullptr;  // its copy kept for a reference resolved later (BuildCtx::keep)
+  mutable const KeptLoc* kept = nullptr;  // its parts kept for a reference resolved later (BuildCtx::keep)
   const std::string& str() const {
     if (!made.empty() || (!up && !*lit && !text && index < 0 && !named)) return made;
     if (up) made = up->str();
@@ -240,7 +270,7 @@ struct Loc {
 }
 [[noreturn]] void fail(const std::string& file, const Loc& where, const std::string& what) { fail(file, where.str(), what); }
 
-const std::string_view kNodeKeys[] = {"name",   "tag",        "active",   "position", "rotation",
+constexpr std::string_view kNodeKeys[] = {"name",   "tag",        "active",   "position", "rotation",
                                       "scale",  "components", "children", "prefab",   "override",
                                       "repeat", "template",   "comment",  "deferred", "generated"};
 // The keys of an object node, in the order of kNodeKeys.
@@ -263,22 +293,36 @@ enum NodeKey : int {
   kNodeKeyCount
 };
 int nodeKey(std::string_view k) {
-  // From the first key of its length.
-  int first = 0;
+  // Told apart by length and first letter, then compared once.
+  auto is = [&](NodeKey key) {
+    return std::memcmp(k.data(), kNodeKeys[key].data(), kNodeKeys[key].size()) == 0 ? int(key) : -1;
+  };
   switch (k.size()) {
-    case 3: first = kTag; break;
-    case 4: first = kName; break;
-    case 5: first = kScale; break;
-    case 6: first = kActive; break;
-    case 7: first = kComment; break;
-    case 8: first = kPosition; break;
-    case 9: first = kGenerated; break;
-    case 10: first = kComponents; break;
+    case 3: return is(kTag);
+    case 4: return is(kName);
+    case 5: return is(kScale);
+    case 6:
+      switch (k[0]) {
+        case 'a': return is(kActive);
+        case 'p': return is(kPrefab);
+        case 'r': return is(kRepeat);
+        default: return -1;
+      }
+    case 7: return is(kComment);
+    case 8:
+      switch (k[0]) {
+        case 'p': return is(kPosition);
+        case 'r': return is(kRotation);
+        case 'c': return is(kChildren);
+        case 'o': return is(kOverride);
+        case 't': return is(kTemplate);
+        case 'd': return is(kDeferred);
+        default: return -1;
+      }
+    case 9: return is(kGenerated);
+    case 10: return is(kComponents);
     default: return -1;
   }
-  for (int i = first; i < kNodeKeyCount; ++i)
-    if (kNodeKeys[i] == k) return i;
-  return -1;
 }
 // A node's values by key, found in one pass over its members (the first of
 // each; the reader refuses a key given twice).
@@ -355,19 +399,16 @@ class BuildCtx : public LoadCtx {
  public:
   BuildCtx(Runtime& rt, const std::vector<std::unique_ptr<Object>>& roots) : LoadCtx(rt), roots(roots) {}
   // A reference waiting for every object to exist. Its location is kept as
-  // parts (the node's place, the component and the field) and made into
-  // text only for an error.
+  // parts (the node's place, the component and the field).
   struct Pending {
     Object* base;
     std::string path;
     void* slot;        // a field set by setAt (no function object),
-    SlotSetter setAt;  // else by set or setChildren
+    SlotSetter setAt;  // else by the function objects of fns[fn]
     RefCheck checkAt;
-    std::function<void(Object*)> set;
-    std::function<void(const std::vector<Object*>&)> setChildren;
-    std::function<std::string(Object*)> check;
+    int fn;
     const std::string* file;
-    const Loc* node;
+    const KeptLoc* node;
     long long compSlot;  // -1: an override's component, named by type only
     std::string_view compType;
     const std::string* key;
@@ -376,19 +417,27 @@ class BuildCtx : public LoadCtx {
     bool replaced = false;
     std::string where() const { return whereOf(node, compSlot, compType, *key); }
   };
+  // The function objects of a reference given as such (deferRef, deferChildren).
+  struct PendingFn {
+    std::function<void(Object*)> set;
+    std::function<void(const std::vector<Object*>&)> setChildren;
+    std::function<std::string(Object*)> check;
+  };
   void deferRef(const std::string& path, std::function<void(Object*)> set,
                 std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, nullptr, nullptr, nullptr, std::move(set), nullptr, std::move(check), file,
-                       keep(nodeWhere), compSlot, compType, key, comp, field});
+    fns.push_back({std::move(set), nullptr, std::move(check)});
+    pending.push_back({base, path, nullptr, nullptr, nullptr, static_cast<int>(fns.size() - 1), file, keep(nodeWhere),
+                       compSlot, compType, key, comp, field});
   }
   void deferRefAt(std::string_view path, void* slot, SlotSetter set, RefCheck check) override {
-    pending.push_back({base, std::string(path), slot, set, check, nullptr, nullptr, nullptr, file, keep(nodeWhere), compSlot,
-                       compType, key, comp, field});
+    pending.push_back(
+        {base, std::string(path), slot, set, check, -1, file, keep(nodeWhere), compSlot, compType, key, comp, field});
   }
   void deferChildren(const std::string& path, std::function<void(const std::vector<Object*>&)> set,
                      std::function<std::string(Object*)> check) override {
-    pending.push_back({base, path, nullptr, nullptr, nullptr, nullptr, std::move(set), std::move(check), file,
-                       keep(nodeWhere), compSlot, compType, key, comp, field});
+    fns.push_back({nullptr, std::move(set), std::move(check)});
+    pending.push_back({base, path, nullptr, nullptr, nullptr, static_cast<int>(fns.size() - 1), file, keep(nodeWhere),
+                       compSlot, compType, key, comp, field});
   }
   // "/components[i](Type)", or "/components(Type)" for an override's.
   static std::string compText(long long slot, std::string_view type) {
@@ -400,29 +449,22 @@ class BuildCtx : public LoadCtx {
     return s;
   }
   std::string compWhere() const { return compText(compSlot, compType); }
-  static std::string whereOf(const Loc* node, long long slot, std::string_view type, const std::string& key) {
-    std::string s = node ? node->str() : kNone;
+  static std::string whereOf(const KeptLoc* node, long long slot, std::string_view type, const std::string& key) {
+    std::string s;
+    if (node) node->appendTo(s);
     s += compText(slot, type);
     s += ".";
     s += key;
     return s;
   }
-  // A copy of `l` and the places above it that outlives the nodes being
-  // built (their names point into the parsed documents, which live until
-  // the references are resolved); each place is copied once.
-  const Loc* keep(const Loc* l) {
+  // The parts of `l` and the places above it, each place kept once.
+  const KeptLoc* keep(const Loc* l) {
     if (!l) return nullptr;
     if (l->kept) return l->kept;
-    const Loc* up = keep(l->up);
-    Loc& k = keptLocs.emplace_back();
-    k.up = up;
-    k.lit = l->lit;
-    k.index = l->index;
-    k.name = l->name;
-    k.named = l->named;
-    if (l->text) k.text = &keptTexts.emplace_back(*l->text);
-    l->kept = &k;
-    return &k;
+    const KeptLoc* up = keep(l->up);
+    const std::string* text = l->text ? &keptTexts.emplace_back(*l->text) : nullptr;
+    l->kept = &keptLocs.emplace_back(KeptLoc{up, l->lit, l->index, l->name, l->named, text});
+    return l->kept;
   }
 
   // A value of `field` of `c` read again: the references the earlier value
@@ -495,16 +537,24 @@ class BuildCtx : public LoadCtx {
       rootIndex.reserve(roots.size());
       for (auto& r : roots) rootIndex.try_emplace(std::string_view(r->name), r.get());
       indexedRoots = roots.size();
+      lastRootName.clear();
     }
+    // References next to one another mostly name the same top object.
+    if (!lastRootName.empty() && name == lastRootName) return lastRoot;
     auto it = rootIndex.find(name);
-    return it == rootIndex.end() ? nullptr : it->second;
+    lastRootName.assign(name);
+    lastRoot = it == rootIndex.end() ? nullptr : it->second;
+    return lastRoot;
   }
 
   const std::vector<std::unique_ptr<Object>>& roots;
   mutable std::unordered_map<std::string_view, Object*> rootIndex;
   mutable size_t indexedRoots = 0;
+  mutable std::string lastRootName;  // the name rootNamed looked up last, and what it found
+  mutable Object* lastRoot = nullptr;
   std::vector<Pending> pending;
-  std::deque<Loc> keptLocs;
+  std::vector<PendingFn> fns;
+  std::deque<KeptLoc> keptLocs;
   std::deque<std::string> keptTexts;
   Object* base = nullptr;
   const std::string* file = &kNone;
@@ -529,17 +579,17 @@ void resolvePending(BuildCtx& ctx) {
     if (p.setAt) {
       if (std::string err = p.checkAt(o); !err.empty()) fail(*p.file, p.where(), err);
       p.setAt(p.slot, o, p.path);
-    } else if (p.setChildren) {
+    } else if (BuildCtx::PendingFn& f = ctx.fns[static_cast<size_t>(p.fn)]; f.setChildren) {
       std::vector<Object*> kids;
       for (size_t i = 0; i < o->childCount(); ++i) {
         Object* k = &o->child(i);
-        if (std::string err = p.check(k); !err.empty()) fail(*p.file, p.where(), err);
+        if (std::string err = f.check(k); !err.empty()) fail(*p.file, p.where(), err);
         kids.push_back(k);
       }
-      p.setChildren(kids);
+      f.setChildren(kids);
     } else {
-      if (std::string err = p.check(o); !err.empty()) fail(*p.file, p.where(), err);
-      p.set(o);
+      if (std::string err = f.check(o); !err.empty()) fail(*p.file, p.where(), err);
+      f.set(o);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "engine/core/TypeRegistry.h"
 
+#include <cstring>
 #include <typeinfo>
 
 namespace eng {
@@ -12,12 +13,14 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
 
 const FieldInfo* TypeInfo::field(std::string_view n, size_t& hint) const {
   const size_t count = fields.size();
+  size_t i = hint < count ? hint : 0;
   for (size_t k = 0; k < count; ++k) {
-    const size_t i = (hint + k) % count;
-    if (fields[i].name == n) {
+    const std::string& name = fields[i].name;
+    if (name.size() == n.size() && std::memcmp(name.data(), n.data(), n.size()) == 0) {
       hint = i + 1;
       return &fields[i];
     }
+    if (++i == count) i = 0;
   }
   return nullptr;
 }
