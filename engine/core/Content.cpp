@@ -239,8 +239,8 @@ struct Loc {
   long long index = -1;   // "[index]" after lit
   std::string_view name;  // "(name)" last, when named
   bool named = false;
-  const std::string* text = nullptr;  // ready text after lit (an override's path)
-  mutable std::string made;           // the text, once asked for (children share their parent's)
+  const std::string* text = nullptr;      // ready text after lit (an override's path)
+  mutable std::string made;               // the text, once asked for (children share their parent's)
   mutable const KeptLoc* kept = nullptr;  // its parts kept for a reference resolved later (BuildCtx::keep)
   const std::string& str() const {
     if (!made.empty() || (!up && !*lit && !text && index < 0 && !named)) return made;
@@ -271,8 +271,8 @@ struct Loc {
 [[noreturn]] void fail(const std::string& file, const Loc& where, const std::string& what) { fail(file, where.str(), what); }
 
 constexpr std::string_view kNodeKeys[] = {"name",   "tag",        "active",   "position", "rotation",
-                                      "scale",  "components", "children", "prefab",   "override",
-                                      "repeat", "template",   "comment",  "deferred", "generated"};
+                                          "scale",  "components", "children", "prefab",   "override",
+                                          "repeat", "template",   "comment",  "deferred", "generated"};
 // The keys of an object node, in the order of kNodeKeys.
 enum NodeKey : int {
   kName,
@@ -430,6 +430,22 @@ class BuildCtx : public LoadCtx {
                        compSlot, compType, key, comp, field});
   }
   void deferRefAt(std::string_view path, void* slot, SlotSetter set, RefCheck check) override {
+    // Where nothing built so far can still change (see settled), an object
+    // found now is the one the path names once every object exists: it is
+    // set at once, without waiting. Anything else waits, so every error
+    // still comes in its turn.
+    if (settled) {
+      Object* o = nullptr;
+      try {
+        o = resolve(path, base, false);
+      } catch (const std::exception&) {
+        o = nullptr;
+      }
+      if (o && check(o).empty()) {
+        set(slot, o, std::string(path));
+        return;
+      }
+    }
     pending.push_back(
         {base, std::string(path), slot, set, check, -1, file, keep(nodeWhere), compSlot, compType, key, comp, field});
   }
@@ -481,12 +497,14 @@ class BuildCtx : public LoadCtx {
     return ec == std::errc() && end == seg.data() + seg.size() && seg.size() > 1 ? i : std::string_view::npos;
   }
 
-  Object* resolve(const Pending& p) const {
-    std::string_view path = p.path;
+  Object* resolve(const Pending& p) const { return resolve(p.path, p.base, true); }
+  // `survivors`: a first name no top object of the scene has may name an
+  // object that survives scene loads.
+  Object* resolve(std::string_view path, Object* base, bool survivors) const {
     Object* cur = nullptr;
     bool first = true;
     if (path.starts_with("./") || path == ".") {
-      cur = p.base;
+      cur = base;
       path.remove_prefix(path.size() >= 2 ? 2 : 1);
       first = false;
       if (!cur) return nullptr;
@@ -503,7 +521,7 @@ class BuildCtx : public LoadCtx {
           cur = i < roots.size() ? roots[i].get() : nullptr;
         } else {
           cur = rootNamed(seg);
-          if (!cur)  // objects that survive scene loads can be named too
+          if (!cur && survivors)  // objects that survive scene loads can be named too
             for (auto& r : rt.roots())
               if (r->name == seg && r->surviveLoads()) {
                 cur = r.get();
@@ -533,9 +551,14 @@ class BuildCtx : public LoadCtx {
       return nullptr;
     }
     if (indexedRoots != roots.size()) {
-      rootIndex.clear();
-      rootIndex.reserve(roots.size());
-      for (auto& r : roots) rootIndex.try_emplace(std::string_view(r->name), r.get());
+      // Top objects are only added (built in order, each named for good by
+      // the time a reference looks for it), so the index grows with them.
+      if (indexedRoots > roots.size()) {
+        rootIndex.clear();
+        indexedRoots = 0;
+      }
+      for (size_t i = indexedRoots; i < roots.size(); ++i)
+        rootIndex.try_emplace(std::string_view(roots[i]->name), roots[i].get());
       indexedRoots = roots.size();
       lastRootName.clear();
     }
@@ -548,6 +571,11 @@ class BuildCtx : public LoadCtx {
   }
 
   const std::vector<std::unique_ptr<Object>>& roots;
+  // True while every object built so far keeps its name, components and
+  // place from now on: the builder clears it inside a prefab instance (its
+  // root is renamed, given components and its overrides after its contents
+  // are built) and a repeat block's copy (renamed once built).
+  bool settled = false;
   mutable std::unordered_map<std::string_view, Object*> rootIndex;
   mutable size_t indexedRoots = 0;
   mutable std::string lastRootName;  // the name rootNamed looked up last, and what it found
@@ -893,6 +921,7 @@ class ContentBuilder {
     const NodeKeys tks = keysOf(tmpl);
     if (parent) parent->reserveChildrenForLoad(parent->childCount() + static_cast<size_t>(r.count));
     else roots->reserve(roots->size() + static_cast<size_t>(r.count));
+    const Unsettled copies(ctx_, true);  // each copy is renamed once built
     for (int i = 0; i < r.count; ++i) {
       Object* o = one(tmpl, tks, file, at.child("", i), parent, roots, false);
       std::string copy = o->name;  // the template's name, every {i} replaced
@@ -915,6 +944,9 @@ class ContentBuilder {
               std::vector<std::unique_ptr<Object>>* roots, bool prefabRoot) {
     const size_t pendingStart = ctx_.pending.size();
     Object* savedBase = ctx_.base;
+    // A prefab's objects, and anything an override may rename, are changed
+    // after they are built.
+    const Unsettled changedLater(ctx_, prefabRoot || ks[kPrefab] || ks[kOverride]);
     Object* o = nullptr;
     const JVal* prefab = ks[kPrefab];
     const JVal* deferred = ks[kDeferred];
@@ -1121,6 +1153,19 @@ class ContentBuilder {
     }
   }
 
+  // While one lives, references wait for every object to exist (see
+  // BuildCtx::settled).
+  struct Unsettled {
+    BuildCtx& ctx;
+    bool was;
+    Unsettled(BuildCtx& c, bool on) : ctx(c), was(c.settled) {
+      if (on) ctx.settled = false;
+    }
+    ~Unsettled() { ctx.settled = was; }
+    Unsettled(const Unsettled&) = delete;
+    Unsettled& operator=(const Unsettled&) = delete;
+  };
+
   Runtime& rt_;
   const ParsedContent& pc_;
   BuildCtx& ctx_;
@@ -1267,6 +1312,7 @@ std::vector<std::unique_ptr<Object>> ContentLibrary::build(const SceneDesc& desc
   const ParsedFile& scene = *desc.parsed->scene;
   const JVal& objs = *member(scene.doc, "objects");
   BuildCtx ctx(rt_, roots);
+  ctx.settled = true;
   ContentBuilder builder(*this, *desc.parsed, ctx);
   roots.reserve(objs.Size());
   const Loc top{nullptr, "objects", -1, {}, false, nullptr, {}};

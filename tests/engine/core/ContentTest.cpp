@@ -125,6 +125,43 @@ TEST_F(ContentTest, ReferencesByPathIndexAndChildren) {
   EXPECT_EQ(a.target.label(), "#2/#1");
 }
 
+// A reference names what it names in the whole scene, whether it is set as
+// soon as its object is built or once every object exists: the first of two
+// top objects of one name, a scene's own object before one kept from the last
+// scene, and not a prefab instance under the name it has until the instance
+// names it.
+TEST_F(ContentTest, ReferencesNameWhatTheWholeSceneHolds) {
+  write("prefabs/Lamp.json", R"({"name": "Lamp", "children": [
+      {"name": "Bulb", "components": [{"type": "Counter", "peer": "Lamp", "target": "Lamp/Bulb"}]}]})");
+  start();
+  eng::Object& kept = rt->createObject("Keep");
+  kept.addComponent<Counter>();
+  rt->dontDestroyOnLoad(kept);
+  ASSERT_EQ(load(R"([
+    {"name": "D", "components": [{"type": "Counter", "count": 1}]},
+    {"name": "User", "components": [{"type": "Counter", "peer": "D", "target": "Keep"}]},
+    {"prefab": "Lamp", "name": "Porch"},
+    {"name": "D", "components": [{"type": "Counter", "count": 2}]},
+    {"name": "Keep"},
+    {"name": "Lamp", "components": [{"type": "Counter", "count": 3}], "children": [{"name": "Bulb"}]},
+    {"name": "Late", "components": [{"type": "Counter", "peer": "D", "target": "Keep"}]}
+  ])"),
+            "");
+  for (const char* user : {"User", "Late"}) {
+    SCOPED_TRACE(user);
+    Counter& u = comp<Counter>(user);
+    ASSERT_TRUE(u.peer.alive());
+    EXPECT_EQ(u.peer->count, 1);
+    ASSERT_TRUE(u.target.alive());
+    EXPECT_NE(u.target.raw(), &kept);
+    EXPECT_EQ(u.target->getComponent<Counter>(), nullptr);
+  }
+  Counter& bulb = comp<Counter>("Porch/Bulb");
+  ASSERT_TRUE(bulb.peer.alive());
+  EXPECT_EQ(bulb.peer->count, 3);
+  EXPECT_EQ(bulb.target.raw(), &at("Lamp/Bulb"));
+}
+
 TEST_F(ContentTest, EventBindingsCallOperationsWithTheirArguments) {
   ASSERT_EQ(load(R"([
     {"name": "Btn", "components": [{"type": "Counter", "onFire": [
