@@ -243,7 +243,8 @@ bool SceneRenderer::prepareStep() {
   else if (i == 2 * kLit + 5) plain(particle_, kParticleShader);
   else if (i == 2 * kLit + 6) plain(sun_, kSunShader);
   else if (i == 2 * kLit + 7) buildMeshes();
-  else buildShadowMap();
+  else if (i == 2 * kLit + 8) buildShadowMap();
+  else lit(litVertex_[i - 2 * kLit - 9], kLitVertexShaders[i - 2 * kLit - 9]);
   if (!error_.empty()) {
     failed_ = true;
     return false;
@@ -549,6 +550,15 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       while (detail < kMeshDetails - 1 && px < kDetailRadius[detail]) ++detail;
       key.detail = detail;
     }
+    // Small beside the fog's scale (the terrain's cells, up to 25 m, take
+    // their fog per vertex too): the fog per vertex. Its lights as well
+    // where it is untextured and drawn at a coarser level, so that each of
+    // its triangles covers a few pixels at most.
+    const bool terrain = key.part < 0 && key.mesh == MeshKind::Terrain;
+    const bool textured = key.texture != TextureKind::None;
+    const bool coarse = key.part >= 0 ? modelParts_[static_cast<size_t>(key.part)].detail > 0 : key.detail > 0;
+    key.perVertex = !terrain && 4.0f * (glm::dot(ax, ax) + glm::dot(ay, ay) + glm::dot(az, az)) <= 25.0f * 25.0f &&
+                    (textured ? key.lights == 0 : !key.sunShadow && (key.lights == 0 || coarse));
     order_.push_back(n);
   }
   stats_.culled = static_cast<int>(items_.size() - order_.size());
@@ -616,6 +626,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     }
   setCommon(litFog_);
   if (withShadows) setCommon(litShadowFog_);
+  for (int v = 0; v < variants; ++v) setCommon(litVertex_[v]);
 
   const LitProgram* current = nullptr;
   bool blending = false;
@@ -637,8 +648,8 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     // scale: its fog can be worked out per vertex, where no local light
     // needs the pixels.
     const Mat4& w0 = items_[order_[start]].world;
-    const bool vertexFog = textured && k.part < 0 && k.mesh == MeshKind::Terrain &&
-                           std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f;
+    const bool vertexFog = k.perVertex || (textured && k.part < 0 && k.mesh == MeshKind::Terrain &&
+                                           std::max(glm::length(Vec3(w0[0])), glm::length(Vec3(w0[2]))) / 48.0f <= 25.0f);
     if (k.part < 0 && k.mesh == MeshKind::Terrain && terrainTiles_.size() == kTerrainTiles * kTerrainTiles) {
       if (textured) bindTexture(k.texture);
       glFrontFace(k.mirrored ? GL_CW : GL_CCW);
@@ -868,12 +879,14 @@ uint8_t SceneRenderer::lightsReaching(const Vec3& c, float radius) const {
 }
 
 const SceneRenderer::LitProgram& SceneRenderer::programFor(bool textured, bool shadows, bool vertexFog, uint8_t mask) {
-  if (mask == 0 && vertexFog) return shadows ? litShadowFog_ : litFog_;
+  if (textured && mask == 0 && vertexFog) return shadows ? litShadowFog_ : litFog_;
   int count = 0;
   for (uint8_t m = mask; m; m = static_cast<uint8_t>(m & (m - 1))) ++count;
   int v = 0;
   while (kLitLightCounts[v] < count) ++v;
-  LitProgram& p = shadows ? litShadow_[textured ? 1 : 0][v] : lit_[textured ? 1 : 0][v];
+  LitProgram& p = !textured && !shadows && vertexFog ? litVertex_[v]
+                  : shadows                          ? litShadow_[textured ? 1 : 0][v]
+                                                     : lit_[textured ? 1 : 0][v];
   if (count > 0 && p.lightsSet != mask) {
     // The lights of the mask in its slots, the rest black.
     const int slots = kLitLightCounts[v];

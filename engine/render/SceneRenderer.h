@@ -38,7 +38,7 @@ class SceneRenderer {
   bool prepare();
   bool prepared() const { return prepared_; }
   // How many pieces prepareStep makes in all.
-  static constexpr int kPrepareSteps = 4 * kLitVariants + 9;
+  static constexpr int kPrepareSteps = 5 * kLitVariants + 9;
   // Draws into the bound framebuffer's (0, 0, width, height).
   void draw(const FrameScene& scene, int width, int height);
 
@@ -104,10 +104,13 @@ class SceneRenderer {
     bool ground = false;
     bool sunShadow = false;  // takes the sun's depth map (its box reaches into the map)
     uint8_t lights = 0;      // the frame's local lights that reach it, one bit each (lights_)
+    // Its fog (and, untextured, its local lights) worked out per vertex:
+    // its triangles are small beside the fog's scale (and on screen).
+    bool perVertex = false;
     bool sameBatch(const BatchKey& o) const {
       return mesh == o.mesh && part == o.part && detail == o.detail && texture == o.texture && tiling == o.tiling &&
              emissive == o.emissive && mirrored == o.mirrored && blend == o.blend && ground == o.ground &&
-             sunShadow == o.sunShadow && lights == o.lights;
+             sunShadow == o.sunShadow && lights == o.lights && perVertex == o.perVertex;
     }
     bool operator<(const BatchKey& o) const {
       if (blend != o.blend) return blend < o.blend;
@@ -124,6 +127,7 @@ class SceneRenderer {
       if (tiling.x != o.tiling.x) return tiling.x < o.tiling.x;
       if (tiling.y != o.tiling.y) return tiling.y < o.tiling.y;
       if (emissive != o.emissive) return emissive < o.emissive;
+      if (perVertex != o.perVertex) return perVertex < o.perVertex;
       return lights < o.lights;
     }
   };
@@ -210,6 +214,7 @@ class SceneRenderer {
   LitProgram lit_[2][kLitVariants];        // [textured][light variant]
   LitProgram litShadow_[2][kLitVariants];  // the same with the sun's shadows
   LitProgram litFog_, litShadowFog_;       // textured, no local lights, fog per vertex; the same with the sun's shadows
+  LitProgram litVertex_[kLitVariants];     // untextured, all per vertex, [light variant]
   GlShader shadowDepth_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   bool shadows_ = true;

@@ -14,8 +14,11 @@ namespace eng {
 // the sky light are diffuse only, so they are computed per vertex (on flat
 // faces that is exact; on the smooth terrain and round meshes it cannot be
 // told apart) and the pixel only samples the texture and applies the fog.
-// Point and spot lights stay per pixel: their falloff must not follow the
-// triangles.
+// Point and spot lights stay per pixel where their falloff must not follow
+// the triangles; on something small on screen (a coarser model, a far
+// tuft of wheat) each triangle covers a few pixels at most, so its lights
+// and fog are worked out per vertex too (VERTEX_LIGHTS, untextured only)
+// and the pixel only writes the colour it is given.
 namespace {
 const char* const kLitVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -44,12 +47,21 @@ out vec3 vSun;     // the sun's share of vTint (left out where the map is in sha
 #if VERTEX_FOG
 uniform vec3 uFogColor;
 uniform float uFogK;
+#if TEXTURED || SHADOWS
 out vec3 vFogAdd;  // what the fog adds
+#else
+vec3 vFogAdd;  // added to vTint here
+#endif
 #endif
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if LOCAL_LIGHTS > 0
+#if LOCAL_LIGHTS > 0 && VERTEX_LIGHTS
+uniform vec4 uLightPos[LOCAL_LIGHTS];
+uniform vec4 uLightColor[LOCAL_LIGHTS];
+uniform vec4 uLightDir[LOCAL_LIGHTS];
+LAMP_FUNCTION
+#elif LOCAL_LIGHTS > 0
 out vec3 vNormal;
 out vec3 vColor;
 #endif
@@ -87,16 +99,29 @@ void main() {
 #if TEXTURED
   vUv = aUv * uTiling;
 #endif
-#if LOCAL_LIGHTS > 0
+#if LOCAL_LIGHTS > 0 && VERTEX_LIGHTS
+  vec3 world = w.xyz;
+  vec3 local = vec3(0.0);
+  LIGHT_CALLS
+  vec3 albedo = iColor.rgb * (1.0 - uEmissive);
+  ADD_LAMPS
+  vTint.rgb += added * f;
+#elif LOCAL_LIGHTS > 0
   vNormal = n;
   vColor = iColor.rgb * (1.0 - uEmissive);
+#endif
+#if VERTEX_FOG && !TEXTURED && !SHADOWS
+  // Nothing is left for the pixel to work out: the fog's share is added here.
+  vTint.rgb += vFogAdd;
 #endif
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kLitFs = R"(
+#if !VERTEX_FOG || (LOCAL_LIGHTS > 0 && !VERTEX_LIGHTS)
 in vec3 vView;
+#endif
 in vec4 vTint;
 #if SHADOWS
 in vec3 vShadow;
@@ -104,14 +129,14 @@ in vec3 vSun;
 uniform highp sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;  // one texel of the map, in map units
 #endif
-#if VERTEX_FOG
+#if VERTEX_FOG && (TEXTURED || SHADOWS)
 in vec3 vFogAdd;
 #endif
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
-#if LOCAL_LIGHTS > 0
+#if LOCAL_LIGHTS > 0 && !VERTEX_LIGHTS
 in vec3 vNormal;
 in vec3 vColor;
 uniform vec3 uCamPos;
@@ -122,22 +147,8 @@ uniform vec4 uLightDir[LOCAL_LIGHTS];    // xyz travel direction, w cosine of th
 uniform vec3 uFogColor;
 uniform float uFogK;  // -(fog density)^2 * log2(e): exp2(uFogK * d * d) is the exp2 fog
 out vec4 fragColor;
-#if LOCAL_LIGHTS > 0
-// One light's share at a point. Bright most of the way out, fading to
-// nothing at the range; the ground far ahead of a headlight is lit at a
-// grazing angle, so the angle counts as its square root. A spot's rim
-// softens over the outer quarter of its cosine (a point light's cone is
-// all inside). Called once per light with a constant index (LIGHT_CALLS):
-// a software rasteriser that keeps loops as loops then reads each light's
-// uniforms directly instead of indexing them per pixel.
-vec3 lamp(vec4 pos, vec4 color, vec4 dir, vec3 world, vec3 n) {
-  vec3 d = pos.xyz - world;
-  float dd = dot(d, d);
-  vec3 l = d * inversesqrt(max(dd, 1e-8));
-  float fall = clamp(1.0 - dd * pos.w, 0.0, 1.0);
-  float t = clamp((dot(-l, dir.xyz) - dir.w) * color.w, 0.0, 1.0);
-  return color.rgb * (fall * fall * (t * t * (3.0 - 2.0 * t)) * sqrt(max(dot(n, l), 0.0)));
-}
+#if LOCAL_LIGHTS > 0 && !VERTEX_LIGHTS
+LAMP_FUNCTION
 #endif
 void main() {
 #if TEXTURED
@@ -155,25 +166,18 @@ void main() {
 #else
   vec3 lit = vTint.rgb * tex;
 #endif
-#if LOCAL_LIGHTS > 0
+#if LOCAL_LIGHTS > 0 && !VERTEX_LIGHTS
   vec3 n = normalize(vNormal);
   vec3 world = vView + uCamPos;
   vec3 local = vec3(0.0);
   LIGHT_CALLS
-  // Lamp light on a surface reads as warm white light, not as the
-  // surface's own colour at full strength: the colour it lights is half
-  // way to its grey, and the added light eases off towards white instead
-  // of clipping one channel (bright grass under headlights went lime).
-  // The ease is gentle at the top, so a pale field or ripe crop right
-  // under a lamp keeps its grain and the pool fades out from its middle
-  // instead of showing as a flat white disc.
   vec3 albedo = vColor * tex;
-  albedo = mix(vec3(dot(albedo, vec3(0.3, 0.59, 0.11))), albedo, 0.5);
-  vec3 x = albedo * local;
-  vec3 added = x / (vec3(1.0) + x);
+  ADD_LAMPS
   lit += added;
 #endif
-#if VERTEX_FOG
+#if VERTEX_FOG && !TEXTURED && !SHADOWS
+  fragColor = vTint;
+#elif VERTEX_FOG
   fragColor = vec4(lit + vFogAdd, vTint.a);
 #else
   float f = exp2(uFogK * dot(vView, vView));
@@ -182,8 +186,39 @@ void main() {
 }
 )";
 
+// LAMP_FUNCTION: one light's share at a point. Bright most of the way out,
+// fading to nothing at the range; the ground far ahead of a headlight is
+// lit at a grazing angle, so the angle counts as its square root. A spot's
+// rim softens over the outer quarter of its cosine (a point light's cone is
+// all inside). Called once per light with a constant index (LIGHT_CALLS):
+// a software rasteriser that keeps loops as loops then reads each light's
+// uniforms directly instead of indexing them per pixel.
+const char* const kLampFunction =
+    "vec3 lamp(vec4 pos, vec4 color, vec4 dir, vec3 world, vec3 n) {"
+    " vec3 d = pos.xyz - world;"
+    " float dd = dot(d, d);"
+    " vec3 l = d * inversesqrt(max(dd, 1e-8));"
+    " float fall = clamp(1.0 - dd * pos.w, 0.0, 1.0);"
+    " float t = clamp((dot(-l, dir.xyz) - dir.w) * color.w, 0.0, 1.0);"
+    " return color.rgb * (fall * fall * (t * t * (3.0 - 2.0 * t)) * sqrt(max(dot(n, l), 0.0)));"
+    " }";
+
+// ADD_LAMPS: the light the lamps add to a surface of colour albedo. Lamp
+// light on a surface reads as warm white light, not as the surface's own
+// colour at full strength: the colour it lights is half way to its grey,
+// and the added light eases off towards white instead of clipping one
+// channel (bright grass under headlights went lime). The ease is gentle at
+// the top, so a pale field or ripe crop right under a lamp keeps its grain
+// and the pool fades out from its middle instead of showing as a flat
+// white disc.
+const char* const kAddLamps =
+    "albedo = mix(vec3(dot(albedo, vec3(0.3, 0.59, 0.11))), albedo, 0.5);"
+    " vec3 x = albedo * local;"
+    " vec3 added = x / (vec3(1.0) + x);";
+
 // "#define" lines for one variant, then the body.
-std::string variant(bool vertex, int textured, int lights, bool shadows = false, bool vertexFog = false) {
+std::string variant(bool vertex, int textured, int lights, bool shadows = false, bool vertexFog = false,
+                    bool vertexLights = false) {
   std::string calls;
   for (int i = 0; i < lights; ++i) {
     const std::string k = "[" + std::to_string(i) + "]";
@@ -191,7 +226,9 @@ std::string variant(bool vertex, int textured, int lights, bool shadows = false,
   }
   return "#define TEXTURED " + std::to_string(textured) + "\n#define LOCAL_LIGHTS " + std::to_string(lights) +
          "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) + "\n#define VERTEX_FOG " +
-         std::to_string(vertexFog ? 1 : 0) + "\n#define LIGHT_CALLS" + calls + "\n" + (vertex ? kLitVs : kLitFs);
+         std::to_string(vertexFog ? 1 : 0) + "\n#define VERTEX_LIGHTS " + std::to_string(vertexLights ? 1 : 0) +
+         "\n#define LIGHT_CALLS" + calls + "\n#define LAMP_FUNCTION " + kLampFunction + "\n#define ADD_LAMPS " + kAddLamps +
+         "\n" + (vertex ? kLitVs : kLitFs);
 }
 
 // The sources live as long as the program: kept here, made once.
@@ -201,9 +238,9 @@ const char* keep(std::string s) {
   return store.back()->c_str();
 }
 
-ShaderSource litSource(const char* name, int textured, int lights, bool shadows, bool vertexFog) {
-  return {name, keep(variant(true, textured, lights, shadows, vertexFog)),
-          keep(variant(false, textured, lights, shadows, vertexFog))};
+ShaderSource litSource(const char* name, int textured, int lights, bool shadows, bool vertexFog, bool vertexLights = false) {
+  return {name, keep(variant(true, textured, lights, shadows, vertexFog, vertexLights)),
+          keep(variant(false, textured, lights, shadows, vertexFog, vertexLights))};
 }
 }  // namespace
 
@@ -233,6 +270,13 @@ const ShaderSource kLitShadowShaders[2][kLitVariants] = {
 // scale, so the fog is worked out at the vertices as well.
 const ShaderSource kLitVertexFogShader = litSource("lit, fog per vertex", 1, 0, false, true);
 const ShaderSource kLitShadowFogShader = litSource("lit, fog per vertex, sun shadows", 1, 0, true, true);
+
+// What is small on screen, untextured: everything per vertex.
+const ShaderSource kLitVertexShaders[kLitVariants] = {litSource("lit plain per vertex", 0, 0, false, true, true),
+                                                      litSource("lit plain per vertex, 1 light", 0, 1, false, true, true),
+                                                      litSource("lit plain per vertex, 2 lights", 0, 2, false, true, true),
+                                                      litSource("lit plain per vertex, 4 lights", 0, 4, false, true, true),
+                                                      litSource("lit plain per vertex, 8 lights", 0, 8, false, true, true)};
 
 const ShaderSource kShadowDepthShader{"sun depth", R"(
 layout(location = 0) in vec3 aPos;
@@ -564,6 +608,7 @@ const std::vector<ShaderSource>& allShaders() {
     for (auto& row : kLitShadowShaders) v.insert(v.end(), std::begin(row), std::end(row));
     v.push_back(kLitVertexFogShader);
     v.push_back(kLitShadowFogShader);
+    v.insert(v.end(), std::begin(kLitVertexShaders), std::end(kLitVertexShaders));
     v.push_back(kShadowDepthShader);
     v.insert(v.end(), {kSkyShaders[0], kSkyShaders[1], kSunShader, kParticleShader, kUiShader, kUiShapeShader, kUiFlatShader,
                        kUiTextShader});

@@ -881,3 +881,45 @@ TEST_F(RenderTest, GlassDrawsInItsPlaceAfterTheLampsPasses) {
   EXPECT_GT(pane.b, wall.b + 20) << pane << " over the wall's " << wall;
   EXPECT_LT(pane.r, wall.r - 40) << pane << " over the wall's " << wall;
 }
+
+// What is small beside the fog's scale takes its fog per vertex, and what is
+// small on screen its lamps too: the fog comes out as the per-pixel fog of
+// something big at the same distance, and a lamp still lights a far sphere.
+TEST_F(RenderTest, WhatIsSmallIsFoggedAndLitPerVertexLikeTheRest) {
+  if (!start()) return;
+  // Thick blue fog: a white self-lit face 40 m away is about half way to it.
+  const char* foggy = R"({"name": "Sky", "components": [{"type": "SceneSky", "skybox": {"top": "#2040a0",
+      "horizon": "#2040a0", "ground": "#2040a0", "fogColor": "#2040a0", "sunIntensity": 0, "fogDensity": 0.02}}]})";
+  const char* camera = R"({"name": "Cam", "components": [{"type": "Camera", "fov": 60}]})";
+  // Their faces towards the camera both 39.5 m ahead, 12 m to either side:
+  // a 4 m box (fog per vertex) and a 30 m board (per pixel).
+  load(std::string("[") + foggy + "," + camera + R"(,
+      {"name": "Small", "position": [12, 0, 41.5], "scale": [4, 4, 4], "components": [{"type": "MeshRenderer",
+        "mesh": "box", "material": {"color": "#ffffff", "emissive": 1}}]},
+      {"name": "Big", "position": [-12, 0, 40], "scale": [-30, 30, 1], "components": [{"type": "MeshRenderer",
+        "mesh": "box", "material": {"color": "#ffffff", "emissive": 1}}]}])");
+  frame();
+  const float ppm = height / 2 / std::tan(glm::radians(30.0f)) / 39.5f;  // pixels per metre on the faces
+  const int dx = static_cast<int>(12 * ppm);
+  const Rgb small = at(width / 2 - dx, height / 2), big = at(width / 2 + dx, height / 2);
+  EXPECT_GT(small.r, 80);
+  EXPECT_LT(small.r, 200);
+  EXPECT_PRED3(near, small, big, 3) << small << " vs " << big;
+
+  // At night a grey sphere 30 m away (a few pixels across) with and without a lamp just in front of it.
+  auto night = [&](bool lamp) {
+    load(std::string("[") + camera + R"(,
+        {"name": "Sky", "components": [{"type": "SceneSky", "skybox": {"base": "night"}}]},
+        {"name": "Ball", "position": [0, 0, 30], "scale": [1.5, 1.5, 1.5], "components": [{"type": "MeshRenderer",
+          "mesh": "sphere", "material": "#808080"}]})" +
+         (lamp ? R"(, {"name": "Lamp", "position": [0, 0, 28], "components": [{"type": "Light", "kind": "point",
+          "intensity": 3, "range": 5}]})"
+               : "") +
+         "]");
+    frame();
+    return at(width / 2, height / 2);
+  };
+  const Rgb dark = night(false), lit = night(true);
+  EXPECT_EQ(renderer->sceneRenderer().stats().lightDraws, 1);
+  EXPECT_GT(lit.r, dark.r + 40) << lit << " vs " << dark;
+}
