@@ -151,12 +151,12 @@ void UiRenderer::textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color,
   }
 }
 
-void UiRenderer::glyph(const char* utf8, Vec2 centre, float height, const Vec4& color, float rot) {
+void UiRenderer::glyph(const char* utf8, Vec2 centre, float height, const Vec4& color, float rot, float widthScale) {
   // The font's pixel size is its line height roughly; glyphs fill about 80 % of it.
   int px = static_cast<int>(std::lround(height * 1.15f));
   const TextCache::Entry* e = text_.get(utf8, px, false);
   if (!e) return;
-  textured(e->texture, centre, Vec2(e->width, e->height) * 0.5f, color, rot);
+  textured(e->texture, centre, Vec2(e->width * widthScale, e->height) * 0.5f, color, rot);
 }
 
 void UiRenderer::icon(const DrawRect& r, Vec2 c, float s, float rot) {
@@ -266,6 +266,16 @@ void UiRenderer::icon(const DrawRect& r, Vec2 c, float s, float rot) {
       sh(0, 0, 0.44f, 0.24f, 0.24f, 0.06f, col);
       sh(0, 0, 0.13f, 0.13f, 0.13f, 0, col);
       break;
+    case Icon::Heading: {
+      // An arrowhead: a narrow triangle on a dark rim with a notch cut into
+      // its base, so its tip stands out from its corners at any angle (a
+      // plain triangle turned 45 degrees reads as pointing either way).
+      const Vec4 rim = Vec4(0.08f, 0.08f, 0.08f, col.a * 0.85f);
+      glyph("\xE2\x96\xB2", at(0, 0), 1.2f * s, rim, rot, 0.72f);
+      glyph("\xE2\x96\xB2", at(0, 0), 1.0f * s, col, rot, 0.62f);
+      glyph("\xE2\x96\xB2", at(0, 0.4f), 0.3f * s, rim, rot, 1.0f);
+      break;
+    }
   }
 }
 

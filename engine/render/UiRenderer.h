@@ -45,7 +45,8 @@ class UiRenderer {
              FillMethod fill = FillMethod::None, float amount = 1);
   void textured(GLuint tex, Vec2 centre, Vec2 half, const Vec4& color, float rot = 0, FillMethod fill = FillMethod::None,
                 float amount = 1);
-  void glyph(const char* utf8, Vec2 centre, float height, const Vec4& color, float rot = 0);
+  // widthScale narrows (or widens) the glyph about its centre.
+  void glyph(const char* utf8, Vec2 centre, float height, const Vec4& color, float rot = 0, float widthScale = 1);
   void icon(const DrawRect& r, Vec2 centre, float size, float rot);
   void text(const DrawText& t);
   void quad(Vec2 centre, Vec2 half, float rot, const Vertex& proto);

@@ -41,7 +41,8 @@ enum class Icon {
   Hand,
   Tractor,
   Plough,
-  Eye
+  Eye,
+  Heading  // a pointer whose tip reads at any angle (a map's marker)
 };
 
 struct DrawRect {

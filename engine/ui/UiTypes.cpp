@@ -24,7 +24,7 @@ const std::vector<std::string_view>& EnumNames<Icon>::list() {
                                                "ArrowRight", "ArrowUp",  "ArrowDown", "SteeringWheel", "Pause",  "Play",
                                                "Sound",      "Music",    "FaceSad",   "FaceMeh",       "FaceOk", "FaceHappy",
                                                "FaceLove",   "Settings", "Home",      "Restart",       "Check",  "Cross",
-                                               "Gear",       "Hand",     "Tractor",   "Plough",        "Eye"};
+                                               "Gear",       "Hand",     "Tractor",   "Plough",        "Eye",    "Heading"};
   return v;
 }
 const std::vector<std::string_view>& EnumNames<FillMethod>::list() {

@@ -75,7 +75,7 @@ void Minimap::build() {
         r.size = eng::Vec2(markerSize * 0.6f, markerSize * 0.6f);
         break;
       case Player:
-        img.icon = eng::Icon::ArrowUp;
+        img.icon = eng::Icon::Heading;
         img.color = playerColor;
         r.size = eng::Vec2(markerSize, markerSize);
         break;

@@ -94,7 +94,7 @@ TEST_F(MinimapTest, NoVehicleAtTheIndexLeavesTheMarkerHiddenAndSaysSo) {
   EXPECT_FALSE(m.playerMarker()->activeSelf());
   Vec2 c;
   float rot;
-  EXPECT_FALSE(iconAt(eng::Icon::ArrowUp, c, rot));
+  EXPECT_FALSE(iconAt(eng::Icon::Heading, c, rot));
   bool said = false;
   for (auto& l : rt.log().all()) said = said || l.rfind("Minimap: no vehicle 7", 0) == 0;
   EXPECT_TRUE(said);
@@ -106,7 +106,7 @@ TEST_F(MinimapTest, MarkerMovesAndTurnsWithTheTractor) {
   frames(2);
   Vec2 c;
   float rot = -1;
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, c, rot));
+  ASSERT_TRUE(iconAt(eng::Icon::Heading, c, rot));
   EXPECT_NEAR(c.x, 1160, 0.01f);  // the map's middle
   EXPECT_NEAR(c.y, 120, 0.01f);
   EXPECT_NEAR(rot, 0, 0.01f);
@@ -114,7 +114,7 @@ TEST_F(MinimapTest, MarkerMovesAndTurnsWithTheTractor) {
   tractors[1]->setPosition(Vec3(10, 0, 20));
   tractors[1]->setEulerAngles(Vec3(0, 90, 0));
   frames(1);
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, c, rot));
+  ASSERT_TRUE(iconAt(eng::Icon::Heading, c, rot));
   EXPECT_NEAR(c.x, 1160 - 20, 0.01f);
   EXPECT_NEAR(c.y, 120 - 40, 0.01f);
   EXPECT_NEAR(rot, 90, 0.01f);  // counter-clockwise on screen: the arrow points left
@@ -123,7 +123,7 @@ TEST_F(MinimapTest, MarkerMovesAndTurnsWithTheTractor) {
   tractors[1]->setPosition(Vec3(-500, 0, 0));
   frames(1);
   Vec2 size;
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, c, rot, &size));
+  ASSERT_TRUE(iconAt(eng::Icon::Heading, c, rot, &size));
   EXPECT_GT(size.x, 0.0f);
   EXPECT_NEAR(c.x + size.x * 0.5f, 1260, 0.01f);
   EXPECT_NEAR(c.y, 120, 0.01f);
@@ -138,13 +138,13 @@ TEST_F(MinimapTest, FollowingThePlayerKeepsItCentredAndMovesTheWorld) {
   frames(2);
   Vec2 p, d;
   float rot;
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, p, rot));
+  ASSERT_TRUE(iconAt(eng::Icon::Heading, p, rot));
   ASSERT_TRUE(iconAt(eng::Icon::Star, d, rot));
   EXPECT_NEAR(p.x, 1160, 0.01f);
   EXPECT_NEAR(d.y, 120 - 60, 0.01f);
   tractors[0]->setPosition(Vec3(0, 0, 20));
   frames(1);
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, p, rot));
+  ASSERT_TRUE(iconAt(eng::Icon::Heading, p, rot));
   ASSERT_TRUE(iconAt(eng::Icon::Star, d, rot));
   EXPECT_NEAR(p.y, 120, 0.01f);
   EXPECT_NEAR(d.y, 120 - 20, 0.01f);
@@ -173,7 +173,7 @@ TEST_F(MinimapTest, ThePlayerOnFootHasADotAndTheMapFollowsHimUntilHeIsGone) {
   EXPECT_NEAR(pos.x + size.x / 2, 1160, 0.01f);
   EXPECT_NEAR(pos.y + size.y / 2, 120, 0.01f);
   EXPECT_NEAR(size.x, m.markerSize * 0.6f, 0.01f);
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, p, rot));
+  ASSERT_TRUE(iconAt(eng::Icon::Heading, p, rot));
   EXPECT_NEAR(p.x, 1160 - 20, 0.01f);  // the tractor lies 10 m west: left
   EXPECT_NEAR(p.y, 120 + 10, 0.01f);   // and 5 m south: below
   // Drawn last, over the arrow.
@@ -184,7 +184,7 @@ TEST_F(MinimapTest, ThePlayerOnFootHasADotAndTheMapFollowsHimUntilHeIsGone) {
   farmer.setActive(false);  // aboard
   frames(1);
   EXPECT_FALSE(m.walkerMarker()->activeSelf());
-  ASSERT_TRUE(iconAt(eng::Icon::ArrowUp, p, rot));
+  ASSERT_TRUE(iconAt(eng::Icon::Heading, p, rot));
   EXPECT_NEAR(p.x, 1160, 0.01f);
   EXPECT_NEAR(p.y, 120, 0.01f);
 }
