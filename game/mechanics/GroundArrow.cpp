@@ -29,6 +29,14 @@ void GroundArrow::place() {
   eng::Object* arrow = object().parent();
   if (!arrow) return;
   eng::Vec3 dir = flat(arrow->forward());
+  if (afterHitch) {
+    if (const TaskGuide* guide = rt().findObjectOfType<TaskGuide>()) {
+      using Phase = TaskGuide::Phase;
+      const Phase p = guide->phase();
+      const bool before = p == Phase::Walk || p == Phase::GetIn || p == Phase::ToTrolley;
+      if (auto* r = getComponent<eng::MeshRenderer>()) r->setEnabled(!before);
+    }
+  }
   if (followTask) {
     if (const TaskGuide* guide = rt().findObjectOfType<TaskGuide>()) {
       using Phase = TaskGuide::Phase;

@@ -12,6 +12,11 @@
 // TaskGuide gives instead (to the field, then to the last patches left),
 // and its renderer is off while there is no way to show (working the field
 // with plenty left): a trolley parked in a field level is no target.
+//
+// With `afterHitch` (the way to a haulage level's destination) it shows only
+// once the task is to take the load there: while the farmer walks to the
+// tractor and the tractor backs up to the trolley, the trolley's arrow is
+// the one way shown.
 #pragma once
 #include "engine/core/Component.h"
 
@@ -21,6 +26,7 @@ class GroundArrow : public eng::Component {
   float aside = 4.5f;       // m from it when the target is to the side or behind
   float maxTurn = 100.0f;   // degrees: furthest round from the carrier's heading the arrow lies
   bool followTask = false;  // in a farming level, point where the task guide leads
+  bool afterHitch = false;  // drawn only once the trolley is hitched (the task guide says so)
 
   void onEnable() override;    // in place from the first frame it is shown
   void lateUpdate() override;  // after the arrow object has been turned

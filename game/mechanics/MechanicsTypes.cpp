@@ -62,7 +62,8 @@ void registerMechanicsTypes(eng::TypeRegistry& t) {
       .field("ahead", &GroundArrow::ahead)
       .field("aside", &GroundArrow::aside)
       .field("maxTurn", &GroundArrow::maxTurn)
-      .field("followTask", &GroundArrow::followTask);
+      .field("followTask", &GroundArrow::followTask)
+      .field("afterHitch", &GroundArrow::afterHitch);
   t.add<Parking>("Parking")
       .field("parkingBar", &Parking::parkingBar)
       .field("time", &Parking::time)

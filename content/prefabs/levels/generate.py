@@ -557,7 +557,7 @@ def transport_level(level):
     kids.append(node("DestinationArrow", position=[0, 0.1, 0], components=[
         comp("DirectionArrow", target="./Destination", finalDest_OffRoad=off, finalDest_City=city), comp("LevelMount", selectedVehicle=True)],
         children=[node("Shaft", position=[0, 0, 7.5], scale=[1.6, 1.6, 1.6],
-                                  components=[arrow_look, comp("GroundArrow", ahead=7.5, aside=5.5)]),
+                                  components=[arrow_look, comp("GroundArrow", ahead=7.5, aside=5.5, afterHitch=True)]),
                   node("Tip", position=[0, 0, 1.1], rotation=[90, 0, 0], scale=[0.8, 0.7, 0.14],
                        components=[dict(mesh("cone", "#39d353"), enabled=False)])]))
     obs = []

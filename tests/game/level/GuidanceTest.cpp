@@ -241,12 +241,18 @@ TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {
   p.loadGamePlay(4, 0);
   p.frames(2);
   EXPECT_EQ(p.text(kTask), "Walk to the tractor");
+  // The way to the destination shows only once the load is on: before, the
+  // farmer's way to the tractor and then the trolley's are the one arrow.
+  eng::Object& destinationArrow = objectAt(p.rt(), "Tractors/Tractor0/DestinationArrow");
+  GroundArrowView toDestination{destinationArrow.child(0), destinationArrow};
+  EXPECT_FALSE(toDestination.shown());
   p.board();
   p.pressOk();
   p.frames(2);
   eng::Object& tractor = objectAt(p.rt(), "Tractors/Tractor0");
   eng::Object& point = *p.rt().findWithTag("AttachTrigger");
   EXPECT_EQ(p.text(kTask), "Back up to the trolley");
+  EXPECT_FALSE(toDestination.shown());
   EXPECT_NEAR(shownMetres(p), flatDistance(tractor.child(4).position(), point.position()), 0.6f);
   // Hitched: to the parking zone.
   eng::Object& volume = objectAt(p.rt(), "Tractors/Tractor0/HitchVolume0");
@@ -257,6 +263,8 @@ TEST(Guidance, HaulageLevelTellsTheTaskAndTheDistanceAtEachStep) {
   eng::Object& zone = objectAt(p.rt(), "LevelsParent/Level04/ParkingZone");
   EXPECT_EQ(p.text(kTask), "Take the load to the parking zone");
   EXPECT_NEAR(shownMetres(p), flatDistance(tractor.position(), zone.position()), 1.0f);
+  EXPECT_TRUE(toDestination.shown());
+  EXPECT_GT(toDestination.towards(zone.position()), 0.95f);
   EXPECT_TRUE(p.active("TargetMarker"));
   EXPECT_NEAR(flatDistance(objectAt(p.rt(), "TargetMarker").position(), zone.position()), 0, 0.01f);
   p.run("move Tractors/Tractor0 " + at(zone.position() + eng::Vec3(0, -1.2f, 0)));
