@@ -2033,7 +2033,7 @@ def make_garage_stand():
     deck of tread plates in a ring of darker steel, a bevelled rim and a
     skirt with a band of little lamps round it."""
     reset(2)
-    deck = mat('stand_deck', '#c9ccd1', metallic=0.6, rough=0.35)
+    deck = mat('stand_deck', '#8e939a', metallic=0.6, rough=0.35)
     ring = mat('stand_ring', '#6d7278', metallic=0.6, rough=0.4)
     lamp = mat('lamp_stand', '#ffe9b0')
     n = 40
