@@ -474,21 +474,30 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     const bool mirrored = glm::determinant(glm::mat3(i.world)) < 0;
     if (i.model >= 0 && loadModel(i.model)) {
       const GpuModel& gm = models_[static_cast<size_t>(i.model)];
-      // Its level of detail: the coarser files once it is small on screen.
-      size_t detail = 0;
+      // Its level of detail: the coarser files once it is small on screen;
+      // in the sun's map, once it is small in the map's texels (a tractor's
+      // wheel spans some 25 of them), unless the camera's is coarser still.
+      size_t detail = 0, shadowDetail = 0;
       if (gm.parts.size() > 1) {
         const float scale =
             std::max({glm::length(Vec3(i.world[0])), glm::length(Vec3(i.world[1])), glm::length(Vec3(i.world[2]))});
         const float dist = glm::length(Vec3(i.world * Vec4(gm.centre, 1.0f)) - eye);
         const float px = gm.radius * scale * pixelsPerUnit_ / std::max(dist, 1e-3f);
         while (detail + 1 < gm.parts.size() && px < kModelDetailRadius[detail]) ++detail;
+        const float texels = gm.radius * scale * (kShadowSize / (2 * kShadowReach));
+        while (shadowDetail + 1 < gm.parts.size() && texels < kModelDetailRadius[shadowDetail]) ++shadowDetail;
       }
-      for (int pi : gm.parts[detail]) {
-        const GpuPart& part = modelParts_[static_cast<size_t>(pi)];
-        Vec4 c = part.paint ? part.color * i.material.color : part.color;
-        items_.push_back({i.world, c, &part.mesh, i.castShadows});
-        keys_.push_back({i.mesh, TextureKind::None, Vec2(1.0f), std::max(part.emissive, i.material.emissive), mirrored, 0,
-                         pi, c.a < 0.999f});
+      shadowDetail = std::max(shadowDetail, detail);
+      const bool ownCasters = i.castShadows && shadowDetail != detail;
+      for (int pass = 0; pass < (ownCasters ? 2 : 1); ++pass) {
+        const bool shadowOnly = pass == 1;
+        for (int pi : gm.parts[shadowOnly ? shadowDetail : detail]) {
+          const GpuPart& part = modelParts_[static_cast<size_t>(pi)];
+          Vec4 c = part.paint ? part.color * i.material.color : part.color;
+          items_.push_back({i.world, c, &part.mesh, shadowOnly || (i.castShadows && !ownCasters), shadowOnly});
+          keys_.push_back({i.mesh, TextureKind::None, Vec2(1.0f), std::max(part.emissive, i.material.emissive), mirrored, 0,
+                           pi, c.a < 0.999f});
+        }
       }
       continue;
     }
@@ -511,8 +520,13 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
   gatherLights(scene, planes);
   order_.clear();
   depth_.resize(items_.size());
+  int shadowOnly = 0;
   for (uint32_t n = 0; n < items_.size(); ++n) {
     const Item& i = items_[n];
+    if (i.shadowOnly) {
+      ++shadowOnly;
+      continue;
+    }
     const GpuMesh& m = *i.mesh;
     Vec3 c = Vec3(i.world * Vec4(m.centre, 1.0f));
     Vec3 ax = Vec3(i.world[0]) * m.halfSize.x, ay = Vec3(i.world[1]) * m.halfSize.y, az = Vec3(i.world[2]) * m.halfSize.z;
@@ -561,7 +575,7 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
                     (textured ? key.lights == 0 : !key.sunShadow && (key.lights == 0 || coarse));
     order_.push_back(n);
   }
-  stats_.culled = static_cast<int>(items_.size() - order_.size());
+  stats_.culled = static_cast<int>(items_.size() - order_.size()) - shadowOnly;
   stats_.instances = static_cast<int>(order_.size());
   if (order_.empty()) return;
   // By batch, and within a batch front to back so hidden pixels fail the

@@ -162,6 +162,9 @@ class SceneRenderer {
     Vec4 color;
     const GpuMesh* mesh;
     bool castShadows;
+    // Drawn into the sun's map only: a model's coarser level standing in
+    // for the parts the camera draws, where the map's texels allow it.
+    bool shadowOnly = false;
   };
   GpuMesh upload(const MeshData& d);
   // One variant of the lit shader with its uniform locations.

@@ -757,6 +757,78 @@ TEST_F(RenderTest, LongShadowReachesAReceiverFarFromItsCaster) {
   EXPECT_EQ(d.lighter, 0);
 }
 
+// A model draws into the sun's map at the level of detail its size in the
+// map's texels allows, while the camera near it draws the full model: the
+// shadow is still there, the camera's picture and figures are the full
+// model's alone (the map's stand-in is never drawn on screen), and a model
+// that is coarse on screen anyway, or casts no shadow, adds nothing.
+TEST_F(RenderTest, ModelsCastTheirCoarserLevelIntoTheSunsMap) {
+  if (!start(640, 360)) return;
+  std::filesystem::create_directories(dir + "/models");
+  // A closed 1 m cube of six panels (each faces out); the full model has
+  // every face twice, the coarser file once.
+  const char* faces[6] = {R"({"translation": [0, 0, -0.5]})",
+                          R"({"translation": [0, 0, 0.5], "rotation": [0, 1, 0, 0]})",
+                          R"({"translation": [-0.5, 0, 0], "rotation": [0, 0.7071068, 0, 0.7071068]})",
+                          R"({"translation": [0.5, 0, 0], "rotation": [0, -0.7071068, 0, 0.7071068]})",
+                          R"({"translation": [0, 0.5, 0], "rotation": [0.7071068, 0, 0, 0.7071068]})",
+                          R"({"translation": [0, -0.5, 0], "rotation": [-0.7071068, 0, 0, 0.7071068]})"};
+  std::vector<GltfPanel> full, coarse;
+  for (int twice = 0; twice < 2; ++twice)
+    for (const char* f : faces) full.push_back({"paint", "[1, 1, 1, 1]", f});
+  for (const char* f : faces) coarse.push_back({"paint", "[1, 1, 1, 1]", f});
+  std::ofstream(dir + "/models/block.glb") << gltfWithPanels(full);
+  std::ofstream(dir + "/models/block_lod1.glb") << gltfWithPanels(coarse);
+  // On screen every face; in the map its four walls (flat pieces cast none).
+  constexpr long kFull = 24, kCoarse = 12, kCoarseWalls = 8, kGround = 2;
+  struct Case {
+    const char* what;
+    const char* camera;  // the camera's position; it looks down at 45 degrees
+    const char* casts;
+    long screenTriangles, mapTriangles;
+    bool shadow;
+  } cases[] = {
+      {"near: the full model on screen, the coarser in the map", "[0, 5, -5]", "true", kFull, kCoarseWalls, true},
+      {"far: the coarser one on screen and in the map", "[0, 20, -20]", "true", kCoarse, kCoarseWalls, true},
+      {"near, casting no shadow", "[0, 5, -5]", "false", kFull, 0, false},
+  };
+  for (const Case& c : cases) {
+    // 1.3 m from its middle to a corner: 22 of the map's 6 cm texels,
+    // under the coarser file's 36, and some 60 pixels on screen from 7 m.
+    load(std::string(R"([{"name": "Cam", "position": )") + c.camera +
+         R"(, "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "#a0a0a0"}]},
+      {"name": "Block", "position": [0, 0.75, 0], "scale": [1.5, 1.5, 1.5],
+       "components": [{"type": "MeshRenderer", "model": "models/block", "material": "#a0a0a0", "castShadows": )" +
+         c.casts + "}]}]");
+    settings->setSkybox(eng::Skybox::day());
+    settings->setShadows(false);
+    frame();
+    const std::vector<uint8_t> plain = pixels;
+    settings->setShadows(true);
+    frame();
+    const auto& st = renderer->sceneRenderer().stats();
+    EXPECT_EQ(st.triangles, c.screenTriangles + kGround) << c.what;
+    EXPECT_EQ(st.shadowTriangles, c.mapTriangles) << c.what;
+    EXPECT_EQ(st.culled, 0) << c.what;
+    std::vector<std::string> drawn;
+    for (const auto& b : renderer->sceneRenderer().batches()) drawn.push_back(eng::SceneRenderer::describe(b));
+    const bool coarseOnScreen = c.screenTriangles == kCoarse;
+    for (const std::string& d : drawn) {
+      if (d.find("models/block") == 0) {
+        EXPECT_EQ(d.find("_lod1") != std::string::npos, coarseOnScreen) << c.what << ": " << d;
+      }
+    }
+    const Change d = compare(plain, pixels);
+    EXPECT_EQ(d.lighter, 0) << c.what;
+    if (c.shadow) {
+      EXPECT_GT(d.darker, 60) << c.what << ": the block's shadow";
+    } else {
+      EXPECT_EQ(d.darker, 0) << c.what;
+    }
+  }
+}
+
 // Long flat ground (a 380 m road with its markings, a 600 m textured
 // ground) is drawn in pieces cut where its texture repeats: the picture is
 // the one drawn whole, by day with the sun's shadows and at night under a
