@@ -49,6 +49,8 @@ SceneRenderer::~SceneRenderer() {
   glDeleteRenderbuffers(1, &shadowStillDepth_);
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &skyVao_);
+  glDeleteVertexArrays(1, &starVao_);
+  glDeleteBuffers(1, &starVbo_);
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteBuffers(1, &particleQuad_);
   glDeleteBuffers(1, &particleVbo_);
@@ -364,11 +366,9 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const FrameView& v = scene.view;
-  // Under the day sky the clear colour is its ground colour: the sky leaves
-  // the cells that are all ground colour to it.
-  Vec4 bg = scene.hasView && v.clear == ClearMode::Color ? v.background
-            : scene.sky.stars                            ? Vec4(scene.sky.horizon, 1)
-                                                         : Vec4(scene.sky.ground, 1);
+  // Under the sky the clear colour is its ground colour: the sky leaves the
+  // cells that are all ground colour to it.
+  Vec4 bg = scene.hasView && v.clear == ClearMode::Color ? v.background : Vec4(scene.sky.ground, 1);
   if (!scene.hasView) bg = Vec4(0.06f, 0.07f, 0.09f, 1);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClearDepthf(1.0f);
@@ -403,6 +403,66 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   glBindVertexArray(0);
 }
 
+namespace {
+// The star field's hash of a cell, as the stars have always been placed:
+// a cell of the sky's sphere (radius kStarCells) holds a star when its hash
+// is above kStarShare.
+float starHash(Vec3 p) {
+  auto fract = [](float x) { return x - std::floor(x); };
+  p = Vec3(fract(p.x * 0.3183099f + 0.1f), fract(p.y * 0.3183099f + 0.1f), fract(p.z * 0.3183099f + 0.1f)) * 17.0f;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+constexpr float kStarCells = 180, kStarShare = 0.985f, kStarReach = 0.22f;
+}  // namespace
+
+void SceneRenderer::buildStars() {
+  // Every cell the upper half of the sphere passes through, column by
+  // column; a star shows where its middle lies within its reach of the sphere.
+  std::vector<float> data;
+  const int n = static_cast<int>(kStarCells);
+  auto smooth = [](float a, float b, float x) {
+    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+  };
+  for (int ix = -n - 1; ix <= n; ++ix)
+    for (int iz = -n - 1; iz <= n; ++iz) {
+      auto nearest = [](int i) { return i > 0 ? float(i) : i + 1 < 0 ? float(i + 1) : 0.0f; };
+      auto farthest = [](int i) { return std::max(std::fabs(float(i)), std::fabs(float(i + 1))); };
+      const float inner = nearest(ix) * nearest(ix) + nearest(iz) * nearest(iz);
+      const float outer = farthest(ix) * farthest(ix) + farthest(iz) * farthest(iz);
+      const float r2 = kStarCells * kStarCells;
+      if (inner > r2) continue;
+      const int y0 = std::max(0, static_cast<int>(std::floor(std::sqrt(std::max(0.0f, r2 - outer)))) - 1);
+      const int y1 = static_cast<int>(std::floor(std::sqrt(r2 - inner)));
+      for (int iy = y0; iy <= y1; ++iy) {
+        const Vec3 cell{static_cast<float>(ix), static_cast<float>(iy), static_cast<float>(iz)};
+        const float h = starHash(cell);
+        if (h <= kStarShare) continue;
+        const Vec3 centre =
+            cell + 0.5f + (Vec3(starHash(cell + 1.7f), starHash(cell + 3.1f), starHash(cell + 5.3f)) - 0.5f) * 0.6f;
+        const float off = glm::length(centre) - kStarCells;
+        const Vec3 dir = glm::normalize(centre);
+        const float bright = (h - kStarShare) / (1 - kStarShare) * smooth(0.02f, 0.2f, dir.y);
+        if (std::fabs(off) >= kStarReach || dir.y <= 0.02f || bright <= 0) continue;
+        data.insert(data.end(), {dir.x, dir.y, dir.z, off, bright});
+      }
+    }
+  starCount_ = static_cast<GLsizei>(data.size() / 5);
+  glGenVertexArrays(1, &starVao_);
+  glGenBuffers(1, &starVbo_);
+  glBindVertexArray(starVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, starVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribDivisor(1, 1);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const Vec3& sunDir, const Vec3& sunColor) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -410,7 +470,7 @@ void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   const bool night = scene.sky.stars;
-  const GlShader& sky = sky_[night ? 1 : 0];
+  const GlShader& sky = sky_[0];
   sky.use();
   Mat4 inv = glm::inverse(viewProj);
   glUniformMatrix4fv(sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -418,30 +478,43 @@ void SceneRenderer::drawSky(const FrameScene& scene, const Mat4& viewProj, const
   glUniform3fv(sky.uniform("uHorizon"), 1, glm::value_ptr(scene.sky.horizon));
   glUniform3fv(sky.uniform("uGround"), 1, glm::value_ptr(scene.sky.ground));
   glUniform3fv(sky.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
-  Vec3 disc = scene.sky.stars ? sunColor * 0.5f : sunColor;
+  // At night the disc is the moon's, at half the light.
+  Vec3 disc = night ? sunColor * 0.5f : sunColor;
   glUniform3fv(sky.uniform("uSunColor"), 1, glm::value_ptr(disc));
   glBindVertexArray(skyVao_);
+  glUniform2f(sky.uniform("uGrid"), float(kSkyColumns), float(kSkyRows));
+  glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+  // The disc, added where it is: it fades below a 255th within 8 degrees.
+  Vec3 side = std::fabs(sunDir.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+  Vec3 right = glm::normalize(glm::cross(sunDir, side)) * 0.15f, up = glm::normalize(glm::cross(right, sunDir)) * 0.15f;
+  sun_.use();
+  glUniformMatrix4fv(sun_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(sun_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+  glUniform3fv(sun_.uniform("uSunColor"), 1, glm::value_ptr(disc));
+  glUniform3fv(sun_.uniform("uSunRight"), 1, glm::value_ptr(right));
+  glUniform3fv(sun_.uniform("uSunUp"), 1, glm::value_ptr(up));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  stats_.drawCalls += 2;
   if (night) {
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (starCount_ < 0) buildStars();
+    // The camera's own axes, at the quads' half size (a 180th of a radian per cell).
+    const Vec3 fwd = glm::normalize(scene.view.forward);
+    Vec3 camRight = glm::cross(fwd, scene.view.up);
+    camRight = glm::length(camRight) < 1e-4f ? Vec3(1, 0, 0) : glm::normalize(camRight);
+    const Vec3 camUp = glm::cross(camRight, fwd);
+    const float half = kStarReach / kStarCells;
+    const GlShader& stars = sky_[1];
+    stars.use();
+    glUniformMatrix4fv(stars.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(stars.uniform("uRight"), 1, glm::value_ptr(camRight * half));
+    glUniform3fv(stars.uniform("uUp"), 1, glm::value_ptr(camUp * half));
+    glBindVertexArray(starVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, starCount_);
     ++stats_.drawCalls;
-  } else {
-    glUniform2f(sky.uniform("uGrid"), float(kSkyColumns), float(kSkyRows));
-    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
-    // The disc, added where it is: it fades below a 255th within 8 degrees.
-    Vec3 side = std::fabs(sunDir.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
-    Vec3 right = glm::normalize(glm::cross(sunDir, side)) * 0.15f, up = glm::normalize(glm::cross(right, sunDir)) * 0.15f;
-    sun_.use();
-    glUniformMatrix4fv(sun_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(sun_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
-    glUniform3fv(sun_.uniform("uSunColor"), 1, glm::value_ptr(disc));
-    glUniform3fv(sun_.uniform("uSunRight"), 1, glm::value_ptr(right));
-    glUniform3fv(sun_.uniform("uSunUp"), 1, glm::value_ptr(up));
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisable(GL_BLEND);
-    stats_.drawCalls += 2;
   }
+  glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
 }

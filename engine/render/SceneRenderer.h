@@ -256,9 +256,14 @@ class SceneRenderer {
   // The cells a box's outline in the map covers; false when it lies outside the square.
   bool shadowCellsOf(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az, float pad, int& x0, int& x1,
                      int& y0, int& y1) const;
-  static constexpr int kShadowSize = 1024;               // texels along each side of the sun's depth map
-  static constexpr float kShadowReach = 30;              // metres from the map's middle to its side
-  GlShader sky_[2], sun_, particle_;                     // sky by day, with stars
+  static constexpr int kShadowSize = 1024;   // texels along each side of the sun's depth map
+  static constexpr float kShadowReach = 30;  // metres from the map's middle to its side
+  GlShader sky_[2], sun_, particle_;         // the sky's grid, the stars
+  // The night's stars (direction and offset from the sky's sphere, then
+  // brightness), made the first time a night sky is drawn.
+  void buildStars();
+  GLuint starVao_ = 0, starVbo_ = 0;
+  GLsizei starCount_ = -1;                               // -1: not made yet
   static constexpr int kSkyColumns = 32, kSkyRows = 36;  // the day sky's grid over the screen
   // [kind][detail]; kinds without coarser versions repeat the full mesh.
   std::array<std::array<GpuMesh, kMeshDetails>, static_cast<size_t>(MeshKind::Count)> meshes_{};

@@ -291,11 +291,10 @@ void main() { gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1
 void main() {}
 )"};
 
-// The sky. By day: a grid of cells over the screen whose corners work out
-// the gradient and the sun's glow (smooth, so interpolating them cannot be
-// seen), then the sun's disc as a small quad of its own; a pixel of sky
-// only writes a colour. At night: one full-screen triangle worked per pixel
-// for the star field (STARS).
+// The sky: a grid of cells over the screen whose corners work out the
+// gradient and the sun's (or the moon's) glow (smooth, so interpolating them
+// cannot be seen), then the disc as a small quad of its own; a pixel of sky
+// only writes a colour. At night the stars are small quads over it.
 const char* const kSkyGridVs = R"(
 uniform mat4 uInvViewProj;
 uniform vec2 uGrid;  // columns, rows
@@ -368,68 +367,39 @@ void main() {
 }
 )"};
 
-const char* const kSkyVs = R"(
-uniform mat4 uInvViewProj;
-out vec3 vNear;
-out vec3 vFar;
+// The stars at night: each a small quad at the far plane, over the sky's
+// grid (the night's gradient and the moon's glow are worked out on it as by
+// day). Each star's profile is that of a point a little off the sky's
+// sphere (its radial offset, aStar.w, in the star field's cells): full
+// within 0.05 of a cell, fading out by 0.22.
+const ShaderSource kStarShader{"stars", R"(
+layout(location = 0) in vec4 aStar;    // direction, offset from the sphere (cells)
+layout(location = 1) in float aBright;
+uniform mat4 uViewProj;
+uniform vec3 uRight;  // the camera's, with the quad's half size
+uniform vec3 uUp;
+out vec2 vLocal;      // from the star's middle, cells
+flat out vec2 vStar;  // offset squared, brightness
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-  vNear = a.xyz / a.w;
-  vFar = b.xyz / b.w;
-  gl_Position = vec4(p, 1.0, 1.0);
+  int corner = gl_VertexID;
+  int k = corner == 3 ? 0 : corner == 4 ? 2 : corner == 5 ? 3 : corner;  // two triangles, corners 0 1 2 and 0 2 3
+  vec2 c = vec2(k == 1 || k == 2 ? 1.0 : -1.0, k >= 2 ? 1.0 : -1.0);
+  vLocal = c * 0.22;
+  vStar = vec2(aStar.w * aStar.w, aBright);
+  gl_Position = (uViewProj * vec4(aStar.xyz + uRight * c.x + uUp * c.y, 0.0)).xyww;
 }
-)";
-
-const char* const kSkyFs = R"(
-in vec3 vNear;
-in vec3 vFar;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
+)",
+                               R"(
+in vec2 vLocal;
+flat in vec2 vStar;
 out vec4 fragColor;
-#if STARS
-float hash3(vec3 p) {
-  p = fract(p * 0.3183099 + 0.1);
-  p *= 17.0;
-  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
-}
-#endif
 void main() {
-  vec3 d = normalize(vFar - vNear);
-  // Above the horizon towards the top as d.y^0.6, below it towards the
-  // ground as (4 |d.y|)^0.5: one curve picked per pixel, not both worked out.
-  bool up = d.y >= 0.0;
-  float t = up ? exp2(0.6 * log2(max(d.y, 1e-6))) : sqrt(min(-d.y * 4.0, 1.0));
-  vec3 c = mix(uHorizon, up ? uTop : uGround, t);
-  float s = max(dot(d, uSunDir), 1e-6);
-  float s4 = (s * s) * (s * s);
-  c += uSunColor * (exp2(900.0 * log2(s)) * 4.0 + s4 * s4 * s4 * 0.15);
-#if STARS
-  if (d.y > 0.02) {
-    vec3 g = d * 180.0;
-    vec3 cell = floor(g);
-    float h = hash3(cell);
-    if (h > 0.985) {
-      vec3 centre = cell + 0.5 + (vec3(hash3(cell + 1.7), hash3(cell + 3.1), hash3(cell + 5.3)) - 0.5) * 0.6;
-      float k = 1.0 - smoothstep(0.05, 0.22, length(g - centre));
-      c += vec3(0.9, 0.92, 1.0) * k * (h - 0.985) / 0.015 * smoothstep(0.02, 0.2, d.y);
-    }
-  }
-#endif
-  fragColor = vec4(c, 1.0);
+  float k = 1.0 - smoothstep(0.05, 0.22, sqrt(dot(vLocal, vLocal) + vStar.x));
+  fragColor = vec4(vec3(0.9, 0.92, 1.0) * (k * vStar.y), 1.0);
 }
-)";
+)"};
 
-static const char* skyFragment(bool stars) {
-  static const std::string v[2] = {std::string("#define STARS 0\n") + kSkyFs, std::string("#define STARS 1\n") + kSkyFs};
-  return v[stars].c_str();
-}
-
-const ShaderSource kSkyShaders[2] = {{"sky", kSkyGridVs, kSkyGridFs}, {"sky with stars", kSkyVs, skyFragment(true)}};
+const ShaderSource kSkyShaders[2] = {{"sky", kSkyGridVs, kSkyGridFs}, kStarShader};
 
 const ShaderSource kParticleShader{"particle", R"(
 layout(location = 0) in vec2 aCorner;

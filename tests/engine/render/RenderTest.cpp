@@ -258,6 +258,42 @@ TEST_F(RenderTest, DaySkyHasItsGradientAndTheSunsDisc) {
   EXPECT_GT(high.b, high.r + 60) << high;
 }
 
+// The night sky's stars: above the horizon all round, and in the sky's
+// pixels only (not over what stands in front of it).
+TEST_F(RenderTest, NightSkyHasStarsOnlyInTheSkyAboveTheHorizon) {
+  if (!start(512, 288)) return;
+  // Looking 40 degrees up; a dark wall over the left half of the view.
+  load(R"([{"name": "Cam", "rotation": [-40, 0, 0], "components": [{"type": "Camera", "fov": 60}]},
+      {"name": "Sky", "components": [{"type": "SceneSky", "skybox": {"base": "night"}}]},
+      {"name": "Wall", "position": [200, 0, 30], "scale": [400, 400, 1], "components": [{"type": "MeshRenderer",
+        "mesh": "box", "material": "#000000"}]}])");
+  // Pixels much lighter than the darker of their neighbours two to the side: stars.
+  auto stars = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 2; y < height - 2; ++y)
+      for (int x = std::max(x0, 2); x < std::min(x1, width - 2); ++x) {
+        const int v = at(x, y).r + at(x, y).g + at(x, y).b;
+        const Rgb a = at(x - 2, y), b = at(x + 2, y);
+        n += v > std::min(a.r + a.g + a.b, b.r + b.g + b.b) + 60;
+      }
+    return n;
+  };
+  frame();
+  const int margin = 8;
+  const int sky = stars(width / 2 + margin, width), wall = stars(0, width / 2 - margin);
+  EXPECT_GT(sky, 10);
+  EXPECT_EQ(wall, 0);
+  // Turned the other way, up: stars there too.
+  rt->console().run("turn Cam -40 180 0");
+  frame();
+  const int other = stars(0, width);
+  EXPECT_GT(other, 20);
+  // Looking 30 degrees down, below the horizon: none.
+  rt->console().run("turn Cam 30 180 0");
+  frame();
+  EXPECT_EQ(stars(0, width), 0);
+}
+
 TEST_F(RenderTest, NightOnlyHeadlightLightsTheGroundAtNight) {
   if (!start()) return;
   load(R"([{"name": "Cam", "position": [0, 6, -6], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
