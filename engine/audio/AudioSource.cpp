@@ -16,7 +16,7 @@ float AudioSource::pitchForRpm(float rpm01) {
   return 0.75f + 1.1f * std::clamp(rpm01, 0.0f, 1.0f);  // idle putter to a busy drone
 }
 
-void AudioSource::start(double at) {
+void AudioSource::startAt(double at) {
   AudioSystem* sys = system();
   if (!sys) {
     static std::atomic<bool> told{false};
@@ -40,7 +40,7 @@ void AudioSource::play() {
     return;
   }
   resumeAt_ = -1;
-  start(0);
+  startAt(0);
 }
 
 void AudioSource::stop() {
@@ -72,7 +72,7 @@ void AudioSource::onEnable() {
   if (!playOnAwake) return;
   double at = loop && resumeAt_ >= 0 ? resumeAt_ : 0.0;
   resumeAt_ = -1;
-  start(at);
+  startAt(at);
 }
 
 void AudioSource::onDisable() {

@@ -54,7 +54,7 @@ class AudioSource : public Component {
 
  private:
   AudioSystem* system() const;
-  void start(double at);
+  void startAt(double at);
   VoiceId voice_ = 0;
   double resumeAt_ = -1;  // where a looping playOnAwake source continues when active again
   bool warnedClip_ = false;

@@ -134,7 +134,7 @@ void SecondaryAds::Show(const std::string& placement, ShowListener* listener) {
   ready_.erase(std::find(ready_.begin(), ready_.end(), placement));
   HouseAds::FullScreen f;
   f.kind = rewarded ? HouseAds::FullScreenKind::Rewarded : HouseAds::FullScreenKind::Interstitial;
-  f.onEnd = [this, listener, life, placement](ShowCompletionState state) {
+  f.onEnd = [listener, life, placement](ShowCompletionState state) {
     if (listener && life->alive) listener->OnShowComplete(placement, state);
   };
   f.onClick = [listener, life, placement] {

@@ -191,7 +191,9 @@ TEST(EnvironmentLayout, EveryTrafficCarWithNobodyNearCompletesItsLoop) {
       cars.push_back({&o, f, loopLength(*f), 0, flat(o.position())});
       longest = std::max(longest, cars.back().length / f->speed);
     });
-    if (level >= 15) EXPECT_GE(cars.size(), 6u) << "level " << level << ": the city has traffic";
+    if (level >= 15) {
+      EXPECT_GE(cars.size(), 6u) << "level " << level << ": the city has traffic";
+    }
     // Once round and a little more: turning at the corners costs some time.
     const int steps = static_cast<int>((longest * 1.25f + 5) * 10);
     for (int i = 0; i < steps; ++i) {

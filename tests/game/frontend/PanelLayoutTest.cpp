@@ -144,7 +144,9 @@ class PanelLayout : public FrontendTest {
             if (m.object == p && m.image && m.image->enabled() && m.image->color.a > 0.05f) host = &m;
         const Rect screen{0, 0, eng::UiSystem::refWidth, eng::UiSystem::refHeight};
         EXPECT_TRUE(rectOf(n).inside(screen)) << path << " lies off the screen";
-        if (host) EXPECT_TRUE(rectOf(n).inside(rectOf(*host))) << path << " sticks out of " << host->object->path();
+        if (host) {
+          EXPECT_TRUE(rectOf(n).inside(rectOf(*host))) << path << " sticks out of " << host->object->path();
+        }
       }
     }
     // Every button a tap reaches is a thumb's size to tap, along its row and
