@@ -189,9 +189,14 @@ std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string&
 std::string dump(const JVal& v) { return FieldValue::parsed(&v).dump(); }
 
 std::string_view str(const JVal& v) { return {v.GetString(), v.GetStringLength()}; }
+// a == b, told apart by length and first letter before the rest is compared
+// (keys and names of content are short and mostly differ there).
+bool same(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
 const JVal* member(const JVal& o, std::string_view key) {
   for (const auto& m : o.GetObject())
-    if (str(m.name) == key) return &m.value;
+    if (same(str(m.name), key)) return &m.value;
   return nullptr;
 }
 // A string member, or dflt when absent or not a string.
@@ -1019,7 +1024,7 @@ class ContentBuilder {
 
   // The registered type named `name`; a scene names few types many times.
   const TypeInfo* findType(std::string_view name) {
-    if (lastType_ && lastType_->name == name) return lastType_;
+    if (lastType_ && same(lastType_->name, name)) return lastType_;
     const TypeInfo* t = rt_.types().find(name);
     if (t) lastType_ = t;
     return t;
@@ -1048,7 +1053,7 @@ class ContentBuilder {
         const std::string_view key = str(f->name);
         if (key == "type" || key == "comment") continue;
         for (auto dup = cj.MemberBegin(); dup != f; ++dup)
-          if (str(dup->name) == key)
+          if (same(str(dup->name), key))
             fail(file, where.str() + ctx_.compWhere(), "field '" + std::string(key) + "' given twice");
         readField(comp, *t, key, f->value, file, where, &hint);
       }

@@ -16,7 +16,7 @@ const FieldInfo* TypeInfo::field(std::string_view n, size_t& hint) const {
   size_t i = hint < count ? hint : 0;
   for (size_t k = 0; k < count; ++k) {
     const std::string& name = fields[i].name;
-    if (name.size() == n.size() && std::memcmp(name.data(), n.data(), n.size()) == 0) {
+    if (name.size() == n.size() && (n.empty() || (name[0] == n[0] && std::memcmp(name.data(), n.data(), n.size()) == 0))) {
       hint = i + 1;
       return &fields[i];
     }
