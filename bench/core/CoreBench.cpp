@@ -133,7 +133,12 @@ BENCHMARK(BM_ParseJsonRapid)->Name("BM_ParseJson/rapidjson")->Unit(benchmark::kM
 // The loader's own parse (all-ASCII text not validated) and nothing else.
 void BM_ParseJsonLoader(benchmark::State& state) {
   const std::string& text = files().text;
-  for (auto _ : state) eng::parseContentOnly(text, "Big.json");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string own = text;  // the loader parses a text of its own (in place)
+    state.ResumeTiming();
+    eng::parseContentOnly(std::move(own), "Big.json");
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseJsonLoader)->Name("BM_ParseJson/loader")->Unit(benchmark::kMillisecond);

@@ -15,7 +15,8 @@
 //                    nothing else, ms
 //                    (goal: scene20k / parse20k <= 1.2, and faster than before)
 //   load/parse20k-loader  the loader's own parse of the same text and nothing
-//                    else (parseContentOnly: all-ASCII text is not validated), ms
+//                    else (parseContentOnly: all-ASCII text is not validated,
+//                    text without escapes is parsed in place), ms
 //   load/parse20k-sax  RapidJSON's reader over the same text, validating, with a
 //                    handler that keeps nothing (no document), ms
 //   load/parse20k-nlohmann  the same with nlohmann-json (the parser before), ms
@@ -185,8 +186,9 @@ void childLoad() {
       if (d.HasParseError()) std::exit(3);
     }
     parse.push_back(msSince(t0));
+    std::string own = text;  // the loader parses a text of its own (in place)
     t0 = Clock::now();
-    eng::parseContentOnly(text, "Big.json");
+    eng::parseContentOnly(std::move(own), "Big.json");
     parseLoader.push_back(msSince(t0));
     t0 = Clock::now();
     {

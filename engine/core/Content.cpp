@@ -48,6 +48,7 @@ namespace eng {
 // One parsed content file.
 struct ParsedFile {
   std::string file;
+  std::string text;  // the text the document's strings stand in, when parsed in place
   rj::Document doc;
 };
 
@@ -152,7 +153,7 @@ bool isAscii(std::string_view text) {
 }
 
 // Scene and prefab documents.
-std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string& file) {
+std::unique_ptr<ParsedFile> parseDoc(std::string text, const std::string& file) {
   auto p = std::make_unique<ParsedFile>();
   p->file = file;
   // Numbers at RapidJSON's normal precision: the short decimals content holds
@@ -163,24 +164,40 @@ std::unique_ptr<ParsedFile> parseDoc(const std::string& text, const std::string&
   rj::ParseResult result;
   bool tooDeep = false;
   const bool ascii = isAscii(text);
+  // Text without an escape (and without a byte-order mark) is parsed in
+  // place: each string is read where it stands, its closing quote made its
+  // end, instead of being copied into the document, and the text lives as
+  // long as the document. An escape would move the characters after it
+  // (a "\n" becomes a line break), and an error's line and column are
+  // counted in the text, so other text is parsed from where it is read.
+  const auto lead = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+  const bool inPlace = text.find('\\') == std::string::npos && lead != 0xEF && lead != 0xBB && lead != 0xBF;
+  if (inPlace) p->text.swap(text);
+  const std::string& src = inPlace ? p->text : text;
   auto parse = [&](rj::Document& d) {
-    rj::MemoryStream ms(text.data(), text.size());
-    rj::EncodedInputStream<rj::UTF8<>, rj::MemoryStream> in(ms);
     DepthLimited h(d);
     rj::Reader reader;
-    result = ascii ? reader.Parse<rj::kParseDefaultFlags>(in, h) : reader.Parse<rj::kParseValidateEncodingFlag>(in, h);
+    if (inPlace) {
+      rj::InsituStringStream in(p->text.data());
+      constexpr unsigned kInPlace = rj::kParseInsituFlag;
+      result = ascii ? reader.Parse<kInPlace>(in, h) : reader.Parse<kInPlace | rj::kParseValidateEncodingFlag>(in, h);
+    } else {
+      rj::MemoryStream ms(src.data(), src.size());
+      rj::EncodedInputStream<rj::UTF8<>, rj::MemoryStream> in(ms);
+      result = ascii ? reader.Parse<rj::kParseDefaultFlags>(in, h) : reader.Parse<rj::kParseValidateEncodingFlag>(in, h);
+    }
     tooDeep = h.tooDeep;
     return !result.IsError();
   };
   p->doc.Populate(parse);
   if (tooDeep)  // stopped just after the bracket one too deep
-    throw ContentError(file + ": " + lineColumn(text, std::min(result.Offset(), text.size()) - 1) +
+    throw ContentError(file + ": " + lineColumn(src, std::min(result.Offset(), src.size()) - 1) +
                        ": arrays and objects nested more than " + std::to_string(ContentLimits::jsonDepth) + " deep");
   if (result.IsError()) {
-    const size_t at = std::min(result.Offset(), text.size());
-    std::string near = text.substr(at, 24);
+    const size_t at = std::min(result.Offset(), src.size());
+    std::string near = src.substr(at, 24);
     if (auto nl = near.find_first_of("\r\n"); nl != std::string::npos) near.resize(nl);
-    throw ContentError(file + ": not valid JSON: " + lineColumn(text, at) + ": " + rj::GetParseError_En(result.Code()) +
+    throw ContentError(file + ": not valid JSON: " + lineColumn(src, at) + ": " + rj::GetParseError_En(result.Code()) +
                        (near.empty() ? std::string(" (at the end)") : " (at '" + near + "')"));
   }
   return p;
@@ -663,7 +680,7 @@ void checkJsonNesting(const std::string& text, const std::string& file) {
   }
 }
 
-void parseContentOnly(const std::string& text, const std::string& file) { parseDoc(text, file); }
+void parseContentOnly(std::string text, const std::string& file) { parseDoc(std::move(text), file); }
 
 std::string readContentFile(const std::string& path) {
   // Non-blocking, so a FIFO is refused at once instead of waiting for a writer.
@@ -1185,9 +1202,9 @@ std::shared_ptr<SceneDesc> ContentLibrary::readScene(const std::string& name) co
 }
 
 std::shared_ptr<SceneDesc> ContentLibrary::parseScene(const std::string& name, const std::string& file,
-                                                      const std::string& text) const {
+                                                      std::string text) const {
   auto pc = std::make_shared<ParsedContent>();
-  pc->scene = parseDoc(text, file);
+  pc->scene = parseDoc(std::move(text), file);
   const JVal& j = pc->scene->doc;
   const JVal* objs = j.IsObject() ? member(j, "objects") : nullptr;
   if (!objs || !objs->IsArray()) throw ContentError(file + ": a scene is an object with an array \"objects\"");
@@ -1225,7 +1242,7 @@ void ContentLibrary::loadStage(AsyncLoad& a) const {
     case 1:
       // Parsing and checking are one step in code; the stage count keeps
       // the progress honest about the work left.
-      a.desc_ = parseScene(a.scene_, a.desc_->file, a.desc_->text);
+      a.desc_ = parseScene(a.scene_, a.desc_->file, std::move(a.desc_->text));
       a.progress_ = 0.6f;
       break;
     case 2: {

@@ -46,8 +46,9 @@ struct ContentLimits {
 void checkJsonNesting(const std::string& text, const std::string& file);
 // Parses `text` as a scene or prefab file is parsed when it loads and frees
 // the document (throws ContentError as a load would): the part of a load
-// before anything is checked or built, for measuring it.
-void parseContentOnly(const std::string& text, const std::string& file);
+// before anything is checked or built, for measuring it. The text is the
+// parse's own, as a load's is (a scene's text may be parsed in place).
+void parseContentOnly(std::string text, const std::string& file);
 // Reads a content file: a regular file (a FIFO, device or folder is refused
 // without blocking), at most ContentLimits::fileBytes (throws ContentError).
 std::string readContentFile(const std::string& path);
@@ -78,8 +79,9 @@ class ContentLibrary {
 
   // Read, parse and check a scene (throws ContentError).
   std::shared_ptr<SceneDesc> readScene(const std::string& name) const;
-  // Parses JSON text already read from `file` and checks it.
-  std::shared_ptr<SceneDesc> parseScene(const std::string& name, const std::string& file, const std::string& text) const;
+  // Parses JSON text already read from `file` and checks it (the text goes
+  // with the parsed document: it may be parsed in place).
+  std::shared_ptr<SceneDesc> parseScene(const std::string& name, const std::string& file, std::string text) const;
   // Builds detached objects for a scene with references resolved (throws ContentError).
   std::vector<std::unique_ptr<Object>> build(const SceneDesc& desc) const;
   // Builds a deferred prefab instance (a scene node marked "deferred") into

@@ -162,6 +162,15 @@ TEST_F(ContentTest, ReferencesNameWhatTheWholeSceneHolds) {
   EXPECT_EQ(bulb.target.raw(), &at("Lamp/Bulb"));
 }
 
+// A scene saved with a byte-order mark, or with escapes in its strings, loads
+// as one without.
+TEST_F(ContentTest, ByteOrderMarkAndEscapesLoad) {
+  write("scenes/Marked.json", "\xEF\xBB\xBF{\"objects\": [{\"name\": \"Caf\xC3\xA9\", \"tag\": \"a\\\"b\\\\c\\u0041\"}]}");
+  start();
+  ASSERT_EQ(rt->loadSceneNow("Marked"), "");
+  EXPECT_EQ(at("Caf\xC3\xA9").tag, "a\"b\\cA");
+}
+
 TEST_F(ContentTest, EventBindingsCallOperationsWithTheirArguments) {
   ASSERT_EQ(load(R"([
     {"name": "Btn", "components": [{"type": "Counter", "onFire": [
@@ -316,6 +325,17 @@ const BadCase kBad[] = {
      R"([{"name": "A", "components": [{"type": "Counter", "target": "./X"}]}])",
      {"scenes/Bad.json", "Counter).target", "no object at './X'"}},
     {"BadJson", "!{\"objects\": [\n  {\"name\": \"A\",}\n]}", {"scenes/Bad.json", "not valid JSON", "line 2"}},
+    // Where a syntax error is, counted in the text as written: after escapes
+    // (a "\n" written out is no line break) and after plain strings alike.
+    {"BadJsonAfterEscapes",
+     "!{\"objects\": [\n  {\"name\": \"A\\nB\", \"tag\": \"x\\ty\"},\n  {\"name\": \"C\",}\n]}",
+     {"scenes/Bad.json", "not valid JSON: line 3, column 16: Missing a name for object member. (at '}')"}},
+    {"BadJsonAfterStrings",
+     "!{\"objects\": [\n  {\"name\": \"AB\", \"tag\": \"xy\"},\n  {\"name\": \"C\",}\n]}",
+     {"scenes/Bad.json", "not valid JSON: line 3, column 16: Missing a name for object member. (at '}')"}},
+    {"BadJsonInsideAString",
+     "!{\"objects\": [\n  {\"name\": \"AB\", \"tag\": \"x\001y z\"}\n]}",
+     {"scenes/Bad.json", "not valid JSON: line 2, column 27: Invalid escape character in string. (at '\001y z\"}')"}},
     // Text with bytes past ASCII is checked as UTF-8 (all-ASCII text cannot be invalid).
     {"InvalidUtf8", "[{\"name\": \"Caf\xe9\"}]", {"scenes/Bad.json", "not valid JSON", "Invalid encoding in string"}},
     {"NotAScene", "!{\"things\": []}", {"scenes/Bad.json", "a scene is an object with an array \"objects\""}},
