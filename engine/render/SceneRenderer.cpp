@@ -372,8 +372,13 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   if (!scene.hasView) bg = Vec4(0.06f, 0.07f, 0.09f, 1);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClearDepthf(1.0f);
-  if (!scene.hasView || v.clear != ClearMode::Nothing) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  else glClear(GL_DEPTH_BUFFER_BIT);
+  // Without a view only the colours are cleared: the UI draws over them
+  // and tests no depths. (The sky leaves its cells of plain ground colour
+  // to the clear colour, by day and by night.)
+  GLbitfield clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  if (!scene.hasView) clear = GL_COLOR_BUFFER_BIT;
+  else if (v.clear == ClearMode::Nothing) clear = GL_DEPTH_BUFFER_BIT;
+  glClear(clear);
   if (!ready_ || !scene.hasView || width <= 0 || height <= 0) return;
   if (!prepare()) return;  // a program that does not build: said once (takeError)
 

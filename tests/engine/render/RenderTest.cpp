@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -861,6 +862,30 @@ TEST_F(RenderTest, ModelsCastTheirCoarserLevelIntoTheSunsMap) {
       EXPECT_GT(d.darker, 60) << c.what << ": the block's shadow";
     } else {
       EXPECT_EQ(d.darker, 0) << c.what;
+    }
+  }
+}
+
+// Whatever the buffer held before (a colour the frame never draws), a
+// frame is the one drawn over a cleared buffer, by day and by night, glass
+// and all: what the clear is trusted to leave is really drawn over.
+TEST_F(RenderTest, AFrameShowsNothingOfWhatTheBufferHeldBefore) {
+  if (!start()) return;
+  load(R"([{"name": "Cam", "position": [0, 2, -5], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Box", "components": [{"type": "MeshRenderer", "material": {"color": "#cc3322", "texture": "metal"}}]},
+      {"name": "Pane", "position": [1.2, 0.6, -1], "scale": [1, 1, 0.05],
+       "components": [{"type": "MeshRenderer", "material": "#80c0ff66"}]}])");
+  for (bool night : {false, true}) {
+    settings->setSkybox(night ? eng::Skybox::night() : eng::Skybox::day());
+    frame();  // the programs are made while the first one draws
+    frame();
+    const std::vector<uint8_t> clean = pixels;
+    for (const auto& before : {std::array<float, 3>{1, 0, 1}, std::array<float, 3>{0, 1, 0}}) {
+      glClearColor(before[0], before[1], before[2], 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      frame();
+      const Change d = compare(clean, pixels, 0);
+      EXPECT_EQ(d.darker + d.lighter, 0) << (night ? "night" : "day") << ": pixels left from before the frame";
     }
   }
 }
