@@ -388,6 +388,9 @@ void SceneRenderer::draw(const FrameScene& scene, int width, int height) {
   Vec3 up = std::fabs(glm::dot(fwd, glm::normalize(v.up))) > 0.999f ? Vec3(0, 0, 1) : v.up;
   Mat4 view = glm::lookAt(v.position, v.position + fwd, up);
   Mat4 viewProj = proj * view;
+  viewProj_ = viewProj;
+  viewWidth_ = width;
+  viewHeight_ = height;
   pixelsPerUnit_ = 0.5f * static_cast<float>(height) * proj[1][1];
 
   // The sun: the scene's first directional light, dimmed or brightened by the sky.
@@ -749,19 +752,35 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
       start = end;
       continue;
     }
-    const LitProgram& prog = programFor(textured, withShadows && k.sunShadow, vertexFog, k.lights);
-    if (current != &prog) {
-      prog.shader.use();
-      current = &prog;
-    }
-    if (k.lights) ++stats_.lightDraws;
     bindInstances(m, start);
     if (textured) bindTexture(k.texture);
-    glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
-    glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
     glFrontFace(k.mirrored ? GL_CW : GL_CCW);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
-    ++stats_.drawCalls;
+    if (k.lights) ++stats_.lightDraws;
+    auto drawBatch = [&]() {
+      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
+      ++stats_.drawCalls;
+    };
+    if (withShadows && k.sunShadow && k.ground && splitShadows_) {
+      // Flat ground: the lookup only where something can shadow it.
+      ScreenRect r;
+      for (size_t n = start; n < end; ++n) {
+        const Item& it = items_[order_[n]];
+        r.add(shadowRect(Vec3(it.world * Vec4(m.centre, 1.0f)), Vec3(it.world[0]) * m.halfSize.x,
+                         Vec3(it.world[1]) * m.halfSize.y, Vec3(it.world[2]) * m.halfSize.z));
+      }
+      const LitProgram& shadowed = programFor(textured, true, vertexFog, k.lights);
+      const LitProgram& plain = programFor(textured, false, vertexFog, k.lights);
+      drawSplit(shadowed, plain, r, k, current, drawBatch);
+    } else {
+      const LitProgram& prog = programFor(textured, withShadows && k.sunShadow, vertexFog, k.lights);
+      if (current != &prog) {
+        prog.shader.use();
+        current = &prog;
+      }
+      glUniform2f(prog.tiling, k.tiling.x, k.tiling.y);
+      glUniform1f(prog.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
+      drawBatch();
+    }
     stats_.triangles += static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start);
     addBatch(k, static_cast<int>(end - start), static_cast<long>(m.indexCount / 3) * static_cast<long>(end - start));
     start = end;
@@ -1030,6 +1049,114 @@ bool SceneRenderer::inShadowMap(const Vec3& c, const Vec3& ax, const Vec3& ay, c
   return false;
 }
 
+void SceneRenderer::ScreenRect::add(const ScreenRect& o) {
+  if (o.empty()) return;
+  if (empty()) {
+    *this = o;
+    return;
+  }
+  x0 = std::min(x0, o.x0);
+  y0 = std::min(y0, o.y0);
+  x1 = std::max(x1, o.x1);
+  y1 = std::max(y1, o.y1);
+}
+
+SceneRenderer::ScreenRect SceneRenderer::shadowRect(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
+  ScreenRect r;
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  if (!shadowCellsOf(c, ax, ay, az, 0.0f, x0, x1, y0, y1)) return r;
+  // A receiver looks the map up a little off its surface (up to 12 cm) and
+  // the filtered tap reads a texel round it: padded by 15 cm.
+  constexpr float kPad = 0.15f;
+  const float rise = std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y);
+  const float heights[2] = {c.y - rise - kPad, c.y + rise + kPad};
+  const float cell = 2 * kShadowReach / kShadowCells;
+  const uint32_t cols = (x1 >= kShadowCells - 1 ? ~0u : (1u << (x1 + 1)) - 1u) & ~((1u << x0) - 1u);
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  for (int y = y0; y <= y1; ++y) {
+    const uint32_t bits = shadowCells_[static_cast<size_t>(y)] & cols;
+    if (!bits) continue;
+    int first = 0, last = kShadowCells - 1;
+    while (!(bits & (1u << first))) ++first;
+    while (!(bits & (1u << last))) --last;
+    const float u[2] = {-kShadowReach + static_cast<float>(first) * cell - kPad,
+                        -kShadowReach + static_cast<float>(last + 1) * cell + kPad};
+    const float v[2] = {-kShadowReach + static_cast<float>(y) * cell - kPad,
+                        -kShadowReach + static_cast<float>(y + 1) * cell + kPad};
+    // The run's column along the sun between the box's lowest and highest
+    // points: its eight corners in the view, the part behind the camera cut
+    // off along its edges.
+    Vec4 corner[8];
+    for (int n = 0; n < 8; ++n) {
+      const Vec3 base = shadowCentre_ + shadowRight_ * u[n & 1] + shadowUp_ * v[(n >> 1) & 1];
+      const Vec3 p = base + shadowSun_ * ((heights[n >> 2] - base.y) / shadowSun_.y);
+      corner[n] = viewProj_ * Vec4(p, 1.0f);
+    }
+    constexpr float kFront = 0.05f;  // metres in front of the camera
+    auto take = [&](const Vec4& q) {
+      for (int a = 0; a < 2; ++a) {
+        lo[a] = std::min(lo[a], q[a] / q.w);
+        hi[a] = std::max(hi[a], q[a] / q.w);
+      }
+    };
+    for (int n = 0; n < 8; ++n) {
+      if (corner[n].w >= kFront) take(corner[n]);
+      for (int bit = 1; bit < 8; bit <<= 1) {
+        const int m = n | bit;
+        if (m == n) continue;
+        const Vec4 &a = corner[n], &b = corner[m];
+        if ((a.w < kFront) != (b.w < kFront)) take(a + (b - a) * ((kFront - a.w) / (b.w - a.w)));
+      }
+    }
+  }
+  if (lo[0] > hi[0]) return r;
+  // In pixels, a pixel wider all round.
+  auto px = [](float ndc, int size) {
+    return static_cast<int>(std::floor((std::clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * static_cast<float>(size)));
+  };
+  r.x0 = std::max(0, px(lo[0], viewWidth_) - 1);
+  r.y0 = std::max(0, px(lo[1], viewHeight_) - 1);
+  r.x1 = std::min(viewWidth_, px(hi[0], viewWidth_) + 2);
+  r.y1 = std::min(viewHeight_, px(hi[1], viewHeight_) + 2);
+  return r;
+}
+
+template <class Draw>
+void SceneRenderer::drawSplit(const LitProgram& shadowed, const LitProgram& plain, const ScreenRect& r, const BatchKey& k,
+                              const LitProgram*& current, Draw draw) {
+  current = nullptr;  // setting the lights of either may have switched programs
+  auto with = [&](const LitProgram& p) {
+    if (current != &p) {
+      p.shader.use();
+      current = &p;
+    }
+    glUniform2f(p.tiling, k.tiling.x, k.tiling.y);
+    glUniform1f(p.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
+  };
+  const bool full = r.x0 <= 0 && r.y0 <= 0 && r.x1 >= viewWidth_ && r.y1 >= viewHeight_;
+  if (full || r.empty()) {
+    with(full ? shadowed : plain);
+    draw();
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  with(shadowed);
+  glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  draw();
+  // Around it: the bands below and above, then left and right of it.
+  with(plain);
+  const int bands[4][4] = {{0, 0, viewWidth_, r.y0},
+                           {0, r.y1, viewWidth_, viewHeight_ - r.y1},
+                           {0, r.y0, r.x0, r.y1 - r.y0},
+                           {r.x1, r.y0, viewWidth_ - r.x1, r.y1 - r.y0}};
+  for (const auto& b : bands)
+    if (b[2] > 0 && b[3] > 0) {
+      glScissor(b[0], b[1], b[2], b[3]);
+      draw();
+    }
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, bool withShadows, bool vertexFog,
                                 const LitProgram*& current) {
   const bool textured = k.texture != TextureKind::None;
@@ -1045,19 +1172,27 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
     size_t runStart = 0, runEnd = 0;
     uint8_t runMask = 0;
     bool runShade = false;
+    ScreenRect runRect;  // where the run's tiles can be in shadow
     auto flush = [&]() {
       if (!runProg) return;
-      if (current != runProg) {
-        runProg->shader.use();
-        current = runProg;
-      }
       if (runMask) ++stats_.lightDraws;
-      glUniform2f(runProg->tiling, k.tiling.x, k.tiling.y);
-      glUniform1f(runProg->emissive, std::clamp(k.emissive, 0.0f, 1.0f));
       const GLsizei count = per * static_cast<GLsizei>(runEnd - runStart);
-      glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                              reinterpret_cast<void*>(runStart * static_cast<size_t>(per) * sizeof(uint32_t)), 1);
-      ++stats_.drawCalls;
+      auto drawRun = [&]() {
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(runStart * static_cast<size_t>(per) * sizeof(uint32_t)), 1);
+        ++stats_.drawCalls;
+      };
+      if (runShade && splitShadows_) {
+        drawSplit(*runProg, programFor(textured, false, vertexFog, runMask), runRect, k, current, drawRun);
+      } else {
+        if (current != runProg) {
+          runProg->shader.use();
+          current = runProg;
+        }
+        glUniform2f(runProg->tiling, k.tiling.x, k.tiling.y);
+        glUniform1f(runProg->emissive, std::clamp(k.emissive, 0.0f, 1.0f));
+        drawRun();
+      }
       stats_.triangles += count / 3;
       drawn += count / 3;
       runProg = nullptr;
@@ -1082,8 +1217,10 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
       }
       const bool shade = withShadows && inShadowMap(c, ax, ay, az);
       const uint8_t mask = lights_.empty() ? 0 : lightsReaching(c, glm::length(ax) + glm::length(ay) + glm::length(az));
+      const ScreenRect rect = shade && splitShadows_ ? shadowRect(c, ax, ay, az) : ScreenRect{};
       if (runProg && runShade == shade && runMask == mask && runEnd == t) {
         runEnd = t + 1;
+        runRect.add(rect);
         continue;
       }
       // The run so far is drawn before the program takes this tile's lights.
@@ -1093,6 +1230,7 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
       runMask = mask;
       runStart = t;
       runEnd = t + 1;
+      runRect = rect;
     }
     flush();
     addBatch(k, 1, drawn);
@@ -1144,6 +1282,7 @@ bool SceneRenderer::drawShadowMap(const FrameScene& scene, const Vec3& sunDir, M
   shadowCentre_ = centre;
   shadowRight_ = right;
   shadowUp_ = up;
+  shadowSun_ = sunDir;
   shadowCells_.fill(0);
   for (uint32_t n : casters_) {
     const Item& i = items_[n];

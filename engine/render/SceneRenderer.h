@@ -72,6 +72,10 @@ class SceneRenderer {
   // Long flat ground drawn in pieces, each with the lamps and the sun's map
   // that reach it (on by default; off draws each whole, to compare).
   void setGroundPieces(bool on) { groundPieces_ = on; }
+  // Ground that the sun's map reaches reads the map only in the part of the
+  // screen where something can shadow it (on by default; off reads it over
+  // all of the piece, to compare).
+  void setShadowSplit(bool on) { splitShadows_ = on; }
   const Stats& stats() const { return stats_; }
   // One draw call of the last frame's main pass: what it drew, how many
   // instances and triangles (to see where a frame's triangles go).
@@ -203,6 +207,26 @@ class SceneRenderer {
   // map's square where something casts into it (shadowCells_): only there
   // can it be in shadow.
   bool inShadowMap(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az) const;
+  // Where on screen (pixels, GL's window coordinates) the sun's map can
+  // shadow some part of a box: the columns along the sun over the cells
+  // under its outline that something casts into, between its lowest and
+  // highest points. A ground piece is drawn with the program that reads the
+  // map inside it and with the one that does not around it: the same
+  // picture, without the lookup in pixels the map cannot shadow.
+  struct ScreenRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // empty when x0 >= x1 or y0 >= y1
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    void add(const ScreenRect& o);
+  };
+  ScreenRect shadowRect(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az) const;
+  // Draws with `shadowed` inside r and with `plain` around it (draw issues the draw call for the program in use).
+  template <class Draw>
+  void drawSplit(const LitProgram& shadowed, const LitProgram& plain, const ScreenRect& r, const BatchKey& k,
+                 const LitProgram*& current, Draw draw);
+  Mat4 viewProj_{1.0f};
+  Vec3 shadowSun_{0, 1, 0};
+  int viewWidth_ = 0, viewHeight_ = 0;
+  bool splitShadows_ = true;
   // Draws the terrain instances [start, end) of the batch tile by tile: tiles
   // outside the view are left out, and only tiles inside the sun's map take it.
   void drawTerrain(const BatchKey& k, size_t start, size_t end, bool withShadows, bool vertexFog,

@@ -696,6 +696,46 @@ TEST_F(RenderTest, SunShadowsFallOnTheGroundOnlyFromWhatStandsOnIt) {
   }
 }
 
+// Ground reads the sun's map only in the part of the screen where something
+// can shadow it, and looks the same as ground that reads it everywhere: seen
+// from afar, from beside a post (its shadow's column reaching behind the
+// camera), on a plane and on the terrain.
+TEST_F(RenderTest, GroundReadsTheSunsMapOnlyWhereItCanBeShadowed) {
+  if (!start(320, 180)) return;
+  const char* views[] = {R"("position": [0, 9, -12], "rotation": [35, 0, 0])",
+                         R"("position": [-0.6, 1.6, -0.6], "rotation": [25, 180, 0])",
+                         R"("position": [-6, 3, 6], "rotation": [20, 120, 0])"};
+  const char* grounds[] = {R"("scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane",
+                            "material": {"color": "#a0a0a0", "texture": "grass", "tiling": [6, 6]}}])",
+                           R"("position": [-300, -0.2, -300], "scale": [600, 1, 600], "components": [{"type":
+                            "MeshRenderer", "mesh": "terrain", "material": {"color": "#a0a0a0", "texture": "grass"}}])"};
+  for (const char* ground : grounds)
+    for (const char* view : views) {
+      load(std::string(R"([{"name": "Cam", )") + view + R"(, "components": [{"type": "Camera"}]},
+          {"name": "Ground", )" +
+           ground + R"(},
+          {"name": "Post", "position": [0, 1.5, 0], "scale": [0.6, 3, 0.6], "components": [{"type": "MeshRenderer",
+            "material": "#a0a0a0"}]},
+          {"name": "Post2", "position": [4, 1, 5], "scale": [0.4, 2, 0.4], "components": [{"type": "MeshRenderer",
+            "material": "#a0a0a0"}]},
+          {"name": "Post3", "position": [-3, 1, -6], "scale": [0.4, 2, 0.4], "components": [{"type": "MeshRenderer",
+            "material": "#a0a0a0"}]}])");
+      settings->setSkybox(eng::Skybox::day());
+      settings->setShadows(false);
+      frame();
+      const std::vector<uint8_t> sunny = pixels;
+      settings->setShadows(true);
+      renderer->sceneRenderer().setShadowSplit(false);
+      frame();
+      const std::vector<uint8_t> everywhere = pixels;
+      renderer->sceneRenderer().setShadowSplit(true);
+      frame();
+      const Change d = compare(everywhere, pixels, 3);
+      EXPECT_EQ(d.darker + d.lighter, 0) << ground << " seen from " << view;
+      EXPECT_GT(compare(sunny, pixels).darker, 20) << "a shadow in view: " << ground << " seen from " << view;
+    }
+}
+
 // The sun's map is drawn again only when something in it moved: a still
 // scene serves the last one, and after the post moves its shadow is where a
 // freshly loaded scene with the post there puts it.
