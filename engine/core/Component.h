@@ -93,6 +93,9 @@ class Component : public Lifetime {
   bool startQueued_ = false;
   ComponentFlags flags_;
   int updateSlot_ = -1, fixedSlot_ = -1, lateSlot_ = -1;
+  // The runtime's list of live components of this class, and the place in
+  // it while filed (-1 when not).
+  int classList_ = -1, classSlot_ = -1;
   mutable const TypeInfo* type_ = nullptr;
 };
 

@@ -217,7 +217,7 @@ void Console::addBuiltins() {
         else if (w == "rotation") out << vec(o.eulerAngles()) << "\n";
         else if (w == "scale") out << vec(o.localScale()) << "\n";
         else if (w == "name") out << o.name << "\n";
-        else if (w == "tag") out << o.tag << "\n";
+        else if (w == "tag") out << o.tag() << "\n";
         else if (w == "path") out << o.path() << "\n";
         else if (w == "children") {
           for (size_t i = 0; i < o.childCount(); ++i) out << "#" << i << " " << o.child(i).name << "\n";

@@ -1032,7 +1032,7 @@ class ContentBuilder {
 
   // tag, active and pose (the reader checked their form).
   void applyKeys(Object& o, const NodeKeys& ks, const std::string& file, const Loc& where) {
-    if (const JVal* v = ks[kTag]) o.tag.assign(v->GetString(), v->GetStringLength());
+    if (const JVal* v = ks[kTag]) o.setTag(std::string(v->GetString(), v->GetStringLength()));
     if (const JVal* v = ks[kActive]) setActive(o, v->GetBool());
     if (const JVal* v = ks[kPosition]) o.setLocalPosition(vec3(*v, file, where, "position"));
     if (const JVal* v = ks[kRotation]) o.setLocalEulerAngles(vec3(*v, file, where, "rotation"));
@@ -1144,7 +1144,7 @@ class ContentBuilder {
         const std::string_view k = str(c->name);
         const JVal& v = c->value;
         if (k == "name") target->name = std::string(str(v));
-        else if (k == "tag") target->tag = std::string(str(v));
+        else if (k == "tag") target->setTag(std::string(str(v)));
         else if (k == "active") setActive(*target, v.GetBool());
         else if (k == "position") target->setLocalPosition(vec3(v, file, at, "position"));
         else if (k == "rotation") target->setLocalEulerAngles(vec3(v, file, at, "rotation"));
@@ -1274,7 +1274,7 @@ void ContentLibrary::buildDeferred(Object& o) const {
   }
   // What the instance set itself stays; the prefab root fills in the rest.
   const std::string name = o.name;
-  const std::string tag = o.tag;
+  const std::string tag = o.tag();
   const Vec3 pos = o.localPosition(), scale = o.localScale();
   const Quat rot = o.localRotation();
   const bool wasSelf = o.activeSelf();
@@ -1286,7 +1286,7 @@ void ContentLibrary::buildDeferred(Object& o) const {
   builder.into = &o;
   auto restore = [&] {
     o.name = name;
-    if (keys & kSetTag) o.tag = tag;
+    if (keys & kSetTag) o.setTag(tag);
     if (keys & kSetPosition) o.setLocalPosition(pos);
     if (keys & kSetRotation) o.setLocalRotation(rot);
     if (keys & kSetScale) o.setLocalScale(scale);
@@ -1297,7 +1297,7 @@ void ContentLibrary::buildDeferred(Object& o) const {
     resolvePending(ctx);
   } catch (...) {
     o.discardContentsForLoad();
-    o.tag = tag;
+    o.setTag(tag);
     o.setLocalPosition(pos);
     o.setLocalRotation(rot);
     o.setLocalScale(scale);

@@ -68,9 +68,9 @@ void Object::collectHierarchyChange(bool wasActive) {
     }
   };
   if (now) {
-    // Walk from this object; parents are active by definition.
-    bool self = activeSelf_;
-    (void)self;
+    // Walk from this object; parents are active by definition. The whole
+    // subtree is filed first, so its lifecycle calls find each other.
+    rt_->fileSubtree(*this);
     Walk::run(*this, true);
   } else {
     // The subtree was active: everything active in it goes inactive. Walk
@@ -79,7 +79,20 @@ void Object::collectHierarchyChange(bool wasActive) {
     for (auto& c : components_) cs.push_back(c.get());
     for (Component* c : cs) Walk::deactivate(*this, *c);
     for (size_t i = 0; i < children_.size(); ++i) Walk::run(*children_[i], false);
+    rt_->unfileSubtree(*this);
   }
+}
+
+void Object::discardContentsForLoad() {
+  for (auto& c : components_) rt_->unfileComponent(*c);
+  for (auto& c : children_) rt_->forgetSubtree(*c);
+  components_.clear();
+  children_.clear();
+}
+
+void Object::setTag(std::string tag) {
+  tag_ = std::move(tag);
+  if (filed_ || tagList_) rt_->retag(*this);
 }
 
 bool Object::inScene() const {
@@ -158,6 +171,7 @@ Component& Object::addComponent(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  if (filed_ && activeInHierarchy()) rt_->fileComponent(ref);
   // An object already live in the scene creates and activates it at once.
   if (inScene() && activeInHierarchy()) {
     ref.awoken_ = true;

@@ -24,7 +24,10 @@ class Object : public Lifetime {
   uint64_t id() const { return id_; }
 
   std::string name;
-  std::string tag = "Untagged";
+  // The tag ("Untagged" unless set). Set through setTag, so that the
+  // runtime's searches by tag see the change at once.
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag);
 
   // Active flags. setActive runs the lifecycle of every affected component.
   bool activeSelf() const { return activeSelf_; }
@@ -116,10 +119,7 @@ class Object : public Lifetime {
   }
   // Drops components and children that never took part in the scene (a
   // build that failed half-way).
-  void discardContentsForLoad() {
-    components_.clear();
-    children_.clear();
-  }
+  void discardContentsForLoad();
 
  private:
   friend class Runtime;
@@ -130,6 +130,12 @@ class Object : public Lifetime {
 
   Runtime* rt_;
   uint64_t id_;
+  std::string tag_ = "Untagged";
+  // Filed in the runtime's index of live objects (Runtime::fileObject); the
+  // list of its tag and its place there, when it has a tag.
+  bool filed_ = false;
+  std::vector<Object*>* tagList_ = nullptr;
+  int tagSlot_ = -1;
   bool activeSelf_ = true;
   bool survive_ = false;
   bool rooted_ = false;  // a root of the runtime's scene

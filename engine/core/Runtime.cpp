@@ -102,6 +102,7 @@ void Runtime::retire(std::unique_ptr<Object> o) {
 
 void Runtime::destroyTree(Object& o) {
   for (auto& ch : o.children_) destroyTree(*ch);
+  unfileObject(o);
   for (auto& c : o.components_) {
     if (c->destroyed()) continue;
     if (c->awoken_) guard(c.get(), "OnDestroy", [&c] { c->onDestroy(); });
@@ -131,6 +132,7 @@ void Runtime::destroy(Component& c) {
   if (c.awoken_) guard(&c, "OnDestroy", [&c] { c.onDestroy(); });
   cancelCalls(c);
   stopRoutines(c);
+  unfileComponent(c);
   c.markDead();
   // The component stays in its object's list until the end of the frame.
   listsDirty_ = true;
@@ -148,7 +150,7 @@ Object& Runtime::instantiate(const Object& tmpl, Object* parent) {
   std::vector<std::pair<const Component*, Component*>> pairs;
   std::function<std::unique_ptr<Object>(const Object&)> copyTree = [&](const Object& src) {
     auto dst = std::make_unique<Object>(*this, src.name);
-    dst->tag = src.tag;
+    dst->setTag(src.tag());
     dst->activeSelf_ = src.activeSelf_;
     dst->localPos_ = src.localPos_;
     dst->localRot_ = src.localRot_;
@@ -222,7 +224,7 @@ Object* findIn(Object& o, std::string_view name) {
 }
 Object* findTagIn(Object& o, std::string_view tag) {
   if (!o.activeInHierarchy()) return nullptr;
-  if (o.tag == tag) return &o;
+  if (o.tag() == tag) return &o;
   for (auto& c : o.children())
     if (Object* f = findTagIn(*c, tag)) return f;
   return nullptr;
@@ -239,18 +241,202 @@ Object* Runtime::find(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+// More live objects of one tag than this are listed by a walk of the scene:
+// putting them in scene order one by one would cost more.
+constexpr size_t kMaxSorted = 32;
+
+int depthOf(const Object* o) {
+  int d = 0;
+  for (; o->parent(); o = o->parent()) ++d;
+  return d;
+}
+}  // namespace
+
+bool Runtime::sceneOrderBefore(const Object& a, const Object& b) const {
+  if (&a == &b) return false;
+  const Object* x = &a;
+  const Object* y = &b;
+  int dx = depthOf(x), dy = depthOf(y);
+  for (; dx > dy; --dx) x = x->parent();
+  for (; dy > dx; --dy) y = y->parent();
+  if (x == y) return x == &a;  // one holds the other: the holder comes first
+  while (x->parent() != y->parent()) x = x->parent(), y = y->parent();
+  // Siblings (or roots): whichever comes first in their list.
+  auto first = [x, y](const std::vector<std::unique_ptr<Object>>& list) {
+    for (auto& o : list) {
+      if (o.get() == x) return true;
+      if (o.get() == y) return false;
+    }
+    return false;
+  };
+  return x->parent() ? first(x->parent()->children()) : first(roots_);
+}
+
 Object* Runtime::findWithTag(std::string_view tag) const {
-  for (auto& r : roots_)
-    if (Object* f = findTagIn(*r, tag)) return f;
-  return nullptr;
+  if (tag == kUntagged) {
+    for (auto& r : roots_)
+      if (Object* f = findTagIn(*r, tag)) return f;
+    return nullptr;
+  }
+  auto it = tagLists_.find(tag);
+  if (it == tagLists_.end()) return nullptr;
+  Object* best = nullptr;
+  for (Object* o : it->second)
+    if (liveInScene(*o) && (!best || sceneOrderBefore(*o, *best))) best = o;
+  return best;
 }
 
 std::vector<Object*> Runtime::findAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
+  auto it = tag == kUntagged ? tagLists_.end() : tagLists_.find(tag);
+  if (tag != kUntagged) {
+    if (it == tagLists_.end()) return out;
+    for (Object* o : it->second)
+      if (liveInScene(*o)) out.push_back(o);
+    if (out.size() <= kMaxSorted) {
+      std::sort(out.begin(), out.end(), [this](Object* a, Object* b) { return sceneOrderBefore(*a, *b); });
+      return out;
+    }
+    out.clear();
+  }
   forEachObject([&](Object& o) {
-    if (o.tag == tag && o.activeInHierarchy()) out.push_back(&o);
+    if (o.tag() == tag && o.activeInHierarchy()) out.push_back(&o);
   });
   return out;
+}
+
+Component* Runtime::firstFiled(ClassTest test, const void* arg, std::vector<int8_t>* memo) const {
+  if (memo && memo->size() < classLists_.size()) memo->resize(classLists_.size(), -1);
+  Component* best = nullptr;
+  for (size_t i = 0; i < classLists_.size(); ++i) {
+    const std::vector<Component*>& live = classLists_[i].live;
+    if (live.empty()) continue;
+    // Every component of a list has the same class: asking one answers for all.
+    int8_t wanted = memo ? (*memo)[i] : -1;
+    if (wanted < 0) {
+      wanted = test(*live.front(), arg) ? 1 : 0;
+      if (memo) (*memo)[i] = wanted;
+    }
+    if (!wanted) continue;
+    for (Component* c : live) {
+      if (c->destroyed() || !liveInScene(c->object())) continue;
+      if (!best) {
+        best = c;
+      } else if (&c->object() == &best->object()) {
+        // The same object: its first such component.
+        for (auto& k : c->object().components()) {
+          if (k.get() == best) break;
+          if (k.get() == c) {
+            best = c;
+            break;
+          }
+        }
+      } else if (sceneOrderBefore(c->object(), best->object())) {
+        best = c;
+      }
+    }
+  }
+  return best;
+}
+
+Object* Runtime::findWithComponentType(const TypeInfo* type, std::string_view typeName) const {
+  struct Want {
+    const TypeInfo* type;
+    std::string_view name;
+  } want{type, typeName};
+  // As Object::getComponentByType matches: the registered class, or an
+  // unregistered one by its name.
+  ClassTest test = [](const Component& c, const void* arg) {
+    const Want& w = *static_cast<const Want*>(arg);
+    const TypeInfo* own = c.typeInfo();
+    if (w.type && own == w.type) return true;
+    return own ? own->name == w.name : w.name == typeid(c).name();
+  };
+  Component* c = firstFiled(test, &want, nullptr);
+  return c ? &c->object() : nullptr;
+}
+
+// ---------------------------------------------------------------- the index of live objects
+
+void Runtime::fileComponent(Component& c) {
+  if (c.classSlot_ >= 0 || c.destroyed()) return;
+  if (c.classList_ < 0) {
+    const std::type_info* t = &typeid(c);
+    auto [it, added] = classListOf_.try_emplace(t, static_cast<int>(classLists_.size()));
+    if (added) classLists_.emplace_back();
+    c.classList_ = it->second;
+  }
+  auto& live = classLists_[static_cast<size_t>(c.classList_)].live;
+  c.classSlot_ = static_cast<int>(live.size());
+  live.push_back(&c);
+}
+
+void Runtime::unfileComponent(Component& c) {
+  if (c.classSlot_ < 0) return;
+  auto& live = classLists_[static_cast<size_t>(c.classList_)].live;
+  const auto slot = static_cast<size_t>(c.classSlot_);
+  live[slot] = live.back();
+  live[slot]->classSlot_ = static_cast<int>(slot);
+  live.pop_back();
+  c.classSlot_ = -1;
+}
+
+void Runtime::fileObject(Object& o) {
+  // Also when filed already: components may have joined it while it was
+  // switched off.
+  if (o.destroyed()) return;
+  o.filed_ = true;
+  retag(o);
+  for (auto& c : o.components_) fileComponent(*c);
+}
+
+void Runtime::unfileObject(Object& o) {
+  if (!o.filed_) return;
+  o.filed_ = false;
+  retag(o);
+  for (auto& c : o.components_) unfileComponent(*c);
+}
+
+void Runtime::retag(Object& o) {
+  std::vector<Object*>* want = nullptr;
+  if (o.filed_ && o.tag_ != kUntagged) {
+    auto it = tagLists_.find(o.tag_);
+    if (it == tagLists_.end()) it = tagLists_.emplace(o.tag_, std::vector<Object*>{}).first;
+    want = &it->second;
+  }
+  if (o.tagList_ == want) return;
+  if (std::vector<Object*>* old = o.tagList_) {
+    const auto slot = static_cast<size_t>(o.tagSlot_);
+    (*old)[slot] = old->back();
+    (*old)[slot]->tagSlot_ = static_cast<int>(slot);
+    old->pop_back();
+  }
+  o.tagList_ = want;
+  o.tagSlot_ = -1;
+  if (want) {
+    o.tagSlot_ = static_cast<int>(want->size());
+    want->push_back(&o);
+  }
+}
+
+void Runtime::fileSubtree(Object& o) {
+  if (!o.activeSelf_ || o.destroyed()) return;  // the subtree is inactive
+  fileObject(o);
+  for (auto& c : o.children_) fileSubtree(*c);
+}
+
+void Runtime::unfileSubtree(Object& o) {
+  if (!o.activeInHierarchy()) unfileObject(o);
+  for (auto& c : o.children_)
+    if (c->activeSelf_ || c->filed_) unfileSubtree(*c);
+}
+
+void Runtime::forgetSubtree(Object& o) {
+  for (auto& c : o.children_) forgetSubtree(*c);
+  unfileObject(o);
+  for (auto& c : o.components_) unfileComponent(*c);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -651,6 +837,9 @@ void Runtime::activateBuilt(std::vector<std::unique_ptr<Object>> built) {
     order.push_back(o.get());
     attachRoot(std::move(o));
   }
+  // All of them filed first: the lifecycle of one finds the others by tag
+  // and class as a walk of the scene would.
+  for (Object* o : order) fileSubtree(*o);
   for (Object* o : order)
     if (!o->destroyed() && o->activeSelf()) o->collectHierarchyChange(false);
 }

@@ -14,9 +14,14 @@
 //      scene change requested this frame is applied
 //   8. render
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -118,14 +123,31 @@ class Runtime {
   const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
   // Objects active in the hierarchy only.
   Object* find(std::string_view name) const;
+  // The searches by tag and by class below answer from the index of live
+  // objects (no walk of the scene), in scene order (depth first) as a walk
+  // would: the first one met, or all of them in that order.
   Object* findWithTag(std::string_view tag) const;
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
+  // The first component of class T (or derived from it) on an object active
+  // in the hierarchy, enabled or not; with includeInactive, on any object
+  // (a walk of the scene).
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
-    for (auto& r : roots_)
-      if (auto* t = r->getComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    if (includeInactive) {
+      for (auto& r : roots_)
+        if (auto* t = r->getComponentInChildren<T>(true)) return t;
+      return nullptr;
+    }
+    Component* c = firstFiled([](const Component& k, const void*) { return dynamic_cast<const T*>(&k) != nullptr; }, nullptr,
+                              &classMemo(typeid(T)));
+    return c ? dynamic_cast<T*>(c) : nullptr;
   }
+  // The first object active in the hierarchy with a component of the
+  // registered class `type` (null: a class the registry does not know, then
+  // matched by name as Object::getComponentByType does).
+  Object* findWithComponentType(const TypeInfo* type, std::string_view typeName) const;
+  // Is a met before b in a depth-first walk of the scene? Both in the scene.
+  bool sceneOrderBefore(const Object& a, const Object& b) const;
   // Walks every object (depth first, scene order).
   void forEachObject(const std::function<void(Object&)>& fn) const;
 
@@ -181,6 +203,17 @@ class Runtime {
   void startRoutine(Component& owner, Routine r, std::string name);
   void stopRoutines(const Component& owner);
   uint64_t nextId() { return ++lastId_; }
+  // The index of live objects. An object is filed (by tag, and each of its
+  // components by class) as it becomes active in the scene, before the
+  // lifecycle of its subtree runs, and leaves once it and its subtree went
+  // inactive or were destroyed. Searches drop what they find filed but not
+  // active in the hierarchy, so filing early or leaving late is never seen.
+  void fileSubtree(Object& o);
+  void unfileSubtree(Object& o);
+  void forgetSubtree(Object& o);  // unfiles all of it, whatever its state
+  void fileComponent(Component& c);
+  void unfileComponent(Component& c);
+  void retag(Object& o);
   void attachRoot(std::unique_ptr<Object> o);
   std::unique_ptr<Object> detachRoot(Object* o);
   void retire(std::unique_ptr<Object> o);
@@ -227,6 +260,25 @@ class Runtime {
   bool quit_ = false;
   bool inFrame_ = false;
   int guardDepth_ = 0;
+
+  using ClassTest = bool (*)(const Component&, const void* arg);
+  // Per class list: is a component of that class one the search wants
+  // (-1 not asked yet, 0 no, 1 yes)?
+  std::vector<int8_t>& classMemo(const std::type_info& t) const { return classMemo_[std::type_index(t)]; }
+  Component* firstFiled(ClassTest test, const void* arg, std::vector<int8_t>* memo) const;
+  void fileObject(Object& o);
+  void unfileObject(Object& o);
+  static bool liveInScene(const Object& o) { return o.activeInHierarchy() && o.inScene(); }
+
+  // Live components by their concrete class (one list a class, never
+  // removed), and live tagged objects by tag ("Untagged" ones are not filed).
+  struct ClassList {
+    std::vector<Component*> live;
+  };
+  std::vector<ClassList> classLists_;
+  std::unordered_map<const std::type_info*, int> classListOf_;
+  std::map<std::string, std::vector<Object*>, std::less<>> tagLists_;
+  mutable std::unordered_map<std::type_index, std::vector<int8_t>> classMemo_;
 
   std::vector<std::string> sceneNames_;
   std::string sceneName_;

@@ -33,11 +33,11 @@ void TractorEntry::update() {
 }
 
 void TractorEntry::onTriggerEnter(eng::Object& other) {
-  if (other.tag == "DoorTrigger") doorBtn->setActive(true);
+  if (other.tag() == "DoorTrigger") doorBtn->setActive(true);
 }
 
 void TractorEntry::onTriggerExit(eng::Object& other) {
-  if (other.tag == "DoorTrigger") doorBtn->setActive(false);
+  if (other.tag() == "DoorTrigger") doorBtn->setActive(false);
 }
 
 void TractorEntry::EnterVehicle() {

@@ -133,7 +133,7 @@ void UIScript::update() {
   }
   arrow.setActive(true);
   eng::Object* trolley = lookedAtTrolley_.raw();
-  if (!trolley || !trolley->activeInHierarchy() || trolley->tag != "static_trolly") {
+  if (!trolley || !trolley->activeInHierarchy() || trolley->tag() != "static_trolly") {
     trolley = &eng::require(rt().findWithTag("static_trolly"), "object tagged 'static_trolly'");
     lookedAtTrolley_ = eng::Ref<eng::Object>(trolley, "standing trolley");
   }

@@ -28,8 +28,8 @@ void BtnsController::setEffects(bool on) {
   const int v = furrow::mech::selectedVehicle(rt());
   eng::Object& m = furrow::at(machines, v, "machines").get();
   size_t count = 0;
-  if (m.tag == "Plougher" || m.tag == "Harvester") count = 3;
-  else if (m.tag == "Sprayer") count = 8;
+  if (m.tag() == "Plougher" || m.tag() == "Harvester") count = 3;
+  else if (m.tag() == "Sprayer") count = 8;
   for (size_t i = 0; i < count; ++i) m.child(i).setActive(on);
 }
 

@@ -8,7 +8,7 @@ bool LevelFail::isSurfaceTag(std::string_view t) {
 }
 
 void LevelFail::onCollisionEnter(eng::Object& other) {
-  if (!isSurfaceTag(object().tag) || furrow::mech::collidingObject(other).tag != "TransportItem") return;
+  if (!isSurfaceTag(object().tag()) || furrow::mech::collidingObject(other).tag() != "TransportItem") return;
   rt().log().write("Item");
   count += 1;
   if (count >= 8) {

@@ -4,11 +4,11 @@
 #include "engine/ui/Image.h"
 #include "game/mechanics/MechanicsUtil.h"
 
-bool Parking::qualifies(const eng::Object& o) { return o.name == "Body(Clone)" || o.tag == "tractor"; }
+bool Parking::qualifies(const eng::Object& o) { return o.name == "Body(Clone)" || o.tag() == "tractor"; }
 
 void Parking::onTriggerEnter(eng::Object& other) {
   rt().log().write(other.name);
-  rt().log().write(other.tag);
+  rt().log().write(other.tag());
   if (!qualifies(other)) return;
   parkFlag = true;
   furrow::mech::parentOf(parkingBar.get(), "the parking bar").setActive(true);

@@ -26,7 +26,7 @@ bool PatchTrigger::isImplementTag(std::string_view t) {
 }
 
 void PatchTrigger::onTriggerEnter(eng::Object& other) {
-  const std::string& tag = other.tag;
+  const std::string& tag = other.tag();
   if (!isImplementTag(tag)) return;
   eng::Object& patch = object();
   patch.requireComponent<eng::BoxCollider>("box collider").setEnabled(false);

@@ -31,10 +31,10 @@ Vec2 flat(Vec3 v) { return Vec2(v.x, v.z); }
 // The tractor's implement, as the player calls it.
 std::string implementOf(eng::Object& tractor) {
   for (auto& c : tractor.children()) {
-    if (!c->activeSelf() || !PatchTrigger::isImplementTag(c->tag)) continue;
-    if (c->tag == "Plougher") return "plough";
-    if (c->tag == "Seeder") return "seeder";
-    if (c->tag == "Sprayer") return "sprayer";
+    if (!c->activeSelf() || !PatchTrigger::isImplementTag(c->tag())) continue;
+    if (c->tag() == "Plougher") return "plough";
+    if (c->tag() == "Seeder") return "seeder";
+    if (c->tag() == "Sprayer") return "sprayer";
     return "harvester";
   }
   return "implement";

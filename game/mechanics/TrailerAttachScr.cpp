@@ -12,7 +12,7 @@ eng::Object& TrailerAttachScr::tractor() {
 }
 
 void TrailerAttachScr::onTriggerEnter(eng::Object& other) {
-  if (other.tag != "AttachTrigger") return;
+  if (other.tag() != "AttachTrigger") return;
   tractor().child(4).setActive(true);
   tractor().child(5).setActive(true);
   furrow::setKinematic(tractor().child(5), false);

@@ -4,5 +4,5 @@
 #include "game/mechanics/MechanicsUtil.h"
 
 void destroy_me::onCollisionEnter(eng::Object& other) {
-  if (furrow::mech::collidingObject(other).tag == "Player") furrow::mech::reportFailure();
+  if (furrow::mech::collidingObject(other).tag() == "Player") furrow::mech::reportFailure();
 }

@@ -20,16 +20,6 @@ constexpr double kLookupEvery = 0.5;  // real seconds between target look-ups
 constexpr float kDefaultZone = 10;    // m, a zone without a box collider
 constexpr float kMinZone = 12;        // reference units, the smallest zone drawn
 
-// First object active in the hierarchy, depth first, with a component of the
-// class (`type` its registry entry, looked up once per search).
-eng::Object* findWithClass(const eng::Object& o, const eng::TypeInfo* type, std::string_view cls) {
-  if (!o.activeSelf()) return nullptr;
-  if (o.getComponentByType(type, cls)) return const_cast<eng::Object*>(&o);
-  for (auto& c : o.children())
-    if (eng::Object* f = findWithClass(*c, type, cls)) return f;
-  return nullptr;
-}
-
 float headingOf(const eng::Object& o) {
   eng::Vec3 f = o.forward();
   if (std::abs(f.x) < 1e-6f && std::abs(f.z) < 1e-6f) return 0;
@@ -96,9 +86,7 @@ eng::Object* Minimap::findTarget(const std::vector<std::string>& targets) const 
     eng::Object* found = nullptr;
     if (t.size() > 1 && t[0] == '@') {
       const std::string_view cls = std::string_view(t).substr(1);
-      const eng::TypeInfo* type = rt().types().find(cls);
-      for (auto& r : rt().roots())
-        if ((found = findWithClass(*r, type, cls))) break;
+      found = rt().findWithComponentType(rt().types().find(cls), cls);
     } else if (t.rfind("tag:", 0) == 0) {
       found = rt().findWithTag(std::string_view(t).substr(4));
     } else if (!t.empty()) {

@@ -154,7 +154,7 @@ void LevelPlayer::buildGrid(bool includeTraffic) {
   q.groundY = groundY;
   eng::Object* farmer = TractorEntry::instance ? &TractorEntry::instance->object() : nullptr;
   q.skip = [&](const eng::Object& o) {
-    if (&o == t || &o == farmer || o.tag == "TransportItem") return true;
+    if (&o == t || &o == farmer || o.tag() == "TransportItem") return true;
     if (!includeTraffic && o.getComponent<Traffic>()) return true;
     return false;
   };
@@ -208,7 +208,7 @@ void LevelPlayer::surveyImplement() {
   if (!t) return;
   std::vector<eng::Vec3> local;
   std::function<void(const eng::Object&)> walk = [&](const eng::Object& o) {
-    if (PatchTrigger::isImplementTag(o.tag)) {
+    if (PatchTrigger::isImplementTag(o.tag())) {
       kit::Footprint f;
       float y0, y1;
       if (kit::colliderFootprint(o, f, &y0, &y1)) {

@@ -88,7 +88,7 @@ std::string vec(const eng::Vec3& v) {
 
 void dumpObject(eng::Runtime& rt, const eng::Object& o, const std::string& at, std::ostream& out) {
   eng::Quat q = o.localRotation();
-  out << at << " name=" << o.name << " tag=" << o.tag << " active=" << o.activeSelf() << " pos=" << vec(o.localPosition())
+  out << at << " name=" << o.name << " tag=" << o.tag() << " active=" << o.activeSelf() << " pos=" << vec(o.localPosition())
       << " rot=" << eng::formatFloat(q.w) << " " << eng::formatFloat(q.x) << " " << eng::formatFloat(q.y) << " "
       << eng::formatFloat(q.z) << " scale=" << vec(o.localScale()) << "\n";
   for (size_t i = 0; i < o.components().size(); ++i) {

@@ -39,7 +39,7 @@ TEST_F(ContentTest, PrefabsWithOverridesAndRelativeReferences) {
   Counter& c1 = comp<Counter>("C1");
   EXPECT_EQ(c1.count, 10);       // overridden
   EXPECT_EQ(c1.title, "crate");  // kept from the prefab
-  EXPECT_EQ(at("C1").tag, "Box");
+  EXPECT_EQ(at("C1").tag(), "Box");
   EXPECT_EQ(at("C1").position(), eng::Vec3(1, 2, 3));
   EXPECT_NEAR(at("C1").eulerAngles().y, 90.0f, 1e-3f);
   EXPECT_FALSE(at("C1/Lid").activeSelf());
@@ -587,7 +587,7 @@ TEST_F(ContentTest, DeferredPrefabInstancesAreBuiltWhenAsked) {
   EXPECT_EQ(a.name, "RoomA");
   EXPECT_TRUE(a.activeSelf());                       // the instance's flag
   EXPECT_EQ(a.localPosition(), eng::Vec3(1, 0, 0));  // the instance's position
-  EXPECT_EQ(a.tag, "Inside");                        // the prefab's tag
+  EXPECT_EQ(a.tag(), "Inside");                      // the prefab's tag
   EXPECT_EQ(a.deferredPrefab(), "");
   Counter& c = comp<Counter>("Hall/RoomA");
   EXPECT_EQ(c.count, 4);

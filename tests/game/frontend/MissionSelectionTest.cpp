@@ -205,7 +205,7 @@ TEST_F(MissionSelectionTest, EveryLevelButtonNamesItsTaskAndShowsWhetherItWasWon
       task = "?";
       for (auto& c : at("Tractors/Tractor0").children())
         for (auto& [tag, label] : labels)
-          if (c->activeInHierarchy() && c->tag == tag) task = label;
+          if (c->activeInHierarchy() && c->tag() == tag) task = label;
     }
     tasks.push_back(task);
   }

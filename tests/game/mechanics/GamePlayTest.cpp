@@ -57,7 +57,7 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
       EXPECT_TRUE(
           objectAt(p.rt(), "Tractors/Tractor" + std::to_string(level % 4) + "/HitchVolume" + std::to_string(level % 4))
               .activeInHierarchy());
-      EXPECT_EQ(p.rt().findWithTag("AttachTrigger")->parent()->tag, "static_trolly");
+      EXPECT_EQ(p.rt().findWithTag("AttachTrigger")->parent()->tag(), "static_trolly");
     } else {
       Manager* m = Manager::instance.raw();
       ASSERT_NE(m, nullptr) << level;
@@ -71,7 +71,7 @@ TEST(LevelContent, EveryLevelHasItsOwnObjectsAndLoadsWithoutFaults) {
       // The selected tractor carries its implement.
       bool carried = false;
       for (auto& c : objectAt(p.rt(), "Tractors/Tractor" + std::to_string(level % 4)).children())
-        carried |= PatchTrigger::isImplementTag(c->tag);
+        carried |= PatchTrigger::isImplementTag(c->tag());
       EXPECT_TRUE(carried) << level;
     }
     if (level == 0 || level == 15) {

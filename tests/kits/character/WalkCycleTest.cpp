@@ -170,11 +170,11 @@ TEST_F(WalkCycleTest, ClimbInTurnsToTheNearestVehicleAndStepsUp) {
   eng::Object& near = rt.createObject("Near");
   near.setPosition(Vec3(3, 0, 0));
   eng::Object& door = rt.createObject("Door", &near);
-  door.tag = "DoorTrigger";
+  door.setTag("DoorTrigger");
   door.setPosition(Vec3(1.5f, 1, 0));
   eng::Object& far = rt.createObject("Far");
   far.setPosition(Vec3(0, 0, -30));
-  rt.createObject("FarDoor", &far).tag = "DoorTrigger";
+  rt.createObject("FarDoor", &far).setTag("DoorTrigger");
   cycle->climbTowardsTag = "DoorTrigger";
   rt.frame(kFrame);
   const float rest = cycle->figure->localPosition().y;

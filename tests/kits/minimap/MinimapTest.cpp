@@ -192,10 +192,10 @@ TEST_F(MinimapTest, ThePlayerOnFootHasADotAndTheMapFollowsHimUntilHeIsGone) {
 TEST_F(MinimapTest, ZoneFromItsBoxColliderCutToTheMap) {
   rt.prefs().setInt("SelectedVehicle", 0);
   eng::Object& inactiveField = rt.createObject("OldField");
-  inactiveField.tag = "field";
+  inactiveField.setTag("field");
   inactiveField.setActive(false);
   eng::Object& field = rt.createObject("Field");
-  field.tag = "field";
+  field.setTag("field");
   field.setPosition(Vec3(-40, 0, 0));
   field.setLocalScale(Vec3(2, 1, 1));
   auto& box = field.addComponent<eng::BoxCollider>();

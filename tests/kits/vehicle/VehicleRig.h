@@ -41,7 +41,7 @@ inline std::unique_ptr<eng::Runtime> makeRuntime() {
 inline Object& ground(eng::Runtime& rt, Vec3 size = Vec3(2000, 1, 2000), Vec3 center = Vec3(0, -0.5f, 0), float tiltDeg = 0,
                       const std::string& name = "Ground") {
   Object& g = rt.createObject(name);
-  g.tag = "ground";
+  g.setTag("ground");
   g.setPosition(center);
   g.setEulerAngles(Vec3(tiltDeg, 0, 0));
   g.addComponent<eng::BoxCollider>().size = size;
@@ -58,7 +58,7 @@ inline Object& boxChild(eng::Runtime& rt, Object& parent, const std::string& nam
 // Built inactive so that every field is in place before the lifecycle runs.
 inline kit::VehicleController& tractor(eng::Runtime& rt, Vec3 pos = Vec3(0, 0.75f, 0), float headingDeg = 0) {
   Object& t = rt.createObject("Tractor");
-  t.tag = "tractor";
+  t.setTag("tractor");
   t.setActive(false);
   t.setPosition(pos);
   t.setEulerAngles(Vec3(0, headingDeg, 0));
@@ -129,7 +129,7 @@ inline Trolley trolley(eng::Runtime& rt, kit::VehicleController& tractor, int lo
   for (int i = 0; i < loads; ++i) {
     int layer = i / 15, k = i % 15, row = k / 3, col = k % 3;
     Object& box = rt.createObject("Load" + std::to_string(i));
-    box.tag = "TransportItem";
+    box.setTag("TransportItem");
     box.setActive(false);
     box.setRotation(tr.rotation());
     box.setPosition(tr.transformPoint(Vec3((col - 1) * 0.55f, 0.56f + layer * 0.42f, (row - 2) * 0.55f)));
