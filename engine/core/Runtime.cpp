@@ -308,6 +308,15 @@ std::vector<Object*> Runtime::findAllWithTag(std::string_view tag) const {
 }
 
 Component* Runtime::firstFiled(ClassTest test, const void* arg, std::vector<int8_t>* memo) const {
+  // Scene order of their objects; on one object, the order of its components.
+  auto before = [this](const Component& a, const Component& b) {
+    if (&a.object() != &b.object()) return sceneOrderBefore(a.object(), b.object());
+    for (auto& k : a.object().components()) {
+      if (k.get() == &a) return true;
+      if (k.get() == &b) return false;
+    }
+    return false;
+  };
   if (memo && memo->size() < classLists_.size()) memo->resize(classLists_.size(), -1);
   Component* best = nullptr;
   for (size_t i = 0; i < classLists_.size(); ++i) {
@@ -322,20 +331,7 @@ Component* Runtime::firstFiled(ClassTest test, const void* arg, std::vector<int8
     if (!wanted) continue;
     for (Component* c : live) {
       if (c->destroyed() || !liveInScene(c->object())) continue;
-      if (!best) {
-        best = c;
-      } else if (&c->object() == &best->object()) {
-        // The same object: its first such component.
-        for (auto& k : c->object().components()) {
-          if (k.get() == best) break;
-          if (k.get() == c) {
-            best = c;
-            break;
-          }
-        }
-      } else if (sceneOrderBefore(c->object(), best->object())) {
-        best = c;
-      }
+      if (!best || before(*c, *best)) best = c;
     }
   }
   return best;

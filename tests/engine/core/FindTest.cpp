@@ -77,6 +77,7 @@ std::string nameOf(const T* c) {
 
 std::vector<std::string> names(const std::vector<const eng::Object*>& v) {
   std::vector<std::string> out;
+  out.reserve(v.size());
   for (auto* o : v) out.push_back(o->path());
   return out;
 }
