@@ -32,6 +32,7 @@ void Object::collectHierarchyChange(bool wasActive) {
   bool now = activeInHierarchy();
   if (now == wasActive) return;
   if (!inScene()) return;
+  rt_->sceneChanged();
 
   struct Walk {
     // Routines stop with their object, also those of a disabled component
@@ -81,6 +82,11 @@ void Object::collectHierarchyChange(bool wasActive) {
     for (size_t i = 0; i < children_.size(); ++i) Walk::run(*children_[i], false);
     rt_->unfileSubtree(*this);
   }
+}
+
+void Object::setActiveForLoad(bool on) {
+  if (rooted_ || parent_) rt_->sceneChanged();  // may be in the scene (a prefab built in place)
+  activeSelf_ = on;
 }
 
 void Object::discardContentsForLoad() {
@@ -157,6 +163,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
   Vec3 wp = position();
   Quat wr = rotation();
   bool was = activeInHierarchy();
+  rt_->sceneChanged();
   std::unique_ptr<Object> self = parent_ ? parent_->detachChild(this) : rt_->detachRoot(this);
   if (newParent) newParent->attachChild(std::move(self), newParent->children_.size());
   else rt_->attachRoot(std::move(self));

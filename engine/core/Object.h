@@ -104,7 +104,7 @@ class Object : public Lifetime {
   void attachChildForLoad(std::unique_ptr<Object> c) { attachChild(std::move(c), children_.size()); }
   void reserveChildrenForLoad(size_t n) { children_.reserve(n); }
   void reserveComponentsForLoad(size_t n) { components_.reserve(n); }
-  void setActiveForLoad(bool on) { activeSelf_ = on; }
+  void setActiveForLoad(bool on);
   // A deferred prefab instance: only this object exists until the content
   // library builds the prefab into it (ContentLibrary::buildDeferred).
   const std::string& deferredPrefab() const { return deferredPrefab_; }

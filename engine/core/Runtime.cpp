@@ -79,6 +79,7 @@ Object& Runtime::createObject(const std::string& name, Object* parent) {
 }
 
 void Runtime::attachRoot(std::unique_ptr<Object> o) {
+  sceneChanged();
   o->parent_ = nullptr;
   o->rooted_ = true;
   roots_.push_back(std::move(o));
@@ -115,6 +116,7 @@ void Runtime::destroyTree(Object& o) {
 
 void Runtime::destroy(Object& o) {
   if (o.destroyed()) return;
+  sceneChanged();
   // Deactivate first so that onDisable (and trigger exits) run.
   if (o.activeInHierarchy()) {
     bool was = true;
@@ -396,6 +398,7 @@ void Runtime::unfileObject(Object& o) {
 }
 
 void Runtime::retag(Object& o) {
+  sceneChanged();
   std::vector<Object*>* want = nullptr;
   if (o.filed_ && o.tag_ != kUntagged) {
     auto it = tagLists_.find(o.tag_);

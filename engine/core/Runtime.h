@@ -148,6 +148,12 @@ class Runtime {
   Object* findWithComponentType(const TypeInfo* type, std::string_view typeName) const;
   // Is a met before b in a depth-first walk of the scene? Both in the scene.
   bool sceneOrderBefore(const Object& a, const Object& b) const;
+  // Rises whenever an object enters or leaves the scene, is switched on or
+  // off, moves to another parent or changes its tag: while it stays the
+  // same, a walk of the scene meets the same objects in the same order (as
+  // long as no object is renamed; names are set as objects are built).
+  uint64_t sceneVersion() const { return sceneVersion_; }
+  void sceneChanged() { ++sceneVersion_; }
   // Walks every object (depth first, scene order).
   void forEachObject(const std::function<void(Object&)>& fn) const;
 
@@ -256,7 +262,7 @@ class Runtime {
   bool listsDirty_ = false;
 
   double timeScale_ = 1, gameTime_ = 0, realTime_ = 0, dt_ = 0, realDt_ = 0, accumulator_ = 0;
-  uint64_t frame_ = 0, lastId_ = 0;
+  uint64_t frame_ = 0, lastId_ = 0, sceneVersion_ = 0;
   bool quit_ = false;
   bool inFrame_ = false;
   int guardDepth_ = 0;

@@ -90,11 +90,26 @@ eng::Object* Minimap::findTarget(const std::vector<std::string>& targets) const 
     } else if (t.rfind("tag:", 0) == 0) {
       found = rt().findWithTag(std::string_view(t).substr(4));
     } else if (!t.empty()) {
-      found = rt().find(t);
+      found = findNamed(t);
     }
     if (found && found != &object()) return found;
   }
   return nullptr;
+}
+
+eng::Object* Minimap::findNamed(const std::string& name) const {
+  // A search by name walks the scene: asked again only once the scene
+  // changed (or what it found went away).
+  NameHit& hit = byName_[name];
+  eng::Object* o = hit.found.raw();
+  const bool still = o ? o->activeInHierarchy() && o->name == name : !hit.found.token();
+  if (!hit.known || hit.version != rt().sceneVersion() || !still) {
+    o = rt().find(name);
+    hit.found = o ? eng::Ref<eng::Object>(o, name) : eng::Ref<eng::Object>();
+    hit.version = rt().sceneVersion();
+    hit.known = true;
+  }
+  return o;
 }
 
 void Minimap::stackLegend() {

@@ -24,6 +24,8 @@
 // "tag:TAG" (an object with that tag) or an object name. The zone's
 // footprint is its BoxCollider's (times the object's scale), else 10 m.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,7 @@ class Minimap : public eng::Component {
   };
   void build();
   eng::Object* findTarget(const std::vector<std::string>& targets) const;
+  eng::Object* findNamed(const std::string& name) const;
   void place(Kind k, eng::Object* target);
   static void show(Mark& m, bool on);
   void stackLegend();
@@ -116,6 +119,14 @@ class Minimap : public eng::Component {
   eng::Ref<eng::Object> player_, zone_, destination_, trolley_, walker_;
   Mark marks_[Count];
   double nextLookup_ = 0;  // real seconds
+  // What a search by name found, and the runtime's scene version then: a
+  // walk of an unchanged scene finds the same again.
+  struct NameHit {
+    eng::Ref<eng::Object> found;
+    uint64_t version = 0;
+    bool known = false;
+  };
+  mutable std::map<std::string, NameHit, std::less<>> byName_;
   std::string playerLegendOnFoot_;
   bool playerLabelled_ = false;  // playerLegendOnFoot_ taken
 };

@@ -154,6 +154,39 @@ TEST_F(MinimapTest, FollowingThePlayerKeepsItCentredAndMovesTheWorld) {
   EXPECT_FALSE(iconAt(eng::Icon::Star, d, rot));
 }
 
+// A target by name is what a walk of the scene finds, also as the scene
+// changes between look-ups: one that appears later, an earlier one in scene
+// order, one switched off, destroyed, or moved.
+TEST_F(MinimapTest, ATargetByNameFollowsTheSceneBetweenLookUps) {
+  rt.prefs().setInt("SelectedVehicle", 0);
+  auto& m = map(false);
+  m.destinationTargets = {"Goal"};
+  const int halfSecond = 31;
+  frames(2);
+  EXPECT_EQ(m.destination(), nullptr);
+  frames(halfSecond);
+  EXPECT_EQ(m.destination(), nullptr);  // nothing changed, still none
+  eng::Object& late = rt.createObject("Goal");
+  frames(halfSecond);
+  EXPECT_EQ(m.destination(), &late);
+  eng::Object& early = rt.createObject("Goal", tractors[1].raw());  // under an earlier root
+  frames(halfSecond);
+  EXPECT_EQ(m.destination(), &early);
+  early.setActive(false);
+  frames(1);
+  EXPECT_EQ(m.destination(), &late);
+  early.setActive(true);
+  late.setParent(tractors[0].raw());  // now before the other
+  frames(halfSecond);
+  EXPECT_EQ(m.destination(), &late);
+  rt.destroy(late);
+  frames(halfSecond);
+  EXPECT_EQ(m.destination(), &early);
+  rt.destroy(early);
+  frames(halfSecond);
+  EXPECT_EQ(m.destination(), nullptr);
+}
+
 // The player on foot: a dot of his own, the map centred on him while he is
 // shown and the vehicle's arrow where the vehicle stands; once he is gone
 // (aboard) the map follows the vehicle again.
