@@ -40,6 +40,18 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Arg: the level index, played on foot (level 4 above is a haulage level;
+// 1 is a field on the farm, 23 a field in the city).
+void BM_LevelFrameIn(benchmark::State& state) {
+  auto rt = makeRt("frame-level" + std::to_string(state.range(0)));
+  General::CurrentLevel = static_cast<int>(state.range(0));
+  rt->prefs().setInt("Env", General::CurrentLevel >= 15 ? 1 : 0);
+  rt->loadSceneNow("GamePlay");
+  for (int i = 0; i < 60; ++i) step(*rt);
+  for (auto _ : state) step(*rt);
+}
+BENCHMARK(BM_LevelFrameIn)->Arg(1)->Arg(23)->Unit(benchmark::kMicrosecond);
+
 void BM_SuccessStep(benchmark::State& state) {
   auto rt = makeRt("success");
   General::CurrentLevel = 3;
