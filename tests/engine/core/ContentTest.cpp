@@ -168,7 +168,7 @@ TEST_F(ContentTest, ByteOrderMarkAndEscapesLoad) {
   write("scenes/Marked.json", "\xEF\xBB\xBF{\"objects\": [{\"name\": \"Caf\xC3\xA9\", \"tag\": \"a\\\"b\\\\c\\u0041\"}]}");
   start();
   ASSERT_EQ(rt->loadSceneNow("Marked"), "");
-  EXPECT_EQ(at("Caf\xC3\xA9").tag, "a\"b\\cA");
+  EXPECT_EQ(at("Caf\xC3\xA9").tag(), "a\"b\\cA");
 }
 
 TEST_F(ContentTest, EventBindingsCallOperationsWithTheirArguments) {
