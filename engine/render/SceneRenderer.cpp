@@ -762,15 +762,17 @@ void SceneRenderer::drawMeshes(const FrameScene& scene, const Mat4& viewProj, co
     };
     if (withShadows && k.sunShadow && k.ground && splitShadows_) {
       // Flat ground: the lookup only where something can shadow it.
-      ScreenRect r;
+      ScreenRect within, shade;
       for (size_t n = start; n < end; ++n) {
         const Item& it = items_[order_[n]];
-        r.add(shadowRect(Vec3(it.world * Vec4(m.centre, 1.0f)), Vec3(it.world[0]) * m.halfSize.x,
-                         Vec3(it.world[1]) * m.halfSize.y, Vec3(it.world[2]) * m.halfSize.z));
+        const Vec3 c = Vec3(it.world * Vec4(m.centre, 1.0f)), ax = Vec3(it.world[0]) * m.halfSize.x,
+                   ay = Vec3(it.world[1]) * m.halfSize.y, az = Vec3(it.world[2]) * m.halfSize.z;
+        within.add(boxRect(c, ax, ay, az));
+        shade.add(shadowRect(c, ax, ay, az));
       }
       const LitProgram& shadowed = programFor(textured, true, vertexFog, k.lights);
       const LitProgram& plain = programFor(textured, false, vertexFog, k.lights);
-      drawSplit(shadowed, plain, r, k, current, drawBatch);
+      drawSplit(shadowed, plain, within, shade, k, current, drawBatch);
     } else {
       const LitProgram& prog = programFor(textured, withShadows && k.sunShadow, vertexFog, k.lights);
       if (current != &prog) {
@@ -1061,10 +1063,56 @@ void SceneRenderer::ScreenRect::add(const ScreenRect& o) {
   y1 = std::max(y1, o.y1);
 }
 
-SceneRenderer::ScreenRect SceneRenderer::shadowRect(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
+namespace {
+// Widens lo / hi (normalised device x, y) to take in a box given by its
+// eight corners in clip space, the part behind the camera cut off along its edges.
+void boundCorners(const Vec4 (&corner)[8], float (&lo)[2], float (&hi)[2]) {
+  constexpr float kFront = 0.05f;  // metres in front of the camera
+  auto take = [&](const Vec4& q) {
+    for (int a = 0; a < 2; ++a) {
+      lo[a] = std::min(lo[a], q[a] / q.w);
+      hi[a] = std::max(hi[a], q[a] / q.w);
+    }
+  };
+  for (int n = 0; n < 8; ++n) {
+    if (corner[n].w >= kFront) take(corner[n]);
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      const int m = n | bit;
+      if (m == n) continue;
+      const Vec4 &a = corner[n], &b = corner[m];
+      if ((a.w < kFront) != (b.w < kFront)) take(a + (b - a) * ((kFront - a.w) / (b.w - a.w)));
+    }
+  }
+}
+}  // namespace
+
+SceneRenderer::ScreenRect SceneRenderer::pixelRect(const float (&lo)[2], const float (&hi)[2]) const {
   ScreenRect r;
+  if (lo[0] > hi[0] || lo[1] > hi[1]) return r;
+  // In pixels, a pixel wider all round.
+  auto px = [](float ndc, int size) {
+    return static_cast<int>(std::floor((std::clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * static_cast<float>(size)));
+  };
+  r.x0 = std::max(0, px(lo[0], viewWidth_) - 1);
+  r.y0 = std::max(0, px(lo[1], viewHeight_) - 1);
+  r.x1 = std::min(viewWidth_, px(hi[0], viewWidth_) + 2);
+  r.y1 = std::min(viewHeight_, px(hi[1], viewHeight_) + 2);
+  return r;
+}
+
+SceneRenderer::ScreenRect SceneRenderer::boxRect(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
+  Vec4 corner[8];
+  for (int n = 0; n < 8; ++n)
+    corner[n] =
+        viewProj_ * Vec4(c + ax * (n & 1 ? 1.0f : -1.0f) + ay * (n & 2 ? 1.0f : -1.0f) + az * (n & 4 ? 1.0f : -1.0f), 1.0f);
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  boundCorners(corner, lo, hi);
+  return pixelRect(lo, hi);
+}
+
+SceneRenderer::ScreenRect SceneRenderer::shadowRect(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
   int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  if (!shadowCellsOf(c, ax, ay, az, 0.0f, x0, x1, y0, y1)) return r;
+  if (!shadowCellsOf(c, ax, ay, az, 0.0f, x0, x1, y0, y1)) return {};
   // A receiver looks the map up a little off its surface (up to 12 cm) and
   // the filtered tap reads a texel round it: padded by 15 cm.
   constexpr float kPad = 0.15f;
@@ -1083,47 +1131,21 @@ SceneRenderer::ScreenRect SceneRenderer::shadowRect(const Vec3& c, const Vec3& a
                         -kShadowReach + static_cast<float>(last + 1) * cell + kPad};
     const float v[2] = {-kShadowReach + static_cast<float>(y) * cell - kPad,
                         -kShadowReach + static_cast<float>(y + 1) * cell + kPad};
-    // The run's column along the sun between the box's lowest and highest
-    // points: its eight corners in the view, the part behind the camera cut
-    // off along its edges.
+    // The run's column along the sun between the box's lowest and highest points.
     Vec4 corner[8];
     for (int n = 0; n < 8; ++n) {
       const Vec3 base = shadowCentre_ + shadowRight_ * u[n & 1] + shadowUp_ * v[(n >> 1) & 1];
       const Vec3 p = base + shadowSun_ * ((heights[n >> 2] - base.y) / shadowSun_.y);
       corner[n] = viewProj_ * Vec4(p, 1.0f);
     }
-    constexpr float kFront = 0.05f;  // metres in front of the camera
-    auto take = [&](const Vec4& q) {
-      for (int a = 0; a < 2; ++a) {
-        lo[a] = std::min(lo[a], q[a] / q.w);
-        hi[a] = std::max(hi[a], q[a] / q.w);
-      }
-    };
-    for (int n = 0; n < 8; ++n) {
-      if (corner[n].w >= kFront) take(corner[n]);
-      for (int bit = 1; bit < 8; bit <<= 1) {
-        const int m = n | bit;
-        if (m == n) continue;
-        const Vec4 &a = corner[n], &b = corner[m];
-        if ((a.w < kFront) != (b.w < kFront)) take(a + (b - a) * ((kFront - a.w) / (b.w - a.w)));
-      }
-    }
+    boundCorners(corner, lo, hi);
   }
-  if (lo[0] > hi[0]) return r;
-  // In pixels, a pixel wider all round.
-  auto px = [](float ndc, int size) {
-    return static_cast<int>(std::floor((std::clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * static_cast<float>(size)));
-  };
-  r.x0 = std::max(0, px(lo[0], viewWidth_) - 1);
-  r.y0 = std::max(0, px(lo[1], viewHeight_) - 1);
-  r.x1 = std::min(viewWidth_, px(hi[0], viewWidth_) + 2);
-  r.y1 = std::min(viewHeight_, px(hi[1], viewHeight_) + 2);
-  return r;
+  return pixelRect(lo, hi);
 }
 
 template <class Draw>
-void SceneRenderer::drawSplit(const LitProgram& shadowed, const LitProgram& plain, const ScreenRect& r, const BatchKey& k,
-                              const LitProgram*& current, Draw draw) {
+void SceneRenderer::drawSplit(const LitProgram& shadowed, const LitProgram& plain, const ScreenRect& within,
+                              const ScreenRect& shade, const BatchKey& k, const LitProgram*& current, Draw draw) {
   current = nullptr;  // setting the lights of either may have switched programs
   auto with = [&](const LitProgram& p) {
     if (current != &p) {
@@ -1133,9 +1155,19 @@ void SceneRenderer::drawSplit(const LitProgram& shadowed, const LitProgram& plai
     glUniform2f(p.tiling, k.tiling.x, k.tiling.y);
     glUniform1f(p.emissive, std::clamp(k.emissive, 0.0f, 1.0f));
   };
-  const bool full = r.x0 <= 0 && r.y0 <= 0 && r.x1 >= viewWidth_ && r.y1 >= viewHeight_;
-  if (full || r.empty()) {
-    with(full ? shadowed : plain);
+  // The part of what is drawn (within) that can be shadowed.
+  ScreenRect r;
+  r.x0 = std::max(within.x0, shade.x0);
+  r.y0 = std::max(within.y0, shade.y0);
+  r.x1 = std::min(within.x1, shade.x1);
+  r.y1 = std::min(within.y1, shade.y1);
+  // Not worth the extra draws (each works through the piece's vertices
+  // again) when what is drawn is small on screen or mostly in reach of a shadow.
+  auto area = [](const ScreenRect& q) { return q.empty() ? 0L : long(q.x1 - q.x0) * long(q.y1 - q.y0); };
+  const bool full = (r.x0 <= within.x0 && r.y0 <= within.y0 && r.x1 >= within.x1 && r.y1 >= within.y1) ||
+                    (!r.empty() && (area(within) < 128L * 128L || area(r) * 10 > area(within) * 7));
+  if (full || r.empty() || shade.empty()) {
+    with(full && !shade.empty() ? shadowed : plain);
     draw();
     return;
   }
@@ -1143,12 +1175,12 @@ void SceneRenderer::drawSplit(const LitProgram& shadowed, const LitProgram& plai
   with(shadowed);
   glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   draw();
-  // Around it: the bands below and above, then left and right of it.
+  // Around it, inside what is drawn: the bands below and above, then left and right of it.
   with(plain);
-  const int bands[4][4] = {{0, 0, viewWidth_, r.y0},
-                           {0, r.y1, viewWidth_, viewHeight_ - r.y1},
-                           {0, r.y0, r.x0, r.y1 - r.y0},
-                           {r.x1, r.y0, viewWidth_ - r.x1, r.y1 - r.y0}};
+  const int bands[4][4] = {{within.x0, within.y0, within.x1 - within.x0, r.y0 - within.y0},
+                           {within.x0, r.y1, within.x1 - within.x0, within.y1 - r.y1},
+                           {within.x0, r.y0, r.x0 - within.x0, r.y1 - r.y0},
+                           {r.x1, r.y0, within.x1 - r.x1, r.y1 - r.y0}};
   for (const auto& b : bands)
     if (b[2] > 0 && b[3] > 0) {
       glScissor(b[0], b[1], b[2], b[3]);
@@ -1172,7 +1204,7 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
     size_t runStart = 0, runEnd = 0;
     uint8_t runMask = 0;
     bool runShade = false;
-    ScreenRect runRect;  // where the run's tiles can be in shadow
+    ScreenRect runRect, runWithin;  // where the run's tiles can be in shadow; where they are
     auto flush = [&]() {
       if (!runProg) return;
       if (runMask) ++stats_.lightDraws;
@@ -1183,7 +1215,7 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
         ++stats_.drawCalls;
       };
       if (runShade && splitShadows_) {
-        drawSplit(*runProg, programFor(textured, false, vertexFog, runMask), runRect, k, current, drawRun);
+        drawSplit(*runProg, programFor(textured, false, vertexFog, runMask), runWithin, runRect, k, current, drawRun);
       } else {
         if (current != runProg) {
           runProg->shader.use();
@@ -1218,9 +1250,11 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
       const bool shade = withShadows && inShadowMap(c, ax, ay, az);
       const uint8_t mask = lights_.empty() ? 0 : lightsReaching(c, glm::length(ax) + glm::length(ay) + glm::length(az));
       const ScreenRect rect = shade && splitShadows_ ? shadowRect(c, ax, ay, az) : ScreenRect{};
+      const ScreenRect tile = shade && splitShadows_ ? boxRect(c, ax, ay, az) : ScreenRect{};
       if (runProg && runShade == shade && runMask == mask && runEnd == t) {
         runEnd = t + 1;
         runRect.add(rect);
+        runWithin.add(tile);
         continue;
       }
       // The run so far is drawn before the program takes this tile's lights.
@@ -1231,6 +1265,7 @@ void SceneRenderer::drawTerrain(const BatchKey& k, size_t start, size_t end, boo
       runStart = t;
       runEnd = t + 1;
       runRect = rect;
+      runWithin = tile;
     }
     flush();
     addBatch(k, 1, drawn);

@@ -219,10 +219,15 @@ class SceneRenderer {
     void add(const ScreenRect& o);
   };
   ScreenRect shadowRect(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az) const;
-  // Draws with `shadowed` inside r and with `plain` around it (draw issues the draw call for the program in use).
+  // Where a box is on screen (the part in front of the camera).
+  ScreenRect boxRect(const Vec3& centre, const Vec3& ax, const Vec3& ay, const Vec3& az) const;
+  // Normalised device bounds to pixels, a pixel wider all round.
+  ScreenRect pixelRect(const float (&lo)[2], const float (&hi)[2]) const;
+  // Draws what lies within `within` with `shadowed` where it meets shade and
+  // with `plain` around that (draw issues the draw call for the program in use).
   template <class Draw>
-  void drawSplit(const LitProgram& shadowed, const LitProgram& plain, const ScreenRect& r, const BatchKey& k,
-                 const LitProgram*& current, Draw draw);
+  void drawSplit(const LitProgram& shadowed, const LitProgram& plain, const ScreenRect& within, const ScreenRect& shade,
+                 const BatchKey& k, const LitProgram*& current, Draw draw);
   Mat4 viewProj_{1.0f};
   Vec3 shadowSun_{0, 1, 0};
   int viewWidth_ = 0, viewHeight_ = 0;
