@@ -164,14 +164,15 @@ std::unique_ptr<ParsedFile> parseDoc(std::string text, const std::string& file) 
   rj::ParseResult result;
   bool tooDeep = false;
   const bool ascii = isAscii(text);
-  // Text without an escape (and without a byte-order mark) is parsed in
-  // place: each string is read where it stands, its closing quote made its
-  // end, instead of being copied into the document, and the text lives as
-  // long as the document. An escape would move the characters after it
-  // (a "\n" becomes a line break), and an error's line and column are
-  // counted in the text, so other text is parsed from where it is read.
-  const auto lead = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
-  const bool inPlace = text.find('\\') == std::string::npos && lead != 0xEF && lead != 0xBB && lead != 0xBF;
+  // All-ASCII text without an escape is parsed in place: each string is
+  // read where it stands, its closing quote made its end, instead of being
+  // copied into the document, and the text lives as long as the document.
+  // An escape would move the characters after it (a "\n" becomes a line
+  // break), and an error's line and column are counted in the text; and
+  // the in-place stream has no end but the text's closing NUL, which
+  // checking a UTF-8 sequence cut short by the end of the file would read
+  // past. Other text is parsed from where it is read, as before.
+  const bool inPlace = ascii && text.find('\\') == std::string::npos;
   if (inPlace) p->text.swap(text);
   const std::string& src = inPlace ? p->text : text;
   auto parse = [&](rj::Document& d) {
@@ -179,8 +180,7 @@ std::unique_ptr<ParsedFile> parseDoc(std::string text, const std::string& file) 
     rj::Reader reader;
     if (inPlace) {
       rj::InsituStringStream in(p->text.data());
-      constexpr unsigned kInPlace = rj::kParseInsituFlag;
-      result = ascii ? reader.Parse<kInPlace>(in, h) : reader.Parse<kInPlace | rj::kParseValidateEncodingFlag>(in, h);
+      result = reader.Parse<rj::kParseInsituFlag>(in, h);
     } else {
       rj::MemoryStream ms(src.data(), src.size());
       rj::EncodedInputStream<rj::UTF8<>, rj::MemoryStream> in(ms);

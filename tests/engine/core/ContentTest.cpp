@@ -338,6 +338,10 @@ const BadCase kBad[] = {
      {"scenes/Bad.json", "not valid JSON: line 2, column 27: Invalid escape character in string. (at '\001y z\"}')"}},
     // Text with bytes past ASCII is checked as UTF-8 (all-ASCII text cannot be invalid).
     {"InvalidUtf8", "[{\"name\": \"Caf\xe9\"}]", {"scenes/Bad.json", "not valid JSON", "Invalid encoding in string"}},
+    // A UTF-8 sequence the end of the file cuts short is read no further than the file.
+    {"Utf8CutShortAtTheEnd",
+     "!{\"objects\": [{\"name\": \"A\", \"tag\": \"x\357",
+     {"scenes/Bad.json", "not valid JSON: line 1, column 37: Invalid encoding in string. (at '\357')"}},
     {"NotAScene", "!{\"things\": []}", {"scenes/Bad.json", "a scene is an object with an array \"objects\""}},
     {"UnknownKey", R"([{"name": "A", "colour": "red"}])", {"scenes/Bad.json", "objects[0]", "unknown key 'colour'"}},
     {"KeyGivenTwice", R"([{"name": "A", "name": "B"}])", {"scenes/Bad.json", "objects[0]", "key 'name' given twice"}},
