@@ -27,8 +27,9 @@
 // caster drawn into the sun's map each frame, none kept from the map of
 // what stands still), --whole-ground (long flat ground drawn whole, not in
 // pieces that each take only the lamps and the sun's map reaching them),
-// --no-shadow-split (ground the sun's map reaches reads it over all of the
-// piece, not only in the part of the screen where something can shadow it).
+// --shadow-split (ground the sun's map reaches reads it only in the part of
+// the screen where something can shadow it, and is drawn again around that
+// without the lookup).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -86,7 +87,7 @@ struct Args {
   float renderScale = 1;
   std::string only;
   bool passes = false, survey = false, night = false, all = false, shadows = true, levelGiven = false;
-  bool drive = false, shadowCache = true, groundPieces = true, shadowSplit = true;
+  bool drive = false, shadowCache = true, groundPieces = true, shadowSplit = false;
   int batches = 0;  // --batches N: the N batches with the most triangles, after each --all row
   std::string shots;
   std::string content = FURROW_BENCH_CONTENT_DIR;
@@ -279,7 +280,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (s == "--drive") a.drive = true;
     else if (s == "--no-shadow-cache") a.shadowCache = false;
     else if (s == "--whole-ground") a.groundPieces = false;
-    else if (s == "--no-shadow-split") a.shadowSplit = false;
+    else if (s == "--shadow-split") a.shadowSplit = true;
     else if (s == "--command") a.commands.push_back(next());
     else if (s == "--screenshot-dir") a.shots = next();
     else if (s == "--content") a.content = next();

@@ -73,8 +73,9 @@ class SceneRenderer {
   // that reach it (on by default; off draws each whole, to compare).
   void setGroundPieces(bool on) { groundPieces_ = on; }
   // Ground that the sun's map reaches reads the map only in the part of the
-  // screen where something can shadow it (on by default; off reads it over
-  // all of the piece, to compare).
+  // screen where something can shadow it, drawn again around that without
+  // the lookup (off by default: on two loaded cores the added draws cost
+  // about what the lookups they leave out saved; on to compare).
   void setShadowSplit(bool on) { splitShadows_ = on; }
   const Stats& stats() const { return stats_; }
   // One draw call of the last frame's main pass: what it drew, how many
@@ -231,7 +232,7 @@ class SceneRenderer {
   Mat4 viewProj_{1.0f};
   Vec3 shadowSun_{0, 1, 0};
   int viewWidth_ = 0, viewHeight_ = 0;
-  bool splitShadows_ = true;
+  bool splitShadows_ = false;
   // Draws the terrain instances [start, end) of the batch tile by tile: tiles
   // outside the view are left out, and only tiles inside the sun's map take it.
   void drawTerrain(const BatchKey& k, size_t start, size_t end, bool withShadows, bool vertexFog,
