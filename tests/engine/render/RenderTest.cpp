@@ -1011,9 +1011,10 @@ TEST_F(RenderTest, HeadlightPairLightsTheRoadFarAhead) {
           "components": [{"type": "Light", "kind": "spot", "intensity": 3, "range": 40, "spotAngle": 50}]})";
     return s + "]";
   };
-  settings->setSkybox(eng::Skybox::night());
-  // Where the ground 30 m ahead and 30 m ahead but 25 m aside are on screen.
+  // Where the ground 30 m ahead and 30 m ahead but 25 m aside are on screen
+  // (loading a scene puts the day sky back: the night is set after each load).
   load(scene(false));
+  settings->setSkybox(eng::Skybox::night());
   frame();
   const glm::vec3 eye(0, 3, -4), forward(0, -std::sin(glm::radians(8.0f)), std::cos(glm::radians(8.0f)));
   const glm::mat4 viewProj = glm::perspective(glm::radians(60.0f), float(width) / float(height), 0.1f, 1000.0f) *
@@ -1027,6 +1028,7 @@ TEST_F(RenderTest, HeadlightPairLightsTheRoadFarAhead) {
   const auto [sx, sy] = screen(glm::vec3(25, 0, 30));
   const Rgb darkAhead = at(ax, ay), darkSide = at(sx, sy);
   load(scene(true));
+  settings->setSkybox(eng::Skybox::night());
   frame();
   EXPECT_GT(at(ax, ay).r, darkAhead.r + 20) << at(ax, ay) << " vs " << darkAhead;
   EXPECT_PRED3(near, at(sx, sy), darkSide, 1) << at(sx, sy) << " vs " << darkSide;
