@@ -13,24 +13,11 @@
 #include <system_error>
 
 #include "engine/platform/GlDriverPin.h"
+#include "engine/platform/Sanitized.h"
 
 namespace eng {
 
 namespace {
-
-#ifndef __EMSCRIPTEN__
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-#endif
 
 std::vector<std::string> splitPath(const char* list) {
   std::vector<std::string> out;

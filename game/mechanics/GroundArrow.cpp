@@ -29,22 +29,17 @@ void GroundArrow::place() {
   eng::Object* arrow = object().parent();
   if (!arrow) return;
   eng::Vec3 dir = flat(arrow->forward());
-  if (afterHitch) {
-    if (const TaskGuide* guide = rt().findObjectOfType<TaskGuide>()) {
-      using Phase = TaskGuide::Phase;
-      const Phase p = guide->phase();
-      const bool before = p == Phase::Walk || p == Phase::GetIn || p == Phase::ToTrolley;
-      if (auto* r = getComponent<eng::MeshRenderer>()) r->setEnabled(!before);
-    }
-  }
-  if (followTask) {
-    if (const TaskGuide* guide = rt().findObjectOfType<TaskGuide>()) {
-      using Phase = TaskGuide::Phase;
-      const Phase p = guide->phase();
+  const TaskGuide* guide = afterHitch || followTask ? rt().findObjectOfType<TaskGuide>() : nullptr;
+  if (guide) {
+    using Phase = TaskGuide::Phase;
+    const Phase p = guide->phase();
+    auto* look = getComponent<eng::MeshRenderer>();
+    if (afterHitch && look) look->setEnabled(!(p == Phase::Walk || p == Phase::GetIn || p == Phase::ToTrolley));
+    if (followTask) {
       const bool farming = p == Phase::ToField || p == Phase::LowerImplement || p == Phase::WorkField || p == Phase::Done;
       const bool way = (p == Phase::ToField || p == Phase::WorkField) && guide->distance() >= 0;
       if (farming && way) dir = flat(guide->target() - arrow->position());
-      if (auto* r = getComponent<eng::MeshRenderer>()) r->setEnabled(!farming || (way && dir != eng::Vec3(0)));
+      if (look) look->setEnabled(!farming || (way && dir != eng::Vec3(0)));
     }
   }
   if (dir == eng::Vec3(0)) return;

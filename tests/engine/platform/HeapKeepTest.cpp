@@ -2,6 +2,7 @@
 // the heap does not shrink when it is freed, so the next frame's block of
 // the same size reuses those pages instead of faulting in new ones.
 #include "engine/platform/HeapKeep.h"
+#include "engine/platform/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,7 @@
 #include <malloc.h>
 #endif
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-}  // namespace
+using eng::kSanitized;
 
 #if defined(__GLIBC__)
 TEST(HeapKeep, AFramesLargeBlocksStayInTheHeapWhenFreed) {
